@@ -1,0 +1,88 @@
+// System services: the millisecond timer, message boxes, the debug output,
+// system cursors, the window title, screen metrics and launching external
+// programs. Each service is one process-wide object; tests replace it with
+// a recording one (Set...(&recorder)) and restore the default with
+// Set...(nullptr).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orka::Platform {
+
+// Milliseconds since some fixed start, wrapping at 2^32.
+class Timer {
+ public:
+  virtual ~Timer() = default;
+  virtual uint32_t Milliseconds() = 0;
+};
+
+// Owner-less message boxes with one OK button. Blocks until dismissed.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  virtual void Show(const std::string& text, const std::string& caption) = 0;
+};
+
+// Diagnostics: Debug() is the debugger output (standard error), Print() the
+// program's standard output (persistence traces). Each call is written as
+// given, in one piece.
+class DebugOutput {
+ public:
+  virtual ~DebugOutput() = default;
+  virtual void Debug(const std::string& text) = 0;
+  virtual void Print(const std::string& text) = 0;
+};
+
+enum class CursorShape { kArrow, kSizeWE, kSizeAll, kNone };
+
+class Cursors {
+ public:
+  virtual ~Cursors() = default;
+  virtual void Set(CursorShape shape) = 0;
+};
+
+class WindowTitle {
+ public:
+  virtual ~WindowTitle() = default;
+  virtual void Set(const std::string& title) = 0;
+};
+
+class ScreenInfo {
+ public:
+  virtual ~ScreenInfo() = default;
+  // Vertical dots per inch of the desktop (96 when unknown).
+  virtual int32_t DpiY() = 0;
+};
+
+// Starts a program directly (never through a shell) and waits for it.
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+  // Returns the program's exit code, or -1 when it could not be started or
+  // did not exit normally. An empty workDir keeps the current folder.
+  virtual int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir) = 0;
+};
+
+Timer& GetTimer();
+void SetTimer(Timer* timer);
+MessageBoxes& GetMessageBoxes();
+void SetMessageBoxes(MessageBoxes* boxes);
+DebugOutput& GetDebugOutput();
+void SetDebugOutput(DebugOutput* output);
+Cursors& GetCursors();
+void SetCursors(Cursors* cursors);
+WindowTitle& GetWindowTitle();
+void SetWindowTitle(WindowTitle* title);
+ScreenInfo& GetScreenInfo();
+void SetScreenInfo(ScreenInfo* info);
+ProcessLauncher& GetProcessLauncher();
+void SetProcessLauncher(ProcessLauncher* launcher);
+
+// Shorthands for the two diagnostics streams.
+inline void DebugString(const std::string& text) { GetDebugOutput().Debug(text); }
+inline void PrintString(const std::string& text) { GetDebugOutput().Print(text); }
+
+}  // namespace Orka::Platform

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running mosa needs.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  # build, tests, benchmarks
+  cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzers and sanitizers (clang's libFuzzer runtime)
+  clang libclang-rt-14-dev
+  # window, input, GL context, audio output
+  libsdl2-dev
+  # OpenGL loader, headless EGL on Mesa
+  libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgl1 libglx-mesa0
+  # a real window in tests
+  xvfb xauth xdotool
+  # images, text
+  libstb-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  # music files and spectrum
+  libmpg123-dev libvorbis-dev libsndfile1-dev libkissfft-dev
+  # test and sample music
+  sox libsox-fmt-mp3 lame
+  # matrices
+  libglm-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
