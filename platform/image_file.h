@@ -1,0 +1,23 @@
+// Image files: decoding JPEG, PNG, BMP, TGA (and what else stb_image reads)
+// into 32-bit ARGB texels, and writing ARGB texels as PNG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orka::Platform {
+
+struct Image {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> argb;  // width * height texels, top row first
+};
+
+// False (and image untouched) when the file is missing or not an image.
+bool DecodeImageFile(const std::string& path, Image* image);
+
+// Writes argb (width * height texels, top row first) as an RGBA PNG.
+bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
+                  const std::vector<uint32_t>& argb);
+
+}  // namespace Orka::Platform
