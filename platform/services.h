@@ -66,6 +66,16 @@ class ProcessLauncher {
                          const std::string& workDir) = 0;
 };
 
+// Ends the process at once (the player does so when the demo is over).
+// The default flushes the standard streams, runs the exit hooks (offline
+// outputs finishing their files) and exits without unwinding; tests
+// replace it to observe the request.
+class ProcessExit {
+ public:
+  virtual ~ProcessExit() = default;
+  virtual void Exit(int code) = 0;
+};
+
 Timer& GetTimer();
 void SetTimer(Timer* timer);
 MessageBoxes& GetMessageBoxes();
@@ -80,6 +90,11 @@ ScreenInfo& GetScreenInfo();
 void SetScreenInfo(ScreenInfo* info);
 ProcessLauncher& GetProcessLauncher();
 void SetProcessLauncher(ProcessLauncher* launcher);
+
+ProcessExit& GetProcessExit();
+void SetProcessExit(ProcessExit* exit);
+// Registers work the default ProcessExit does before exiting, newest first.
+void AddExitHook(void (*hook)());
 
 // Shorthands for the two diagnostics streams.
 inline void DebugString(const std::string& text) { GetDebugOutput().Debug(text); }
