@@ -1,2 +1,55 @@
-// Process entry (placeholder until the application spine lands).
-int main() { return 0; }
+// Process entry: parses the options, moves to the work folder, constructs
+// the builders, the framework and the application, and runs the
+// application full screen (the framework's options may make it windowed or
+// headless). Option errors end the process with exit code 2; otherwise it
+// ends with 0 whatever the framework reports.
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/builder_set.h"
+#include "app/program_options.h"
+#include "platform/framework.h"
+
+namespace {
+
+constexpr int kOptionError = 2;
+
+int RunProgram(const Orka::App::CProgramOptions& /*options*/) {
+  Orka::App::CBuilderSet builders;
+  {
+    auto application = std::make_unique<Orka::App::CApplication>();
+    application->Run(true);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string programName = argc > 0 && argv[0] ? argv[0] : "mosa";
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+  Orka::App::CProgramOptions options;
+  std::string error;
+  if (!Orka::App::ParseProgramOptions(args, &options, &error)) {
+    std::cerr << programName << ": " << error << "\n" << Orka::App::ProgramUsage(programName);
+    return kOptionError;
+  }
+  if (options.help) {
+    std::cout << Orka::App::ProgramUsage(programName);
+    return 0;
+  }
+  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+    std::cerr << programName << ": cannot work in \"" << options.dir
+              << "\": " << std::strerror(errno) << "\n";
+    return kOptionError;
+  }
+  return RunProgram(options);
+}

@@ -1,0 +1,60 @@
+// CApplication: the application base. It is the toolkit handler that hears
+// routed keys and the engine object at once, keeps the last mouse position
+// in picture-normalised coordinates, and receives the frame, the device
+// events and the pointer input from the frame glue through its virtual
+// operations, which do nothing here. Exactly one exists; the glue reaches it
+// through GetApplication().
+#pragma once
+
+#include <string>
+
+#include "controls/handler.h"
+#include "engine/zef.h"
+
+namespace Orka::App {
+
+class CControl;
+
+class CApplication : public CHandler, public Zef::CZef {
+ public:
+  // Registers the application pointer and hands the frame glue to the
+  // engine's Run.
+  CApplication();
+  // Shuts the framework down, which reports the device's loss and
+  // destruction through the glue first.
+  virtual ~CApplication();
+
+  // The frame's drawing, between the glue's begin and end of scene.
+  virtual int OnFrameRender(double time, const std::string& frameStats);
+  // Called before the scene begins.
+  virtual int OnPreRender(double time);
+  virtual void OnCreateDevice() {}
+  // Moves the focus by the toolkit's focus rule (see MoveFocus).
+  virtual void SetFocus(CControl* control);
+  virtual void OnLostDevice() {}
+  virtual void OnResetDevice() {}
+  // Pointer input after the controls have had it, in picture-normalised
+  // coordinates.
+  virtual void OnLeftButtonDown(float /*x*/, float /*y*/) {}
+  virtual void OnLeftButtonUp(float /*x*/, float /*y*/) {}
+  virtual void OnRightButtonDown(float /*x*/, float /*y*/) {}
+  virtual void OnRightButtonUp(float /*x*/, float /*y*/) {}
+  virtual void OnMouseMove(float /*x*/, float /*y*/) {}
+
+  // The position stored by the last mouse move; (0, 0) before the first.
+  float GetMouseX() const { return mouseX_; }
+  float GetMouseY() const { return mouseY_; }
+  void SetMousePosition(float x, float y) {
+    mouseX_ = x;
+    mouseY_ = y;
+  }
+
+ private:
+  float mouseX_ = 0.0f;
+  float mouseY_ = 0.0f;
+};
+
+// The application object; null when none exists.
+CApplication* GetApplication();
+
+}  // namespace Orka::App

@@ -1,0 +1,102 @@
+// The window-message glue: mouse conversion and routing over the control
+// list.
+#include "app/input_routing.h"
+
+#include "app/application.h"
+#include "controls/control.h"
+#include "platform/framework.h"
+
+namespace Orka::App {
+
+namespace {
+
+using Kind = Platform::WindowMessage::Kind;
+
+float Normalise(float value, float origin, float extent) {
+  return extent != 0.0f ? (value - origin) / extent : 0.0f;
+}
+
+// Calls deliver(control) for every control that takes a pointer event at
+// (x, y) when the walk reaches it.
+template <class Deliver>
+void WalkPointer(float x, float y, Deliver&& deliver) {
+  GetControlList().ForEach([&](CControl* control) {
+    if (TakesPointer(*control, x, y)) deliver(control);
+  });
+}
+
+}  // namespace
+
+CPicturePoint ToPicturePoint(int16_t x, int16_t y, bool windowed, const Zef::CRect& pictureRect,
+                             const Platform::SurfaceDesc& backBuffer) {
+  const float px = x, py = y;
+  if (windowed) {
+    return CPicturePoint{
+        Normalise(px, pictureRect.left, pictureRect.right - pictureRect.left),
+        Normalise(py, pictureRect.top, pictureRect.bottom - pictureRect.top)};
+  }
+  return CPicturePoint{Normalise(px, 0.0f, static_cast<float>(backBuffer.width)),
+                       Normalise(py, 0.0f, static_cast<float>(backBuffer.height))};
+}
+
+bool TakesPointer(const CControl& control, float x, float y) {
+  return control.visible && (control.captured || control.Contains(x, y));
+}
+
+bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& message,
+                        bool windowed) {
+  // Button events use the position of the last mouse move.
+  const float x = app.GetMouseX(), y = app.GetMouseY();
+  switch (message.kind) {
+    case Kind::kMouseMove: {
+      const CPicturePoint point = ToPicturePoint(message.x, message.y, windowed,
+                                                 app.GetPictureRect(), app.GetBackBufferDesc());
+      app.SetMousePosition(point.x, point.y);
+      WalkPointer(point.x, point.y,
+                  [&](CControl* control) { control->OnMouseMove(point.x, point.y); });
+      app.OnMouseMove(point.x, point.y);
+      break;
+    }
+    case Kind::kLeftButtonDown:
+      WalkPointer(x, y, [&](CControl* control) {
+        if (!control->captured) AssignFocusedControl(control);
+        control->OnLeftButtonDown(x, y);
+      });
+      app.OnLeftButtonDown(x, y);
+      break;
+    case Kind::kLeftButtonUp:
+      WalkPointer(x, y, [&](CControl* control) { control->OnLeftButtonUp(x, y); });
+      app.OnLeftButtonUp(x, y);
+      break;
+    case Kind::kRightButtonDown:
+      WalkPointer(x, y, [&](CControl* control) { control->OnRightButtonDown(x, y); });
+      app.OnRightButtonDown(x, y);
+      break;
+    case Kind::kRightButtonUp:
+      WalkPointer(x, y, [&](CControl* control) { control->OnRightButtonUp(x, y); });
+      app.OnRightButtonUp(x, y);
+      break;
+    case Kind::kKeyDown:
+      if (CControl* focused = GetFocusedControl()) focused->OnKeyDown(message.key);
+      app.OnKeyDown(message.key);
+      break;
+    case Kind::kKeyUp:
+      if (CControl* focused = GetFocusedControl()) focused->OnKeyUp(message.key);
+      app.OnKeyUp(message.key);
+      break;
+    case Kind::kChar:
+      if (CControl* focused = GetFocusedControl()) focused->OnChar(message.key);
+      break;
+  }
+  return false;
+}
+
+bool OnWindowMessage(const Platform::WindowMessage& message) {
+  CApplication* app = GetApplication();
+  if (!app) return false;
+  Platform::Framework* framework = Platform::GetFramework();
+  const bool windowed = framework ? framework->IsWindowed() : true;
+  return RouteWindowMessage(*app, message, windowed);
+}
+
+}  // namespace Orka::App

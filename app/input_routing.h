@@ -1,0 +1,52 @@
+// Input routing: the window-message glue. Pointer positions are converted
+// to picture-normalised coordinates; pointer events go to every control of
+// the control list, in creation order, that takes them, then to the
+// application; keys go to the focused control, then to the application;
+// characters go to the focused control only.
+//
+// A control takes a pointer event when it is visible and the point lies in
+// its rectangle, or when it is visible and has captured the mouse. This
+// holds for the right-button release too: hidden controls take no pointer
+// event of any kind.
+//
+// Handlers may create and release controls during a walk: a control released
+// during a walk is not reached afterwards, and a control created during a
+// walk is first reached by the next event.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/zef.h"
+#include "platform/device.h"
+#include "platform/window_message.h"
+
+namespace Orka::App {
+
+class CApplication;
+class CControl;
+
+struct CPicturePoint {
+  float x = 0.0f, y = 0.0f;
+  bool operator==(const CPicturePoint&) const = default;
+};
+
+// Converts a pixel position to picture-normalised coordinates. Windowed:
+// relative to the picture rectangle; full screen: relative to the whole back
+// buffer. Nothing is clamped. An empty picture or back buffer (no device
+// yet) maps every position to 0.
+CPicturePoint ToPicturePoint(int16_t x, int16_t y, bool windowed, const Zef::CRect& pictureRect,
+                             const Platform::SurfaceDesc& backBuffer);
+
+// Whether control takes a pointer event at (x, y).
+bool TakesPointer(const CControl& control, float x, float y);
+
+// Routes one message to the controls and app; windowed selects the mouse
+// conversion. Never claims the message: the framework's own handling
+// always follows.
+bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& message, bool windowed);
+
+// The glue registered with the framework: routes to the application object
+// with the framework's windowed flag.
+bool OnWindowMessage(const Platform::WindowMessage& message);
+
+}  // namespace Orka::App

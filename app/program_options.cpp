@@ -1,0 +1,105 @@
+// Command-line parsing for the program.
+#include "app/program_options.h"
+
+#include <charconv>
+
+namespace Orka::App {
+
+namespace {
+
+constexpr uint32_t kMaxSide = 16384;
+constexpr uint32_t kMaxFps = 1000;
+constexpr uint32_t kMaxFrames = 100000000;
+
+// A whole decimal number from 1 to max, digits only.
+bool ParseCount(const std::string& text, uint32_t max, uint32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  uint64_t parsed = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (parsed < 1 || parsed > max) return false;
+  *value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
+bool ParseSize(const std::string& text, uint32_t* width, uint32_t* height) {
+  const size_t cross = text.find('x');
+  if (cross == std::string::npos) return false;
+  return ParseCount(text.substr(0, cross), kMaxSide, width) &&
+         ParseCount(text.substr(cross + 1), kMaxSide, height);
+}
+
+}  // namespace
+
+bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* options,
+                         std::string* error) {
+  CProgramOptions parsed;
+  bool fpsGiven = false, framesGiven = false;
+  auto fail = [&](const std::string& message) {
+    *error = message;
+    return false;
+  };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // The value of an option that takes one.
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) return false;
+      *out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+    } else if (arg == "--windowed") {
+      parsed.windowed = true;
+    } else if (arg == "--offscreen") {
+      parsed.offscreen = true;
+    } else if (arg == "--size") {
+      if (!value(&text)) return fail("--size needs WIDTHxHEIGHT");
+      if (!ParseSize(text, &parsed.width, &parsed.height))
+        return fail("--size needs WIDTHxHEIGHT, each from 1 to 16384, not \"" + text + "\"");
+    } else if (arg == "--dir") {
+      if (!value(&parsed.dir) || parsed.dir.empty()) return fail("--dir needs a folder");
+    } else if (arg == "--render") {
+      if (!value(&parsed.renderDir) || parsed.renderDir.empty())
+        return fail("--render needs a folder");
+    } else if (arg == "--fps") {
+      if (!value(&text) || !ParseCount(text, kMaxFps, &parsed.fps))
+        return fail("--fps needs a frame rate from 1 to 1000");
+      fpsGiven = true;
+    } else if (arg == "--frames") {
+      if (!value(&text) || !ParseCount(text, kMaxFrames, &parsed.frames))
+        return fail("--frames needs a frame count from 1 to 100000000");
+      framesGiven = true;
+    } else {
+      return fail("unknown option \"" + arg + "\"");
+    }
+  }
+
+  if (!parsed.renderDir.empty() && !fpsGiven) return fail("--render needs --fps");
+  if (parsed.renderDir.empty() && (fpsGiven || framesGiven))
+    return fail(std::string(fpsGiven ? "--fps" : "--frames") + " needs --render");
+
+  *options = parsed;
+  return true;
+}
+
+std::string ProgramUsage(const std::string& programName) {
+  return "Usage: " + programName + " [options]\n"
+         "Plays demo.dem from the working folder, full screen at 1024x768.\n"
+         "\n"
+         "  --windowed            run in a window\n"
+         "  --size WxH            back buffer size (default 1024x768)\n"
+         "  --dir FOLDER          work in FOLDER\n"
+         "  --offscreen           no window: render headless\n"
+         "  --render FOLDER       render offline into FOLDER, one PNG per frame\n"
+         "  --fps N               offline frame rate (needed by --render)\n"
+         "  --frames N            stop offline rendering after N frames\n"
+         "  --help                show this list\n";
+}
+
+}  // namespace Orka::App

@@ -1,0 +1,30 @@
+// The program's command-line options. With none, the program plays full
+// screen at the suggested size in the working folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orka::App {
+
+struct CProgramOptions {
+  bool help = false;
+  bool windowed = false;
+  uint32_t width = 0, height = 0;  // 0 x 0: the suggested back buffer
+  std::string dir;                 // empty: stay in the working folder
+  bool offscreen = false;          // headless, no window
+  std::string renderDir;           // empty: play live
+  uint32_t fps = 0;                // offline rendering's frame rate
+  uint32_t frames = 0;             // 0: until the demo ends
+};
+
+// Parses the arguments after the program name. On failure returns false and
+// sets *error to a one-line explanation.
+bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* options,
+                         std::string* error);
+
+// The option list printed by --help and after an option error.
+std::string ProgramUsage(const std::string& programName);
+
+}  // namespace Orka::App
