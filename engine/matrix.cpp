@@ -69,6 +69,11 @@ Matrix MatrixLookAtLH(float eyeX, float eyeY, float eyeZ, float atX, float atY, 
                                glm::vec3(upX, upY, upZ)));
 }
 
+Matrix MatrixLookAtLH(const TVector3<float>& eye, const TVector3<float>& at,
+                      const TVector3<float>& up) {
+  return MatrixLookAtLH(eye.x, eye.y, eye.z, at.x, at.y, at.z, up.x, up.y, up.z);
+}
+
 Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
   return FromGlm(glm::perspectiveLH_ZO(fovY, aspect, zn, zf));
 }

@@ -5,6 +5,7 @@
 // the shaders.
 #pragma once
 
+#include "patterns/vector3.h"
 #include "platform/device.h"
 
 namespace Orka::Math {
@@ -33,6 +34,8 @@ Matrix MatrixRotationYawPitchRoll(float yaw, float pitch, float roll);
 // right, y up.
 Matrix MatrixLookAtLH(float eyeX, float eyeY, float eyeZ, float atX, float atY, float atZ,
                       float upX, float upY, float upZ);
+Matrix MatrixLookAtLH(const TVector3<float>& eye, const TVector3<float>& at,
+                      const TVector3<float>& up);
 
 // Perspective projection with vertical field of view fovY (radians), aspect
 // width / height, near and far planes zn and zf (z maps to 0 and 1).

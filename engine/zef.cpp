@@ -94,12 +94,7 @@ void CZef::LoseEngine() {
   LoseDrawing();
 }
 
-// ---------------------------------------------------------------------------
-// Drawing state: the engine font and the other device objects of the engine's
-// drawing operations are created and released here.
-
-void CZef::ResetDrawing() {}
-
-void CZef::LoseDrawing() {}
+// The drawing state's ResetDrawing and LoseDrawing (the engine font) are in
+// engine/zef_drawing.cpp.
 
 }  // namespace Orka::Zef

@@ -7,13 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
+#include "engine/texture.h"
+#include "patterns/vector3.h"
 #include "platform/device.h"
 #include "platform/framework.h"
 
 namespace Orka::Zef {
-
-class CTexture;
 
 // A 2D rectangle: left, right, top, bottom, in this order.
 struct CRect {
@@ -59,6 +61,56 @@ class CZef {
   const Platform::SurfaceDesc& GetBackBufferDesc() const { return backBufferDesc_; }
   bool HoldsBackBuffer() const { return backBufferHeld_; }
 
+  // Textures (engine/texture.cpp). GetTexture yields the shared texture of
+  // a file (never null), not loaded yet, counting the caller as a holder;
+  // ReleaseTexture gives it back.
+  CTexture* GetTexture(const std::string& fileName);
+  void ReleaseTexture(CTexture* texture);
+  // The no-texture object SetTexture(nullptr) makes current.
+  CTexture* GetPlaceholderTexture() { return &placeholder_; }
+  // A texture going away stops being the current one.
+  void ForgetTexture(const CTexture* texture);
+
+  // Drawing state and operations (engine/zef_drawing.cpp). 2D positions are
+  // fractions of the device's current viewport; colours are ARGB.
+  void SetTexture(CTexture* texture);
+  CTexture* GetCurrentTexture() const { return currentTexture_; }
+  void SetCurrentEffect(Platform::Effect* effect, const std::string& technique);
+  Platform::Effect* GetCurrentEffect() const { return currentEffect_; }
+  const std::string& GetTechnique() const { return technique_; }
+  void SetView(const Platform::Matrix& view, const Math::TVector3<float>& eye,
+               const Math::TVector3<float>& direction);
+  void SetProjection(const Platform::Matrix& projection);
+  void SetWorld(const Platform::Matrix& world);
+  void SetWorldTranslation(float x, float y, float z);
+  // The stored transforms and camera, for effects that write them directly.
+  Platform::Matrix& World() { return world_; }
+  Platform::Matrix& View() { return view_; }
+  Platform::Matrix& Projection() { return projection_; }
+  Platform::Vector4& Eye() { return eye_; }
+  Platform::Vector4& Direction() { return direction_; }
+  void ApplyFixedTransforms();
+  // Binds the transforms, the camera and the colours to the current effect
+  // and begins it; returns its pass count (0 when it does not begin).
+  // Without an effect: lighting off, fixed transforms applied, 1 pass.
+  uint32_t BeginEffect();
+  void BeginPass(uint32_t pass);
+  void EndPass();
+  void End();
+  void DrawScreenRect(const CRect& rect, Platform::Color color);
+  void DrawLine(const CRect& rect, Platform::Color color);
+  void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
+  // The device's current viewport in pixels.
+  CRect GetViewportRect() const;
+  // Scissors drawing to rect, a fraction of the picture viewport.
+  void SetClipRect(const CRect& rect);
+  // The engine font; null between a loss and the next reset, or when it
+  // could not be made.
+  Platform::Font* GetFont() const { return font_.get(); }
+  // Character height of the engine font (negative: pixels of the glyphs)
+  // for the screen's vertical dots per inch and the picture width.
+  static int32_t ComputeFontHeight(int32_t dpiY, uint32_t pictureWidth);
+
  protected:
   // The callbacks Run registers with the framework; the application
   // supplies them before it runs.
@@ -77,6 +129,19 @@ class CZef {
   CRect fullRect_;
   Platform::SurfaceDesc backBufferDesc_;
   bool backBufferHeld_ = false;
+
+  // Drawing state.
+  CTexture placeholder_;
+  CTexture* currentTexture_ = nullptr;
+  std::unique_ptr<Platform::Font> font_;
+  Platform::Matrix view_ = Platform::Matrix::Identity();
+  Platform::Matrix world_ = Platform::Matrix::Identity();
+  Platform::Matrix projection_ = Platform::Matrix::Identity();
+  Platform::Vector4 eye_{0.0f, 0.0f, 0.0f, 0.0f};
+  Platform::Vector4 direction_{0.0f, 0.0f, 0.0f, 0.0f};
+  Platform::Effect* currentEffect_ = nullptr;  // not owned
+  std::string technique_;
+  bool effectBegun_ = false;
 };
 
 // The engine object; null when none exists.
