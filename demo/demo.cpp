@@ -1,0 +1,80 @@
+// The demo: its groups, rendering, preparation after a load, the editor's
+// seek and adding effects to groups.
+#include "demo/demo.h"
+
+#include "generators/mosa_mesh.h"
+#include "generators/texture.h"
+#include "patterns/object_registry.h"
+
+namespace Mosa {
+
+CDemo::CDemo() { groups.push_back(std::make_unique<CGroup>("main")); }
+
+CGroup* CDemo::FindGroup(const std::string& groupName) const {
+  for (const auto& group : groups) {
+    if (group->name == groupName) return group.get();
+  }
+  return nullptr;
+}
+
+CGroup* CDemo::AddGroup(const std::string& groupName) {
+  if (FindGroup(groupName)) return nullptr;
+  groups.push_back(std::make_unique<CGroup>(groupName));
+  return groups.back().get();
+}
+
+void CDemo::Render(double demoTime) {
+  if (CGroup* main = FindGroup("main")) main->Render(demoTime);
+}
+
+void CDemo::Prepare() {
+  for (const auto& group : groups) group->ActivateAll();
+  for (const auto& [key, texture] : GetTextureMap()) {
+    if (texture) texture->Evaluate();
+  }
+  for (const auto& [key, mesh] : GetMeshMap()) {
+    if (!mesh) continue;
+    mesh->Evaluate();
+    // Draw runs the stack again (from the modifiers' cached results) before
+    // drawing, at time 0 without the animation track.
+    if (mesh->HasGeometry()) mesh->Draw(0.0, true);
+  }
+}
+
+void CDemo::SeekAll(double x, const CGroup* editedGroup) {
+  double offset = 0.0;
+  bool found = false;
+  for (const auto& group : groups) {
+    for (const EffectPtr& effect : group->effects) {
+      if (editedGroup && effect->GetClassName() == kDrawGroupClass &&
+          effect->Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("group_id") ==
+              editedGroup->name) {
+        offset = effect->start;
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+  }
+  for (const auto& group : groups) group->Seek(offset + x);
+}
+
+IEffect* CDemo::AddEffect(const std::string& className, const std::string& effectName,
+                          const std::string& groupName, double start, double end,
+                          int32_t layer) {
+  CGroup* group = FindGroup(groupName);
+  if (!group) return nullptr;
+  if (Orka::Patterns::FindObject(effectName)) return nullptr;
+  IEffect* effect = CreateNamedEffect(className, effectName);
+  if (!effect) return nullptr;
+  effect->start = start;
+  effect->end = end;
+  effect->layer = layer;
+  Orka::Patterns::RegisterObject(effectName, effect);
+  group->effects.emplace_back(effect);
+  effect->Init();
+  effect->OnResetDevice();
+  return effect;
+}
+
+}  // namespace Mosa

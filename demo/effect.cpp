@@ -1,0 +1,66 @@
+// The effect base: default operations, the run step, and creation by class
+// name.
+#include "demo/effect.h"
+
+#include "patterns/builder.h"
+#include "platform/services.h"
+
+namespace Mosa {
+
+IEffect::~IEffect() {
+  // The parametrizable base takes the effect out of the object registry.
+  std::erase_if(GetEffectRegistry(), [this](const auto& entry) { return entry.second == this; });
+}
+
+void IEffect::Delete() {
+  OnLostDevice();
+  OnRelease();
+  delete this;
+}
+
+void IEffect::Render(double) {}
+void IEffect::PostRender(double) {}
+void IEffect::Activate() {}
+void IEffect::Deactivate() {}
+void IEffect::Init() {}
+void IEffect::OnRelease() {}
+void IEffect::Reserved1() {}
+void IEffect::Reserved2() {}
+void IEffect::Seek(double) {}
+
+void IEffect::RunStep(double groupTime) {
+  if (!active) {
+    Activate();
+    active = true;
+  }
+  Render(groupTime - start);
+}
+
+IEffect* CreateEffect(const std::string& className) {
+  IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(className);
+  if (!effect) {
+    Orka::Platform::GetMessageBoxes().Show("ieffect invalid type: " + className, "error");
+    return nullptr;
+  }
+  effect->Init();
+  effect->OnResetDevice();
+  return effect;
+}
+
+IEffect* CreateNamedEffect(const std::string& className, const std::string& name) {
+  auto& registry = GetEffectRegistry();
+  auto entry = registry.find(name);
+  if (entry != registry.end() && entry->second) return nullptr;
+  IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(className);
+  if (!effect) return nullptr;
+  effect->name = name;
+  registry[name] = effect;
+  return effect;
+}
+
+std::map<std::string, IEffect*>& GetEffectRegistry() {
+  static std::map<std::string, IEffect*> registry;
+  return registry;
+}
+
+}  // namespace Mosa
