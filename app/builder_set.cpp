@@ -4,6 +4,9 @@
 // destruction order.
 #include "app/builder_set.h"
 
+#include "demo/modifier_operate.h"
+#include "patterns/builder.h"
+
 namespace Orka::App {
 
 struct CBuilderSet::Builders {
@@ -16,6 +19,7 @@ struct CBuilderSet::Builders {
   // Mesh modifiers: CMeshModifierKSC2Mosa, CMeshModifierDeform,
   // CMeshModifierTwist, CMeshModifierWave, CMeshModifierMarchinCubes.
   // Operator modifier: CModifierOperate.
+  Patterns::CBuilder<Mosa::IMosaModifier, Mosa::CModifierOperate> modifierOperate;
 };
 
 CBuilderSet::CBuilderSet() : builders_(std::make_unique<Builders>()) {}

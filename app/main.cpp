@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/builder_set.h"
 #include "app/program_options.h"
+#include "editor/mosa.h"
 #include "platform/framework.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr int kOptionError = 2;
 int RunProgram(const Orka::App::CProgramOptions& /*options*/) {
   Orka::App::CBuilderSet builders;
   {
-    auto application = std::make_unique<Orka::App::CApplication>();
+    auto application = std::make_unique<Mosa::CMosa>();
     application->Run(true);
   }
   return 0;
