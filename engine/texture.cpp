@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/zef.h"
+#include "patterns/builder.h"
 #include "platform/services.h"
 
 namespace Orka::Zef {
@@ -81,9 +82,12 @@ CTexture* CZef::GetTexture(const std::string& fileName) {
     ++entry->second->holders_;
     return entry->second;
   }
-  // Video playback is not built in: a video file is requested like any
-  // image file (and, being no image, ends untextured).
-  CTexture* texture = new CTexture;
+  // A video file would take the video kind's builder; video playback is not
+  // built in, so video files open as plain file textures like every other
+  // name (and, being no image, end untextured).
+  Patterns::CBuilder<CTexture, CTexture> builder;
+  CTexture* texture = builder.Create();
+  if (!texture) return &placeholder_;  // out of memory: draws untextured
   texture->ShareAs(fileName);
   return texture;
 }

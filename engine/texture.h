@@ -22,6 +22,8 @@ namespace Orka::Zef {
 
 class CTexture : public CZefResource {
  public:
+  static constexpr const char* kClassName = "Orka::Zef::CTexture";
+
   CTexture();
   ~CTexture() override;
 
@@ -75,6 +77,8 @@ class CTexture : public CZefResource {
 // video's texture needs (see ComputeVideoTextureFrame).
 class CVideoTexture : public CTexture {
  public:
+  static constexpr const char* kClassName = "Orka::Zef::CVideoTexture";
+
   CVideoTexture() = default;
 };
 

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "patterns/builder.h"
 #include "platform/image_file.h"
 
 namespace {
@@ -184,6 +186,18 @@ TEST(TextureNames, VideoNamesYieldPlainTextures) {
   EXPECT_EQ(dynamic_cast<Orka::Zef::CVideoTexture*>(texture), nullptr);
   texture->Discard();
   EXPECT_EQ(FindCachedTexture("movie.avi"), nullptr);
+}
+
+TEST(TextureBuilders, MakeEachKindUnderItsRegisteredName) {
+  Orka::Patterns::CBuilder<CTexture, CTexture> plain;
+  Orka::Patterns::CBuilder<CTexture, Orka::Zef::CVideoTexture> video;
+  EXPECT_EQ(plain.GetName(), "Orka::Zef::CTexture");
+  EXPECT_EQ(video.GetName(), "Orka::Zef::CVideoTexture");
+  std::unique_ptr<CTexture> made(video.Create());
+  EXPECT_NE(dynamic_cast<Orka::Zef::CVideoTexture*>(made.get()), nullptr);
+  made.reset(Orka::Patterns::IBuilder<CTexture>::CreateByName("Orka::Zef::CTexture"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(dynamic_cast<Orka::Zef::CVideoTexture*>(made.get()), nullptr);
 }
 
 TEST(VideoTextureFrame, PowerOfTwoTexturesHoldTheImageTopLeft) {
