@@ -15,6 +15,7 @@
 #include "controls/control.h"
 #include "engine/zef.h"
 #include "engine/zef_resource.h"
+#include "platform/recording_services.h"
 #include "tests/support/manual_framework.h"
 
 namespace Orka::Testing {
@@ -131,6 +132,7 @@ class AppFixture : public ::testing::Test {
 
   Platform::RecordingDevice& Device() { return *framework.Recording(); }
 
+  Platform::ScopedRecordingServices services;
   EventLog log;
   ManualFramework framework;
   ScopedFramework scoped{&framework};

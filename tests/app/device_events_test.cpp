@@ -25,6 +25,7 @@ TEST_F(DeviceEventsTest, RunStartsTheFrameworkInOrderAndReturnsItsExitCode) {
   // Full screen hides the device's cursor.
   EXPECT_FALSE(Device().IsCursorShown());
   EXPECT_EQ(Device().CountOf(Platform::CallKind::kShowCursor), 1u);
+  EXPECT_THAT(services.cursors.shapes, ElementsAre(Platform::CursorShape::kNone));
 }
 
 TEST_F(DeviceEventsTest, RunWindowedKeepsTheCursor) {
@@ -33,6 +34,7 @@ TEST_F(DeviceEventsTest, RunWindowedKeepsTheCursor) {
   EXPECT_THAT(framework.Log(), ::testing::Contains("SetCursorSettings 1 1"));
   EXPECT_THAT(framework.Log(), ::testing::Contains("CreateDevice 0 1 1024 768"));
   EXPECT_EQ(Device().CountOf(Platform::CallKind::kShowCursor), 0u);
+  EXPECT_TRUE(services.cursors.shapes.empty());
 }
 
 TEST_F(DeviceEventsTest, RunWithoutFrameworkFails) {
@@ -40,6 +42,7 @@ TEST_F(DeviceEventsTest, RunWithoutFrameworkFails) {
   app = std::make_unique<LoggingApplication>(&log);
   EXPECT_EQ(app->Run(true), -1);
   EXPECT_TRUE(log.empty());
+  EXPECT_EQ(services.debugOutput.DebugText(), "No framework to run on\n");
 }
 
 TEST_F(DeviceEventsTest, CreationIsFollowedByTheResetOrder) {
@@ -77,7 +80,7 @@ TEST_F(DeviceEventsTest, ResourcesCreatedBeforeTheApplicationStillHearEvents) {
   // Resources register by construction, wherever they come from.
   LoggingResource resource("r", &log);
   Start();
-  EXPECT_EQ(Zef::CZefResource::GetResourceList().Count(), 1u);
+  EXPECT_TRUE(Zef::CZefResource::GetResourceList().Contains(&resource));
   log.clear();
   framework.Shutdown();
   EXPECT_THAT(log, ElementsAre("r.lost held", "app.lost held", "r.destroyed"));
@@ -87,10 +90,12 @@ TEST_F(DeviceEventsTest, AResourceDestroyedDuringAWalkIsSkipped) {
   LoggingResource first("first", &log);
   auto doomed = std::make_unique<LoggingResource>("doomed", &log);
   LoggingResource last("last", &log);
+  const Zef::CZefResource* doomedResource = doomed.get();
   first.onEvent = [&] { doomed.reset(); };
   Start();
   EXPECT_THAT(log, ElementsAre("app.created", "first.reset", "last.reset", "app.reset held"));
-  EXPECT_EQ(Zef::CZefResource::GetResourceList().Count(), 2u);
+  EXPECT_FALSE(Zef::CZefResource::GetResourceList().Contains(doomedResource));
+  EXPECT_TRUE(Zef::CZefResource::GetResourceList().Contains(&last));
 }
 
 TEST_F(DeviceEventsTest, AResourceCreatedDuringAWalkWaitsForTheNextEvent) {

@@ -19,7 +19,10 @@ constexpr Zef::CRect kCorner{0.9f, 1.0f, 0.9f, 1.0f};
 // A 1024 x 768 windowed application with the pointer at the centre.
 class RoutingTest : public AppFixture {
  protected:
-  void SetUp() override { Start(); }
+  void SetUp() override {
+    Start();
+    log.clear();
+  }
 
   LoggingControl* Make(const std::string& name, const Zef::CRect& rect) {
     return new LoggingControl(name, &log, rect);
