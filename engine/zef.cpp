@@ -57,7 +57,9 @@ int CZef::Run(bool fullScreen) {
   // The framework reports its own failures; the main loop then ends.
   framework->CreateWindow(kWindowTitle);
   framework->CreateDevice(0, !fullScreen, kSuggestedWidth, kSuggestedHeight);
-  if (fullScreen) {
+  // The framework's own options may have made the window windowed after
+  // all; a window keeps its cursor.
+  if (fullScreen && !framework->IsWindowed()) {
     if (Platform::Device* device = framework->GetDevice()) device->ShowCursor(false);
     Platform::GetCursors().Set(Platform::CursorShape::kNone);
   }

@@ -37,6 +37,15 @@ TEST_F(DeviceEventsTest, RunWindowedKeepsTheCursor) {
   EXPECT_TRUE(services.cursors.shapes.empty());
 }
 
+TEST_F(DeviceEventsTest, FullScreenAskedButWindowedByTheFrameworkKeepsTheCursor) {
+  framework.windowedOverride = true;
+  app = std::make_unique<LoggingApplication>(&log);
+  app->Run(true);
+  EXPECT_THAT(framework.Log(), ::testing::Contains("CreateDevice 0 0 1024 768"));
+  EXPECT_EQ(Device().CountOf(Platform::CallKind::kShowCursor), 0u);
+  EXPECT_TRUE(services.cursors.shapes.empty());
+}
+
 TEST_F(DeviceEventsTest, RunWithoutFrameworkFails) {
   Platform::SetFramework(nullptr);
   app = std::make_unique<LoggingApplication>(&log);
