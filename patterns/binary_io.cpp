@@ -1,0 +1,110 @@
+// Little-endian field readers and writers with short-read checks.
+#include "patterns/binary_io.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+
+namespace Orka::Patterns {
+
+namespace {
+
+// Counted strings are read at most this many bytes at a time, so a length
+// field larger than the data only costs what the data holds.
+constexpr uint32_t kStringChunk = 64 * 1024;
+
+void WriteLE32(std::ostream& out, uint32_t value) {
+  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                         static_cast<char>((value >> 16) & 0xFF),
+                         static_cast<char>((value >> 24) & 0xFF)};
+  out.write(bytes, 4);
+}
+
+bool ReadLE32(std::istream& in, uint32_t& value) {
+  unsigned char bytes[4];
+  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
+  value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+          (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return true;
+}
+
+}  // namespace
+
+void WriteU8(std::ostream& out, uint8_t value) { out.put(static_cast<char>(value)); }
+void WriteU32(std::ostream& out, uint32_t value) { WriteLE32(out, value); }
+void WriteI32(std::ostream& out, int32_t value) { WriteLE32(out, static_cast<uint32_t>(value)); }
+void WriteFloat(std::ostream& out, float value) { WriteLE32(out, std::bit_cast<uint32_t>(value)); }
+
+void WriteCountedString(std::ostream& out, const std::string& text) {
+  WriteLE32(out, static_cast<uint32_t>(text.size()));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void WriteValue(std::ostream& out, const Math::TVector3<float>& value) {
+  WriteFloat(out, value.x);
+  WriteFloat(out, value.y);
+  WriteFloat(out, value.z);
+}
+
+bool ReadU8(std::istream& in, uint8_t& value) {
+  char byte = 0;
+  if (!in.get(byte)) return false;
+  value = static_cast<uint8_t>(byte);
+  return true;
+}
+
+bool ReadU32(std::istream& in, uint32_t& value) { return ReadLE32(in, value); }
+
+bool ReadI32(std::istream& in, int32_t& value) {
+  uint32_t bits = 0;
+  if (!ReadLE32(in, bits)) return false;
+  value = static_cast<int32_t>(bits);
+  return true;
+}
+
+bool ReadFloat(std::istream& in, float& value) {
+  uint32_t bits = 0;
+  if (!ReadLE32(in, bits)) return false;
+  value = std::bit_cast<float>(bits);
+  return true;
+}
+
+bool ReadCountedString(std::istream& in, std::string& text) {
+  uint32_t length = 0;
+  if (!ReadLE32(in, length)) return false;
+  std::string bytes;
+  try {
+    uint32_t remaining = length;
+    while (remaining > 0) {
+      const uint32_t chunk = std::min(remaining, kStringChunk);
+      const size_t offset = bytes.size();
+      bytes.resize(offset + chunk);
+      if (!in.read(bytes.data() + offset, chunk)) return false;
+      remaining -= chunk;
+    }
+  } catch (const std::bad_alloc&) {
+    in.setstate(std::ios::failbit);
+    return false;
+  }
+  const size_t terminator = bytes.find('\0');
+  if (terminator != std::string::npos) bytes.resize(terminator);
+  text = std::move(bytes);
+  return true;
+}
+
+bool ReadValue(std::istream& in, bool& value) {
+  uint8_t byte = 0;
+  if (!ReadU8(in, byte)) return false;
+  value = byte != 0;
+  return true;
+}
+
+bool ReadValue(std::istream& in, Math::TVector3<float>& value) {
+  Math::TVector3<float> read;
+  if (!ReadFloat(in, read.x) || !ReadFloat(in, read.y) || !ReadFloat(in, read.z)) return false;
+  value = read;
+  return true;
+}
+
+}  // namespace Orka::Patterns

@@ -1,0 +1,307 @@
+// Set blocks and parameter blocks: exact bytes, round trips, merging into
+// declared sets, and reads of truncated or corrupt blocks.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "patterns/binary_io.h"
+#include "patterns/runable.h"
+#include "tests/patterns/patterns_fixture.h"
+
+namespace Orka::Patterns::Testing {
+namespace {
+
+class BinaryFormTest : public PatternsTest {};
+
+// A value record: name, two empty references, has-source 0, the value.
+std::string ValueRecord(const std::string& name, const std::string& value) {
+  return Counted(name) + Counted("") + Counted("") + Bytes({0}) + value;
+}
+
+TEST_F(BinaryFormTest, EmptySetAndEmptyObjectAreZeroCounts) {
+  TestObject object;
+  EXPECT_EQ(Written(object.Floats()), Bytes({0, 0, 0, 0}));
+  EXPECT_EQ(Written(object), std::string(20, '\0'));
+}
+
+TEST_F(BinaryFormTest, FloatRecordBytes) {
+  TestObject object;
+  object.Floats().AddVariable("v1", 1.0f);
+  const std::string expected = Bytes({2, 0, 0, 0}) + "v1" + Bytes({0, 0, 0, 0}) +
+                               Bytes({0, 0, 0, 0}) + Bytes({0}) +
+                               Bytes({0x00, 0x00, 0x80, 0x3F});
+  EXPECT_EQ(Written(object.Floats()), Le32(1) + expected);
+  // The whole object: the float block, then four empty blocks.
+  EXPECT_EQ(Written(object), Le32(1) + expected + std::string(16, '\0'));
+}
+
+TEST_F(BinaryFormTest, ValueEncodingsOfEveryType) {
+  TestObject object;
+  object.Ints().AddVariable("i", -2);
+  object.Bools().AddVariable("b", true);
+  object.Strings().AddVariable("s", "ab");
+  object.Vectors().AddVariable("v", Vector3{1.0f, -2.0f, 0.5f});
+  const std::string expected =
+      Le32(0) +                                                        // floats
+      Le32(1) + ValueRecord("i", Bytes({0xFE, 0xFF, 0xFF, 0xFF})) +    // ints
+      Le32(1) + ValueRecord("b", Bytes({1})) +                         // bools
+      Le32(1) + ValueRecord("s", Counted("ab")) +                      // strings
+      Le32(1) + ValueRecord("v", Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0,
+                                        0x00, 0x00, 0x00, 0x3F}));  // vectors
+  EXPECT_EQ(Written(object), expected);
+}
+
+TEST_F(BinaryFormTest, SourceAndReferenceRecordsCarryNoValue) {
+  struct Source : IRunable<float> {
+    float Run() override { return 7.0f; }
+  } source;
+  TestObject object;
+  object.Floats().AddSource("out", &source);
+  object.Floats().AddReference("ref", "K", "y");
+  const std::string expected = Le32(2) + Counted("out") + Counted("") + Counted("") + Bytes({1}) +
+                               Counted("ref") + Counted("K") + Counted("y") + Bytes({0});
+  EXPECT_EQ(Written(object.Floats()), expected);
+}
+
+TEST_F(BinaryFormTest, RoundTripOfAllFiveTypes) {
+  TestObject original;
+  original.Floats().AddVariable("f", 0.25f);
+  original.Floats().AddReference("fr", "other", "x");
+  original.Ints().AddVariable("i", std::numeric_limits<int>::min());
+  original.Bools().AddVariable("yes", true);
+  original.Bools().AddVariable("no", false);
+  original.Strings().AddVariable("s", "File Name.jpg");
+  original.Strings().AddVariable("empty", "");
+  original.Vectors().AddVariable("v", Vector3{1.5f, -0.0f, 3e8f});
+
+  std::istringstream in(Written(original));
+  TestObject copy;
+  EXPECT_TRUE(copy.ReadParameters(in));
+  EXPECT_FALSE(in.fail());
+  EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+
+  EXPECT_EQ(Written(copy), Written(original));
+  EXPECT_EQ(copy.Floats().GetValue("f"), 0.25f);
+  EXPECT_EQ(copy.Floats().variables[1].GetObjectReference(), "other");
+  EXPECT_EQ(copy.Floats().variables[1].GetVariableReference(), "x");
+  EXPECT_EQ(copy.Ints().GetValue("i"), std::numeric_limits<int>::min());
+  EXPECT_TRUE(copy.Bools().GetValue("yes"));
+  EXPECT_FALSE(copy.Bools().GetValue("no"));
+  EXPECT_EQ(copy.Strings().GetValue("s"), "File Name.jpg");
+  EXPECT_EQ(copy.Vectors().GetValue("v"), (Vector3{1.5f, -0.0f, 3e8f}));
+}
+
+TEST_F(BinaryFormTest, ReadingMergesIntoDeclaredVariables) {
+  TestObject object;
+  object.Floats().AddVariable("a", 1.0f);
+  object.Floats().AddVariable("b", 2.0f);
+  object.Floats().AddVariable("c", 3.0f);
+
+  // File order: unknown z, declared c, unknown y, declared a.
+  std::istringstream in(Le32(4) + ValueRecord("z", Le32(0x41200000)) +   // 10
+                        ValueRecord("c", Le32(0x41F00000)) +             // 30
+                        ValueRecord("y", Le32(0x42480000)) +             // 50
+                        ValueRecord("a", Le32(0x41A00000)));             // 20
+  EXPECT_TRUE(object.Floats().Read(in));
+
+  const auto& variables = object.Floats().variables;
+  ASSERT_EQ(variables.size(), 5u);
+  const std::pair<const char*, float> expected[] = {
+      {"a", 20.0f}, {"b", 2.0f}, {"c", 30.0f}, {"z", 10.0f}, {"y", 50.0f}};
+  for (size_t i = 0; i < variables.size(); ++i) {
+    EXPECT_EQ(variables[i].GetName(), expected[i].first) << i;
+    EXPECT_EQ(variables[i].GetStoredValue(), expected[i].second) << i;
+  }
+}
+
+TEST_F(BinaryFormTest, ValueRecordForDuplicateNameSetsTheFirst) {
+  TestObject object;
+  object.Ints().AddVariable("n", 1);
+  object.Ints().AddVariable("n", 2);
+  std::istringstream in(Le32(1) + ValueRecord("n", Le32(9)));
+  EXPECT_TRUE(object.Ints().Read(in));
+  ASSERT_EQ(object.Ints().variables.size(), 2u);
+  EXPECT_EQ(object.Ints().variables[0].GetStoredValue(), 9);
+  EXPECT_EQ(object.Ints().variables[1].GetStoredValue(), 2);
+}
+
+TEST_F(BinaryFormTest, SourceRecordChangesNothing) {
+  struct Source : IRunable<float> {
+    float Run() override { return 7.0f; }
+  } source;
+  TestObject object;
+  object.Floats().AddSource("out", &source);
+  object.Floats().AddVariable("plain", 1.0f);
+  // A source record for a declared name, one for an unknown name, then a
+  // plain record proving the reader stayed in step.
+  std::istringstream in(Le32(3) + Counted("out") + Counted("") + Counted("") + Bytes({1}) +
+                        Counted("new") + Counted("") + Counted("") + Bytes({1}) +
+                        ValueRecord("plain", Le32(0x40000000)));
+  EXPECT_TRUE(object.Floats().Read(in));
+  ASSERT_EQ(object.Floats().variables.size(), 2u);
+  EXPECT_EQ(object.Floats().variables[0].GetSource(), &source);
+  EXPECT_EQ(object.Floats().GetValue("out"), 7.0f);
+  EXPECT_EQ(object.Floats().GetValue("plain"), 2.0f);
+}
+
+TEST_F(BinaryFormTest, ReferenceRecords) {
+  TestObject object;
+  object.Floats().AddVariable("declared", 4.0f);
+  std::istringstream in(Le32(2) + Counted("declared") + Counted("K") + Counted("x") + Bytes({0}) +
+                        Counted("fresh") + Counted("L") + Counted("y") + Bytes({0}));
+  EXPECT_TRUE(object.Floats().Read(in));
+  const auto& variables = object.Floats().variables;
+  ASSERT_EQ(variables.size(), 2u);
+  // A declared variable takes the references and keeps its stored value.
+  EXPECT_EQ(variables[0].GetObjectReference(), "K");
+  EXPECT_EQ(variables[0].GetVariableReference(), "x");
+  EXPECT_EQ(variables[0].GetStoredValue(), 4.0f);
+  // An unknown one is appended as a reference.
+  EXPECT_EQ(variables[1].GetName(), "fresh");
+  EXPECT_EQ(variables[1].GetObjectReference(), "L");
+  EXPECT_EQ(variables[1].GetVariableReference(), "y");
+}
+
+TEST_F(BinaryFormTest, StringsEndAtTheirFirstZeroByte) {
+  TestObject object;
+  std::istringstream in(Le32(1) + ValueRecord("s", Counted(std::string("ab\0cd", 5))) +
+                        std::string("tail"));
+  EXPECT_TRUE(object.Strings().Read(in));
+  EXPECT_EQ(object.Strings().GetValue("s"), "ab");
+  // All five bytes were consumed.
+  std::string rest;
+  in >> rest;
+  EXPECT_EQ(rest, "tail");
+}
+
+// A sample block with every kind of record in every set.
+std::string SampleBlock() {
+  struct Source : IRunable<float> {
+    float Run() override { return 0.0f; }
+  } source;
+  TestObject object;
+  object.Floats().AddVariable("v1", 1.0f);
+  object.Floats().AddSource("out", &source);
+  object.Floats().AddReference("ref", "K", "y");
+  object.Ints().AddVariable("count", 12);
+  object.Bools().AddVariable("on", true);
+  object.Strings().AddVariable("FileName", "a.jpg");
+  object.Vectors().AddVariable("pos", Vector3{1.0f, 2.0f, 3.0f});
+  return Written(object);
+}
+
+TEST_F(BinaryFormTest, TruncatedBlockAtEveryOffsetFailsCleanly) {
+  const std::string block = SampleBlock();
+  const std::string complete = [&] {
+    TestObject object;
+    std::istringstream in(block);
+    object.ReadParameters(in);
+    return Written(object);
+  }();
+
+  for (size_t length = 0; length < block.size(); ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    TestObject object;
+    std::istringstream in(block.substr(0, length));
+    EXPECT_TRUE(object.ReadParameters(in));
+    EXPECT_TRUE(in.fail());
+
+    // Whatever was read is a prefix of the complete read: each variable
+    // present has its full name and, when it is a plain value, its full
+    // value; nothing half-read was added.
+    const std::string partial = Written(object);
+    std::istringstream check(partial);
+    TestObject reread;
+    reread.ReadParameters(check);
+    EXPECT_FALSE(check.fail());
+    for (const auto& variable : object.Floats().variables) {
+      EXPECT_TRUE(variable.GetName() == "v1" || variable.GetName() == "ref") << variable.GetName();
+      if (variable.GetName() == "v1") {
+        EXPECT_EQ(variable.GetStoredValue(), 1.0f);
+      } else {
+        EXPECT_EQ(variable.GetVariableReference(), "y");
+      }
+    }
+    for (const auto& variable : object.Ints().variables) EXPECT_EQ(variable.GetStoredValue(), 12);
+    for (const auto& variable : object.Strings().variables) {
+      EXPECT_EQ(variable.GetStoredValue(), "a.jpg");
+    }
+    for (const auto& variable : object.Vectors().variables) {
+      EXPECT_EQ(variable.GetStoredValue(), (Vector3{1.0f, 2.0f, 3.0f}));
+    }
+    EXPECT_LT(object.Floats().variables.size() + object.Ints().variables.size() +
+                  object.Bools().variables.size() + object.Strings().variables.size() +
+                  object.Vectors().variables.size(),
+              6u);
+  }
+
+  TestObject object;
+  std::istringstream in(block);
+  EXPECT_TRUE(object.ReadParameters(in));
+  EXPECT_FALSE(in.fail());
+  EXPECT_EQ(Written(object), complete);
+}
+
+TEST_F(BinaryFormTest, TruncatedSetBlockReturnsFalse) {
+  const std::string block = Le32(1) + ValueRecord("v1", Le32(0x3F800000));
+  for (size_t length = 0; length < block.size(); ++length) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    TestObject object;
+    std::istringstream in(block.substr(0, length));
+    EXPECT_FALSE(object.Floats().Read(in));
+    EXPECT_TRUE(object.Floats().variables.empty());
+  }
+}
+
+TEST_F(BinaryFormTest, HugeCountsAndLengthsNeedNoHugeAllocation) {
+  struct Case {
+    const char* what;
+    std::string block;
+  };
+  const Case cases[] = {
+      {"count", Le32(0xFFFFFFFF) + ValueRecord("a", Le32(0))},
+      {"name length", Le32(1) + Le32(0xFFFFFFF0) + "abc"},
+      {"reference length", Le32(1) + Counted("a") + Le32(0x7FFFFFFF) + "x"},
+      {"string value length", Le32(1) + Counted("s") + Counted("") + Counted("") + Bytes({0}) +
+                                  Le32(0xFFFFFFFF) + "xyz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestObject object;
+    std::istringstream in(c.block);
+    // Read as a string set so that the value case reads a counted string.
+    EXPECT_FALSE(object.Strings().Read(in));
+    EXPECT_TRUE(in.fail());
+    EXPECT_LE(object.Strings().variables.size(), 1u);
+  }
+}
+
+TEST_F(BinaryFormTest, CountedStringReaderStopsAtShortData) {
+  std::string text = "kept";
+  std::istringstream in(Le32(10) + "short");
+  EXPECT_FALSE(ReadCountedString(in, text));
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(in.fail());
+
+  // A long string spanning several read chunks comes back whole.
+  const std::string longText(200000, 'q');
+  std::istringstream longIn(Counted(longText));
+  EXPECT_TRUE(ReadCountedString(longIn, text));
+  EXPECT_EQ(text, longText);
+}
+
+TEST_F(BinaryFormTest, LaterSetsReadNothingAfterATruncatedSet) {
+  TestObject object;
+  object.Ints().AddVariable("i", 5);
+  // The float block claims two records but holds one; the int block after
+  // it must not be read from the wrong place.
+  std::istringstream in(Le32(2) + ValueRecord("f", Le32(0x3F800000)) + Le32(1) +
+                        ValueRecord("i", Le32(6)));
+  EXPECT_TRUE(object.ReadParameters(in));
+  EXPECT_TRUE(in.fail());
+  EXPECT_EQ(object.Ints().GetValue("i"), 5);
+  ASSERT_EQ(object.Ints().variables.size(), 1u);
+}
+
+}  // namespace
+}  // namespace Orka::Patterns::Testing
