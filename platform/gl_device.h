@@ -1,0 +1,239 @@
+// GLDevice: the graphics device on OpenGL 3.3 core (through libepoxy).
+//
+// Constructed on a current GL context. In headless mode it renders into a
+// framebuffer object of its own (RGBA8 colour, 24-bit depth, 8-bit stencil)
+// of the back-buffer size; in window mode into the default framebuffer,
+// which the framework presents and resizes (it then calls Resize).
+//
+// The fixed pipeline is emulated with two GLSL programs, one per vertex
+// format: scene vertices (0x112) transformed by world * view * projection
+// and coloured by the stage-0 texture (white without one), and screen
+// vertices (0x144) in render-target pixels coloured texture x diffuse
+// (diffuse alone without a texture; alpha from the texture when one is
+// bound, else from the diffuse colour). While an effect pass is active,
+// draws use the pass's program instead.
+//
+// Coordinates follow Direct3D: viewports and scissor rectangles have their
+// origin at the top left, clip-space depth runs from 0 to 1, and the back
+// buffer reads back top row first. GL state is cached and only changed on
+// draws whose states differ from the last ones.
+//
+// Sections of the implementation:
+//   gl_device.cpp            creation, frame, states, transforms, drawing
+//   gl_device_resources.cpp  textures and vertex buffers
+//   gl_shader.cpp            GLSL compiling and the fixed-pipeline programs
+//   gl_effect.cpp            effect files
+//   gl_font.cpp              FreeType fonts with a glyph atlas
+//   gl_line.cpp              screen-space polylines
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace Orka::Platform {
+
+class GLDevice;
+class GLEffect;
+class GLTexture;
+class GLVertexBuffer;
+struct GLFixedPrograms;
+struct GLEffectPass;
+
+// What a device resource holds to reach its device. The device clears the
+// pointer when it goes, so a resource outliving it neither touches freed
+// memory nor calls GL without a context.
+struct GLDeviceLink {
+  GLDevice* device = nullptr;
+};
+
+class GLDevice final : public Device {
+ public:
+  enum class Target {
+    kOwnFramebuffer,      // headless: a framebuffer object of the device
+    kDefaultFramebuffer,  // a window's back buffer
+  };
+
+  // Null when the current context lacks OpenGL 3.3 or a program does not
+  // compile; the reason goes to *error when error is not null.
+  static std::unique_ptr<GLDevice> Create(uint32_t width, uint32_t height, Target target,
+                                          std::string* error = nullptr);
+  ~GLDevice() override;
+  GLDevice(const GLDevice&) = delete;
+  GLDevice& operator=(const GLDevice&) = delete;
+
+  // New back-buffer size (the window was resized, or the offline size
+  // changed). The viewport becomes the whole back buffer.
+  Result Resize(uint32_t width, uint32_t height);
+  // Whether the program wants the cursor shown; the framework applies it.
+  bool IsCursorShown() const { return cursorShown_; }
+
+  // Frame
+  Result Clear(uint32_t flags, Color color, float z, uint32_t stencil) override;
+  Result BeginScene() override;
+  Result EndScene() override;
+  Result SetViewport(const Viewport& viewport) override;
+  Viewport GetViewport() const override { return viewport_; }
+  SurfaceDesc GetBackBufferDesc() const override;
+  Result ReadBackBuffer(std::vector<uint32_t>* argb) override;
+  void ShowCursor(bool show) override { cursorShown_ = show; }
+
+  // States and transforms
+  Result SetRenderState(RenderState state, uint32_t value) override;
+  uint32_t GetRenderState(RenderState state) const override;
+  Result SetScissorRect(const PixelRect& rect) override;
+  Result SetTransform(TransformKind kind, const Matrix& matrix) override;
+  Matrix GetTransform(TransformKind kind) const override;
+
+  // Resources
+  std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
+                                         Format format, Pool pool) override;
+  std::unique_ptr<Texture> CreateTextureFromFile(const std::string& path, Pool pool) override;
+  std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf,
+                                                   Pool pool) override;
+  std::unique_ptr<Effect> CreateEffectFromFile(const std::string& path,
+                                               std::string* errors) override;
+  std::unique_ptr<Font> CreateFont(const FontDesc& desc) override;
+  std::unique_ptr<Line> CreateLine() override;
+
+  // Drawing
+  Result SetTexture(uint32_t stage, Texture* texture) override;
+  Result SetFvf(uint32_t fvf) override;
+  Result SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                         uint32_t stride) override;
+  Result DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                       uint32_t primitiveCount) override;
+  Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                         uint32_t stride) override;
+
+ private:
+  friend class GLTexture;
+  friend class GLVertexBuffer;
+  friend class GLEffect;
+  friend class GLFont;
+  friend class GLLine;
+
+  static constexpr uint32_t kTextureUnits = 8;
+
+  // The Direct3D render states, as set.
+  struct States {
+    uint32_t zEnable = 1;
+    uint32_t zWriteEnable = 1;
+    uint32_t srcBlend = kBlendOne;
+    uint32_t destBlend = kBlendZero;
+    uint32_t cullMode = kCullCCW;
+    uint32_t alphaBlendEnable = 0;
+    uint32_t lighting = 1;
+    uint32_t scissorTestEnable = 0;
+    uint32_t blendFactor = 0xFFFFFFFF;
+  };
+
+  // What the GL context currently has, to skip redundant calls.
+  struct GlState {
+    bool blend = false;
+    uint32_t srcFactor = 1, dstFactor = 0;  // GL_ONE, GL_ZERO
+    Color blendColor = 0;
+    bool depthTest = false;
+    bool depthWrite = true;
+    uint32_t cullFace = 0;  // 0: culling off, else GL_FRONT or GL_BACK
+    bool scissor = false;
+    std::array<int32_t, 4> scissorBox{-1, -1, -1, -1};
+    uint32_t program = 0;
+    uint32_t activeUnit = 0;
+    std::array<uint32_t, kTextureUnits> textures{};
+    uint32_t arrayBuffer = 0;
+    // Source of the vertex attributes: buffer, byte offset, stride, format.
+    uint32_t attribBuffer = ~0u;
+    uintptr_t attribOffset = 0;
+    uint32_t attribStride = 0;
+    uint32_t attribFvf = 0;
+  };
+
+  // Which program a draw uses.
+  enum class DrawProgram {
+    kCurrent,  // the active effect pass, else the fixed pipeline
+    kOverlay,  // the fixed screen-vertex program with coverage alpha (text, lines)
+  };
+
+  GLDevice(uint32_t width, uint32_t height, Target target);
+  bool Init(std::string* error);
+  bool AllocateFramebuffer(uint32_t width, uint32_t height);
+  void ReleaseFramebuffer();
+
+  // GL state helpers; each call is skipped when GL already has the value.
+  void BindTexture(uint32_t unit, uint32_t name);
+  void BindArrayBuffer(uint32_t name);
+  void UseProgram(uint32_t name);
+  void ApplyStates();
+  void ApplyScissorBox(const PixelRect& rect);
+  void ApplyViewport();
+
+  // The shared draw step of DrawPrimitive, DrawPrimitiveUP, fonts and lines.
+  Result Draw(PrimitiveType type, uint32_t firstVertex, uint32_t vertexCount,
+              uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf,
+              DrawProgram which, uint32_t overlayTexture);
+  Result Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCount, uint32_t buffer,
+              uintptr_t offset, uint32_t stride, uint32_t fvf, DrawProgram which,
+              uint32_t overlayTexture);
+  // Copies vertices into the streaming buffer; *firstVertex receives their
+  // index there for the given stride.
+  bool StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
+                      uint32_t* firstVertex);
+  void PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf);
+  void UpdateFixedUniforms(uint32_t fvf, bool overlay);
+  // Draws screen vertices over the picture (text, lines): alpha blending of
+  // the colour's and the texture's alpha, no depth test, no culling; the
+  // caller's render states are restored afterwards.
+  Result DrawOverlay(uint32_t glMode, const ScreenVertex* vertices, uint32_t count,
+                     uint32_t texture);
+
+  // Resource bookkeeping.
+  void ForgetTexture(GLTexture* texture);
+  void ForgetVertexBuffer(GLVertexBuffer* buffer);
+  void AddEffect(GLEffect* effect);
+  void RemoveEffect(GLEffect* effect);
+  void SetActivePass(GLEffect* effect, GLEffectPass* pass);
+
+  std::shared_ptr<GLDeviceLink> link_;
+  Target target_;
+  uint32_t width_, height_;
+  bool zeroToOneDepth_ = false;  // glClipControl available
+
+  // Headless render target.
+  uint32_t framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+
+  uint32_t vertexArray_ = 0;
+  uint32_t streamBuffer_ = 0;
+  uint32_t streamCapacity_ = 0, streamUsed_ = 0;
+  uint32_t whiteTexture_ = 0;
+  std::unique_ptr<GLFixedPrograms> fixed_;
+
+  States states_;
+  bool statesDirty_ = true;
+  GlState gl_;
+  Viewport viewport_;
+  bool viewportDirty_ = true;
+  uint64_t viewportSerial_ = 1;  // bumps on every viewport change
+  uint64_t transformSerial_ = 1;  // bumps on every transform change
+  PixelRect scissorRect_;
+  bool inScene_ = false;
+  bool cursorShown_ = true;
+
+  Matrix world_ = Matrix::Identity(), view_ = Matrix::Identity(),
+         projection_ = Matrix::Identity();
+
+  GLTexture* stageTexture_ = nullptr;
+  uint32_t fvf_ = 0;
+  GLVertexBuffer* streamSource_ = nullptr;
+  uint32_t streamOffset_ = 0, streamStride_ = 0;
+
+  std::vector<GLEffect*> effects_;
+  GLEffect* activeEffect_ = nullptr;
+  GLEffectPass* activePass_ = nullptr;
+};
+
+}  // namespace Orka::Platform
