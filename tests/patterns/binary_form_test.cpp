@@ -2,7 +2,9 @@
 // declared sets, and reads of truncated or corrupt blocks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "patterns/binary_io.h"
 #include "patterns/runable.h"
@@ -174,8 +176,34 @@ TEST_F(BinaryFormTest, StringsEndAtTheirFirstZeroByte) {
   EXPECT_EQ(rest, "tail");
 }
 
-// A sample block with every kind of record in every set.
-std::string SampleBlock() {
+// A sample parameter block cut into its fields' pieces: set counts and
+// whole records, each with what a complete read of it adds to an object.
+struct BlockPiece {
+  std::string bytes;
+  std::function<void(TestObject&)> apply;  // empty for counts and source records
+};
+
+std::vector<BlockPiece> SamplePieces() {
+  return {
+      {Le32(3), {}},
+      {ValueRecord("v1", Le32(0x3F800000)), [](TestObject& o) { o.Floats().AddVariable("v1", 1.0f); }},
+      {Counted("out") + Counted("") + Counted("") + Bytes({1}), {}},
+      {Counted("ref") + Counted("K") + Counted("y") + Bytes({0}),
+       [](TestObject& o) { o.Floats().AddReference("ref", "K", "y"); }},
+      {Le32(1), {}},
+      {ValueRecord("count", Le32(12)), [](TestObject& o) { o.Ints().AddVariable("count", 12); }},
+      {Le32(1), {}},
+      {ValueRecord("on", Bytes({1})), [](TestObject& o) { o.Bools().AddVariable("on", true); }},
+      {Le32(1), {}},
+      {ValueRecord("FileName", Counted("a.jpg")),
+       [](TestObject& o) { o.Strings().AddVariable("FileName", "a.jpg"); }},
+      {Le32(1), {}},
+      {ValueRecord("pos", Le32(0x3F800000) + Le32(0x40000000) + Le32(0x40400000)),
+       [](TestObject& o) { o.Vectors().AddVariable("pos", Vector3{1.0f, 2.0f, 3.0f}); }},
+  };
+}
+
+TEST_F(BinaryFormTest, SamplePiecesAreWhatTheWriterWrites) {
   struct Source : IRunable<float> {
     float Run() override { return 0.0f; }
   } source;
@@ -187,59 +215,32 @@ std::string SampleBlock() {
   object.Bools().AddVariable("on", true);
   object.Strings().AddVariable("FileName", "a.jpg");
   object.Vectors().AddVariable("pos", Vector3{1.0f, 2.0f, 3.0f});
-  return Written(object);
+  std::string block;
+  for (const BlockPiece& piece : SamplePieces()) block += piece.bytes;
+  EXPECT_EQ(Written(object), block);
 }
 
-TEST_F(BinaryFormTest, TruncatedBlockAtEveryOffsetFailsCleanly) {
-  const std::string block = SampleBlock();
-  const std::string complete = [&] {
-    TestObject object;
-    std::istringstream in(block);
-    object.ReadParameters(in);
-    return Written(object);
-  }();
+TEST_F(BinaryFormTest, TruncatedBlockAtEveryOffsetKeepsOnlyWholeRecords) {
+  const std::vector<BlockPiece> pieces = SamplePieces();
+  std::string block;
+  for (const BlockPiece& piece : pieces) block += piece.bytes;
 
-  for (size_t length = 0; length < block.size(); ++length) {
+  for (size_t length = 0; length <= block.size(); ++length) {
     SCOPED_TRACE("length " + std::to_string(length));
+    // What the records lying wholly inside the first length bytes add.
+    TestObject expected;
+    size_t end = 0;
+    for (const BlockPiece& piece : pieces) {
+      end += piece.bytes.size();
+      if (end <= length && piece.apply) piece.apply(expected);
+    }
+
     TestObject object;
     std::istringstream in(block.substr(0, length));
     EXPECT_TRUE(object.ReadParameters(in));
-    EXPECT_TRUE(in.fail());
-
-    // Whatever was read is a prefix of the complete read: each variable
-    // present has its full name and, when it is a plain value, its full
-    // value; nothing half-read was added.
-    const std::string partial = Written(object);
-    std::istringstream check(partial);
-    TestObject reread;
-    reread.ReadParameters(check);
-    EXPECT_FALSE(check.fail());
-    for (const auto& variable : object.Floats().variables) {
-      EXPECT_TRUE(variable.GetName() == "v1" || variable.GetName() == "ref") << variable.GetName();
-      if (variable.GetName() == "v1") {
-        EXPECT_EQ(variable.GetStoredValue(), 1.0f);
-      } else {
-        EXPECT_EQ(variable.GetVariableReference(), "y");
-      }
-    }
-    for (const auto& variable : object.Ints().variables) EXPECT_EQ(variable.GetStoredValue(), 12);
-    for (const auto& variable : object.Strings().variables) {
-      EXPECT_EQ(variable.GetStoredValue(), "a.jpg");
-    }
-    for (const auto& variable : object.Vectors().variables) {
-      EXPECT_EQ(variable.GetStoredValue(), (Vector3{1.0f, 2.0f, 3.0f}));
-    }
-    EXPECT_LT(object.Floats().variables.size() + object.Ints().variables.size() +
-                  object.Bools().variables.size() + object.Strings().variables.size() +
-                  object.Vectors().variables.size(),
-              6u);
+    EXPECT_EQ(in.fail(), length < block.size());
+    EXPECT_EQ(Written(object), Written(expected));
   }
-
-  TestObject object;
-  std::istringstream in(block);
-  EXPECT_TRUE(object.ReadParameters(in));
-  EXPECT_FALSE(in.fail());
-  EXPECT_EQ(Written(object), complete);
 }
 
 TEST_F(BinaryFormTest, TruncatedSetBlockReturnsFalse) {
