@@ -4,48 +4,18 @@
 // system services replaced by recorders.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "engine/texture.h"
 #include "engine/zef.h"
 #include "engine/zef_resource.h"
-#include "platform/framework.h"
 #include "platform/recording_device.h"
 #include "platform/recording_services.h"
+#include "tests/support/device_framework.h"
 
 namespace engine_test {
 
-// A framework that only hands out a device; nothing runs.
-class DeviceFramework : public Orka::Platform::Framework {
- public:
-  explicit DeviceFramework(Orka::Platform::Device* device) : device_(device) {
-    Orka::Platform::SetFramework(this);
-  }
-  ~DeviceFramework() override { Orka::Platform::SetFramework(nullptr); }
-
-  void SetCallbacks(const Orka::Platform::FrameworkCallbacks&) override {}
-  void SetCursorSettings(bool, bool) override {}
-  Orka::Platform::Result Init(bool, bool, bool) override { return Orka::Platform::kOk; }
-  Orka::Platform::Result CreateWindow(const std::string&) override {
-    return Orka::Platform::kOk;
-  }
-  Orka::Platform::Result CreateDevice(uint32_t, bool, uint32_t, uint32_t) override {
-    return Orka::Platform::kOk;
-  }
-  Orka::Platform::Result MainLoop() override { return Orka::Platform::kOk; }
-  int GetExitCode() const override { return 0; }
-  void Shutdown() override {}
-  Orka::Platform::Device* GetDevice() override { return device_; }
-  std::string GetFrameStats() const override { return {}; }
-  bool IsWindowed() const override { return true; }
-  void Close() override {}
-
- private:
-  Orka::Platform::Device* device_;
-};
+using Orka::Testing::DeviceFramework;
 
 // Device events as the frame glue delivers them: resources first, then the
 // engine.
