@@ -356,6 +356,34 @@ TEST_F(AttributedObjectTest, FailedReadKeepsWhatWasReadAndNothingElse) {
   }
 }
 
+// Each encoding notices on its own that its data ends early.
+TEST_F(AttributedObjectTest, EveryEncodingReportsShortData) {
+  const std::string shortRecords = ByteWriter().U32(2).U16(1).U16(2).U16(3).Bytes();
+  const std::string shortString = ByteWriter().U32(4).Raw("abc").Bytes();
+  const std::string shortObjects = ByteWriter().U32(1).Text("x").Bytes();
+  const std::string shortObject = ByteWriter().Text("x").U32(1).Bytes();
+  CMember<std::vector<Pair>> records;
+  CMember<std::string> text;
+  CMember<std::vector<CObjectInstance<CInner>>> objects;
+  CMember<CObjectInstance<CInner>> object;
+  struct Case {
+    const char* name;
+    IMember& member;
+    const std::string& bytes;
+  };
+  const Case cases[] = {{"records", records, shortRecords},
+                        {"string", text, shortString},
+                        {"objects", objects, shortObjects},
+                        {"object", object, shortObject}};
+  for (const Case& c : cases) {
+    std::istringstream in(c.bytes, std::ios::binary);
+    EXPECT_FALSE(c.member.Read(in)) << c.name;
+  }
+  EXPECT_EQ(*records, (std::vector<Pair>{{1, 2}}));  // the complete record stays
+  EXPECT_TRUE(objects->empty());
+  EXPECT_EQ(*object->x, "x");
+}
+
 TEST_F(AttributedObjectTest, ObjectVectorStopsAtTheFirstIncompleteElement) {
   CObjectInstance<COuter> object;
   // Two elements announced, one and a half present.
