@@ -1,0 +1,152 @@
+// SdlFramework: the framework on SDL2 and OpenGL.
+//
+// Live, it owns an SDL window (windowed and resizable, or full screen) with
+// an OpenGL 3.3 core context and a GLDevice drawing into the window's back
+// buffer. Offscreen, it starts no SDL video at all: the GLDevice renders
+// into a framebuffer object on a headless EGL context. Offline rendering
+// (a render folder) is offscreen at a fixed step: frame k has framework
+// time k / fps, the process-wide timer service reads floor(k * 1000 / fps)
+// ms during frame k, and every frame is written as FOLDER/frame_00000.png,
+// frame_00001.png, ...
+//
+// The callbacks run in the order framework.h states. Every SDL event is
+// converted into window messages; each goes to the message callback, then
+// (keys) to the keyboard callback, then to the framework's own hot keys
+// (Escape closes the window, Alt+Enter toggles full screen), unless the
+// message callback claims it. Errors are reported in a message box (when
+// Init asked for them) or on the debug output, and make the exit code 1.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework.h"
+#include "platform/window_message.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace Orka::Platform {
+
+class GLDevice;
+class HeadlessContext;
+class FixedStepTimer;
+class Timer;
+
+// What the command line asked of the framework; used when Init is told to
+// parse the command line.
+struct SdlFrameworkOptions {
+  bool forceWindowed = false;
+  uint32_t width = 0, height = 0;  // 0 x 0: the size the program suggests
+  bool offscreen = false;          // no window: headless EGL
+  std::string renderDir;           // offline rendering into this folder
+  uint32_t fps = 0;                // offline frame rate (needed with renderDir)
+  uint32_t frames = 0;             // end after this many frames; 0: run until closed
+};
+
+// The window messages an SDL event stands for, in delivery order: mouse
+// motion and left/right buttons with their pixel position, key presses and
+// releases as virtual-key codes (a key press of Backspace, Return or Tab
+// followed by its character), and one character per code point of text
+// input. pixelScale converts window coordinates into back-buffer pixels.
+std::vector<WindowMessage> WindowMessagesFromEvent(const SDL_Event& event,
+                                                   float pixelScaleX = 1.0f,
+                                                   float pixelScaleY = 1.0f);
+
+// "30.00 fps (1024x768), X8R8G8B8"
+std::string FormatFrameStats(double framesPerSecond, const SurfaceDesc& backBuffer);
+
+// The name of frame k in an offline render folder: "frame_00042.png".
+std::string OfflineFrameName(uint64_t frame);
+
+// The timer value of frame k at a fixed frame rate: floor(k * 1000 / fps)
+// ms, wrapping at 2^32 like the system timer.
+uint32_t FixedStepMilliseconds(uint64_t frame, uint32_t fps);
+
+class SdlFramework final : public Framework {
+ public:
+  explicit SdlFramework(SdlFrameworkOptions options = {});
+  ~SdlFramework() override;
+  SdlFramework(const SdlFramework&) = delete;
+  SdlFramework& operator=(const SdlFramework&) = delete;
+
+  void SetCallbacks(const FrameworkCallbacks& callbacks) override;
+  void SetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen) override;
+  Result Init(bool parseCommandLine, bool handleDefaultHotkeys, bool showMsgBoxOnError) override;
+  Result CreateWindow(const std::string& title) override;
+  Result CreateDevice(uint32_t adapter, bool windowed, uint32_t width, uint32_t height) override;
+  Result MainLoop() override;
+  int GetExitCode() const override { return exitCode_; }
+  void Shutdown() override;
+
+  Device* GetDevice() override;
+  std::string GetFrameStats() const override { return frameStats_; }
+  bool IsWindowed() const override { return windowed_; }
+  void Close() override { closing_ = true; }
+
+  // The SDL window; null offscreen or before CreateWindow.
+  SDL_Window* Window() const { return window_; }
+  bool IsHeadless() const { return headless_; }
+  // Frames rendered by the main loop so far.
+  uint64_t FrameCount() const { return frame_; }
+
+ private:
+  // Init with the defaults unless it ran (or failed) already.
+  bool EnsureInit();
+  void ReportError(const std::string& text);
+  Result Fail(const std::string& text);
+  Result CreateWindowedDevice(bool vsync);
+  Result CreateHeadlessDevice(uint32_t width, uint32_t height);
+  bool PrepareRenderFolder();
+  void HandleEvent(const SDL_Event& event);
+  void Dispatch(const WindowMessage& message, bool altDown);
+  void ResizeBackBuffer(uint32_t width, uint32_t height);
+  void ToggleFullScreen();
+  bool ApplyFullScreen(bool fullScreen);
+  void ApplyCursor();
+  void UpdateFrameStats(double time);
+  bool WriteOfflineFrame();
+  void ReportLostAndDestroyed();
+  SurfaceDesc BackBuffer() const;
+
+  SdlFrameworkOptions requested_;  // as given at construction
+  SdlFrameworkOptions options_;    // in force after Init
+  FrameworkCallbacks callbacks_;
+  bool initialised_ = false;
+  bool initFailed_ = false;  // Init reported an error; set-up stops there
+  bool hotkeys_ = true;
+  bool msgBoxOnError_ = true;
+  bool showCursorWhenFullScreen_ = true;
+  bool clipCursorWhenFullScreen_ = true;
+  int exitCode_ = 0;
+
+  bool sdlVideo_ = false;   // SDL's video subsystem started by us
+  bool sdlEvents_ = false;  // SDL's event subsystem started by us
+  bool headless_ = false;
+  std::string title_;
+  SDL_Window* window_ = nullptr;
+  void* glContext_ = nullptr;  // SDL_GLContext
+  std::unique_ptr<HeadlessContext> headlessContext_;
+  std::unique_ptr<GLDevice> device_;
+  bool windowed_ = true;
+  uint32_t suggestedWidth_ = 1024, suggestedHeight_ = 768;  // full-screen mode
+  uint32_t windowedWidth_ = 1024, windowedHeight_ = 768;    // last window size
+  bool deviceCreated_ = false;  // the created callback ran
+  bool deviceReset_ = false;    // reset ran more recently than lost
+  bool cursorShown_ = true;     // what the device asked for last
+
+  std::unique_ptr<FixedStepTimer> fixedTimer_;
+  Timer* previousTimer_ = nullptr;
+
+  bool closing_ = false;
+  uint64_t frame_ = 0;
+  std::chrono::steady_clock::time_point loopStart_;
+  double statsTime_ = 0.0;
+  uint64_t statsFrames_ = 0;
+  std::string frameStats_;
+};
+
+}  // namespace Orka::Platform
