@@ -287,8 +287,9 @@ TEST_F(GLSceneTest, DepthUsesDirect3DsZeroToOneRange) {
 }
 
 struct CullCase {
+  const char* name;
   uint32_t cullMode;
-  bool reversed;
+  bool reversed;  // counter-clockwise on screen
   bool drawn;
 };
 
@@ -305,12 +306,13 @@ TEST_P(GLCullTest, CullsTheWindingSeenOnScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GLCullTest,
-                         ::testing::Values(CullCase{kCullCCW, false, true},
-                                           CullCase{kCullCCW, true, false},
-                                           CullCase{kCullCW, false, false},
-                                           CullCase{kCullCW, true, true},
-                                           CullCase{kCullNone, false, true},
-                                           CullCase{kCullNone, true, true}));
+                         ::testing::Values(CullCase{"CcwKeepsClockwise", kCullCCW, false, true},
+                                           CullCase{"CcwCullsCounter", kCullCCW, true, false},
+                                           CullCase{"CwCullsClockwise", kCullCW, false, false},
+                                           CullCase{"CwKeepsCounter", kCullCW, true, true},
+                                           CullCase{"NoneKeepsClockwise", kCullNone, false, true},
+                                           CullCase{"NoneKeepsCounter", kCullNone, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GLSceneTest, VertexBufferDrawsAndRefusesToReadPastItsEnd) {
   auto buffer = device_->CreateVertexBuffer(3 * sizeof(SceneVertex), kFvfSceneVertex,
