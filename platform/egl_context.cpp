@@ -5,10 +5,27 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <mutex>
 
 namespace Orka::Platform {
 
 namespace {
+
+// EGL hands every caller the same surfaceless display, and eglTerminate is
+// not counted: the display is terminated only when the last context that
+// initialised it goes.
+std::mutex g_displayMutex;
+int g_displayUsers = 0;
+
+void AddDisplayUser() {
+  std::lock_guard<std::mutex> lock(g_displayMutex);
+  ++g_displayUsers;
+}
+
+bool RemoveDisplayUser() {
+  std::lock_guard<std::mutex> lock(g_displayMutex);
+  return --g_displayUsers == 0;
+}
 
 std::string EglErrorText(const char* what) {
   char text[96];
@@ -30,7 +47,7 @@ HeadlessContext::~HeadlessContext() {
   if (eglGetCurrentContext() == static_cast<EGLContext>(context_))
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
-  eglTerminate(display);
+  if (RemoveDisplayUser()) eglTerminate(display);
 }
 
 std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
@@ -55,6 +72,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
     return nullptr;
   }
   result->display_ = display;
+  AddDisplayUser();
 
   if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context")) {
     Fail(error, "EGL display cannot make a context current without a surface");

@@ -21,5 +21,16 @@ TEST(HeadlessContextTest, CreatesACurrentCoreContext) {
   EXPECT_TRUE(context->MakeCurrent());
 }
 
+TEST(HeadlessContextTest, ClosingOneContextLeavesAnotherUsable) {
+  std::string error;
+  auto first = HeadlessContext::Create(&error);
+  if (!first) GTEST_SKIP() << "no headless EGL context on this machine: " << error;
+  auto second = HeadlessContext::Create(&error);
+  ASSERT_TRUE(second) << error;
+  first.reset();
+  ASSERT_TRUE(second->MakeCurrent());
+  EXPECT_FALSE(second->Renderer().empty());
+}
+
 }  // namespace
 }  // namespace Orka::Platform
