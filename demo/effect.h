@@ -34,7 +34,8 @@ class IEffect : public Orka::Zef::CZefResource,
   // OnDestroyDevice.
 
   // Releases the device objects, runs the release hook and destroys the
-  // effect. The effect must have been created with new (as builders do).
+  // effect. The effect must have been created with new (as builders do);
+  // an effect that a group holds is deleted by the group.
   virtual void Delete();
   virtual void Render(double localTime);
   // Called after all eight layer passes of a group render.
