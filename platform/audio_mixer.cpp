@@ -77,10 +77,14 @@ void AudioMixer::Free() {
     output = output_;
   }
   if (output) output->Close();  // after this no pull runs
-  std::lock_guard lock(mutex_);
-  output_ = nullptr;
-  initialised_ = false;
-  streams_.clear();
+  {
+    // An output locks its own state before pulling from the mixer, so the
+    // mixer's lock is never held while an output is touched.
+    std::lock_guard lock(mutex_);
+    output_ = nullptr;
+    initialised_ = false;
+    streams_.clear();
+  }
   chosenOutput_.reset();
 }
 
