@@ -473,6 +473,20 @@ TEST_F(SdlWindowTest, WindowedRunWithAResize) {
   EXPECT_EQ(log.resets[1].height, 900u);
 }
 
+TEST_F(SdlWindowTest, AltEnterTogglesFullScreenThroughLossAndReset) {
+  SdlFramework framework(Windowed(2, false));
+  START_OR_SKIP(framework, true);
+  SDL_Event altEnter = KeyEvent(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  SDL_PushEvent(&altEnter);
+  framework.MainLoop();
+  EXPECT_FALSE(framework.IsWindowed());
+  EXPECT_NE(SDL_GetWindowFlags(framework.Window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(log.keys, (std::vector<std::string>{"13 down alt"}));
+  ASSERT_EQ(log.messages.size(), 1u) << "no character for Alt+Enter";
+  framework.Shutdown();
+  EXPECT_EQ(log.events, Expected({"acceptable", "modify", "created", "reset", "lost", "reset"}, 2, kEnd));
+}
+
 TEST_F(SdlWindowTest, WithoutCommandLineParsingTheOptionsAreNotUsed) {
   // A render folder without frame rate would be an error, were it read.
   SdlFramework framework(Offline("/nonexistent/never/made", 0, 0));
