@@ -7,9 +7,13 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "patterns/ascii_conversor.h"
+
 namespace Orka {
 
-std::string DemangledName(const std::type_info& type);
+inline std::string DemangledName(const std::type_info& type) {
+  return Patterns::ReadableTypeName(type);
+}
 
 template <class T>
 struct TypeNameOf {
