@@ -3,6 +3,7 @@
 // clear message when the machine has no Mesa EGL.
 #pragma once
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,6 +39,11 @@ class GLDeviceTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // No call of the test may have left GL complaining (a wrong enum, a
+    // bad size): the device must only issue valid calls.
+    if (device_) {
+      EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
     device_.reset();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
