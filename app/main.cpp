@@ -17,17 +17,35 @@
 #include "app/program_options.h"
 #include "editor/mosa.h"
 #include "platform/framework.h"
+#include "platform/sdl_framework.h"
 
 namespace {
 
 constexpr int kOptionError = 2;
 
-int RunProgram(const Orka::App::CProgramOptions& /*options*/) {
+Orka::Platform::SdlFrameworkOptions FrameworkOptions(const Orka::App::CProgramOptions& options) {
+  Orka::Platform::SdlFrameworkOptions framework;
+  framework.forceWindowed = options.windowed;
+  framework.width = options.width;
+  framework.height = options.height;
+  framework.offscreen = options.offscreen;
+  framework.renderDir = options.renderDir;
+  framework.fps = options.fps;
+  framework.frames = options.frames;
+  return framework;
+}
+
+int RunProgram(const Orka::App::CProgramOptions& options) {
   Orka::App::CBuilderSet builders;
+  Orka::Platform::SdlFramework framework(FrameworkOptions(options));
+  Orka::Platform::SetFramework(&framework);
   {
     auto application = std::make_unique<Mosa::CMosa>();
+    // Full screen unless the framework's options say otherwise. Its exit
+    // code is not passed on: a failing start has been reported already.
     application->Run(true);
   }
+  Orka::Platform::SetFramework(nullptr);
   return 0;
 }
 
