@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace Orka::Platform {
 
@@ -21,7 +22,7 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 // Decodes the next UTF-8 code point at text[*i]; malformed bytes yield
 // U+FFFD and advance by one byte.
-uint32_t NextCodePoint(const std::string& text, size_t* i) {
+uint32_t NextCodePoint(std::string_view text, size_t* i) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(*i);
   size_t length = 1;
@@ -189,7 +190,7 @@ const GLFont::Glyph* GLFont::GlyphFor(uint32_t codePoint) {
   return &glyphs_.emplace(codePoint, glyph).first->second;
 }
 
-int32_t GLFont::MeasureLine(const std::string& line) {
+int32_t GLFont::MeasureLine(std::string_view line) {
   float pen = 0.0f;
   for (size_t i = 0; i < line.size();) pen += GlyphFor(NextCodePoint(line, &i))->advance;
   return int32_t(std::lround(pen));
@@ -215,7 +216,7 @@ int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_
     if (lineEnd == std::string::npos) lineEnd = text.size();
     size_t contentEnd = lineEnd;
     if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
-    const std::string line = text.substr(lineStart, contentEnd - lineStart);
+    const std::string_view line = std::string_view(text).substr(lineStart, contentEnd - lineStart);
     lineStart = lineEnd + 1;
 
     int32_t left = rect.left;

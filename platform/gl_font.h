@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +35,7 @@ class GLFont final : public Font {
   // Pixels from one line's top to the next one's.
   int32_t LineHeight() const { return lineHeight_; }
   // Width in pixels of one line of text.
-  int32_t MeasureLine(const std::string& line);
+  int32_t MeasureLine(std::string_view line);
   // The file fontconfig chose.
   const std::string& FilePath() const { return filePath_; }
 

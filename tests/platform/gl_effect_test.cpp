@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/gl_effect.h"
+#include "platform/recording_services.h"
 #include "tests/platform/gl_fixture.h"
 
 namespace Orka::Platform::Testing {
@@ -159,6 +160,18 @@ TEST_F(GLEffectTest, CompileErrorYieldsNullAndTheLogWithTheFileLine) {
   EXPECT_NE(errors.find("Plain/First fragment"), std::string::npos) << errors;
   EXPECT_NE(errors.find("undeclaredThing"), std::string::npos) << errors;
   EXPECT_NE(errors.find(":11("), std::string::npos) << errors;  // Mesa: "0:11(23): error"
+}
+
+TEST_F(GLEffectTest, WithoutALogTheErrorsGoToTheDebugOutput) {
+  ScopedRecordingServices services;
+  std::string text = kTwoPasses;
+  text.replace(text.find("out vec4 color;"), 15, "out vec4 color");  // syntax error
+  const std::string path = Path("bad.fx");
+  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_FALSE(device_->CreateEffectFromFile(path, nullptr));
+  ASSERT_EQ(services.debugOutput.debug.size(), 1u);
+  EXPECT_NE(services.debugOutput.debug[0].find("Plain/First fragment"), std::string::npos)
+      << services.debugOutput.debug[0];
 }
 
 TEST_F(GLEffectTest, MissingFileYieldsNullWithAReason) {
