@@ -1,8 +1,10 @@
 // Process entry: parses the options, moves to the work folder, constructs
 // the builders, the framework and the application, and runs the
 // application full screen (the framework's options may make it windowed or
-// headless). Option errors end the process with exit code 2; otherwise it
-// ends with 0 whatever the framework reports.
+// headless). Option errors end the process with exit code 2. Otherwise it
+// ends with the framework's exit code, which is 0 unless the framework could
+// not do its job (no device, an offline-render folder it cannot write), so
+// scripts that render frames see such failures.
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -39,14 +41,14 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   Orka::App::CBuilderSet builders;
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
+  int exitCode = 0;
   {
     auto application = std::make_unique<Mosa::CMosa>();
-    // Full screen unless the framework's options say otherwise. Its exit
-    // code is not passed on: a failing start has been reported already.
-    application->Run(true);
+    // Full screen unless the framework's options say otherwise.
+    exitCode = application->Run(true);
   }
   Orka::Platform::SetFramework(nullptr);
-  return 0;
+  return exitCode < 0 ? 1 : exitCode;
 }
 
 }  // namespace
