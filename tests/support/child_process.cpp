@@ -1,0 +1,212 @@
+// Child programs for end-to-end tests.
+#include "tests/support/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace Mosa::Testing {
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string MakeTempFolder(const char* prefix) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  if (char* made = ::mkdtemp(pattern.data())) return made;
+  return {};
+}
+
+// The current environment with the options' changes applied.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> env;
+  auto overridden = [&](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('='));
+    for (const auto& unset : options.unsetEnv)
+      if (unset == name) return true;
+    for (const auto& added : options.env)
+      if (added.substr(0, added.find('=')) == name) return true;
+    return false;
+  };
+  for (char** entry = environ; entry && *entry; ++entry)
+    if (!overridden(*entry)) env.emplace_back(*entry);
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+bool HaveProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && ::access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string MosaProgram() { return std::string(MOSA_BINARY_DIR) + "/mosa"; }
+
+ChildProcess::~ChildProcess() {
+  Kill();
+  if (!scratch_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_, ignored);
+  }
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildOptions& options) {
+  if (argv.empty() || pid_ > 0) return false;
+  timeoutSeconds_ = options.timeoutSeconds;
+  scratch_ = MakeTempFolder("mosa-child-");
+  outPath_ = scratch_ + "/out.txt";
+  errPath_ = scratch_ + "/err.txt";
+  const char* outTarget = options.capture ? outPath_.c_str() : "/dev/null";
+  const char* errTarget = options.capture ? errPath_.c_str() : "/dev/null";
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outTarget,
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errTarget,
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!options.workDir.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = ChildEnvironment(options);
+  std::vector<char*> argPointers = Pointers(args);
+  std::vector<char*> envPointers = Pointers(env);
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  pid_ = pid;
+  exited_ = false;
+  return true;
+}
+
+bool ChildProcess::Running() {
+  if (pid_ <= 0 || exited_) return false;
+  const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
+  if (done == pid_) exited_ = true;
+  return !exited_;
+}
+
+ChildOutcome ChildProcess::Wait() {
+  ChildOutcome outcome;
+  if (pid_ <= 0) return outcome;
+  outcome.started = true;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<int64_t>(timeoutSeconds_ * 1000));
+  while (Running()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      outcome.timedOut = true;
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+      exited_ = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFEXITED(status_) && !outcome.timedOut) outcome.exitCode = WEXITSTATUS(status_);
+  outcome.out = ReadWhole(outPath_);
+  outcome.err = ReadWhole(errPath_);
+  pid_ = -1;
+  return outcome;
+}
+
+void ChildProcess::Kill() {
+  if (pid_ > 0 && Running()) {
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100 && Running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status_, 0);
+      exited_ = true;
+    }
+  }
+}
+
+ChildOutcome RunChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+  ChildProcess child;
+  if (!child.Start(argv, options)) return {};
+  return child.Wait();
+}
+
+bool RunProgram(const std::vector<std::string>& argv) {
+  ChildOptions options;
+  options.capture = false;
+  const ChildOutcome outcome = RunChild(argv, options);
+  return outcome.exitCode == 0;
+}
+
+TempFolder::TempFolder() : path_(MakeTempFolder("mosa-test-")) {}
+
+TempFolder::~TempFolder() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+XvfbDisplay::XvfbDisplay() {
+  if (!HaveProgram("Xvfb")) return;
+  // A display number of our own, away from the usual ones and from other
+  // suites running at the same time.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int number = 100 + (::getpid() + attempt * 7) % 800;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0) continue;
+    const std::string display = ":" + std::to_string(number);
+    ChildOptions options;
+    options.capture = false;
+    options.timeoutSeconds = 3600;
+    if (!server_.Start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                       options))
+      return;
+    for (int wait = 0; wait < 500 && server_.Running(); ++wait) {
+      if (::access(socket.c_str(), F_OK) == 0) {
+        display_ = display;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    server_.Kill();
+  }
+}
+
+XvfbDisplay::~XvfbDisplay() { server_.Kill(); }
+
+}  // namespace Mosa::Testing
