@@ -1,21 +1,361 @@
-// The demo document load.
+// The demo document: writer, reader, save and load.
+//
+// [SECTION] Logging and the objects the reader makes
+// [SECTION] Writing
+// [SECTION] Reading
+// [SECTION] Save and load
 #include "demo/demo_document.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "demo/curve.h"
 #include "demo/mosa_modifier.h"
+#include "generators/mesh_modifier.h"
+#include "generators/mosa_mesh.h"
+#include "generators/texture.h"
+#include "generators/texture_modifier.h"
+#include "patterns/binary_io.h"
+#include "patterns/builder.h"
 #include "patterns/object_registry.h"
+#include "patterns/serializer.h"
 #include "platform/services.h"
 
 namespace Mosa {
 
+namespace Patterns = Orka::Patterns;
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Logging and the objects the reader makes
+//-----------------------------------------------------------------------------
+
+// Readable names of the element types of the logged arrays.
+constexpr const char* kGroupType = "class Mosa::CGroup";
+constexpr const char* kEffectType = "class Mosa::IEffect";
+constexpr const char* kMeshModifierType = "class Mosa::IMeshModifier";
+constexpr const char* kTextureModifierType = "class Mosa::ITextureModifier";
+constexpr const char* kPointType = "class Orka::Math::TVector3<float>";
+
+// One trace line per counted array, then an empty line; the print service
+// flushes.
+void LogPointerArray(const char* elementType, uint32_t count) {
+  Orka::Platform::PrintString(std::string("RD array of pointers of type ") + elementType + "(" +
+                              std::to_string(count) + ")\n\n");
+}
+
+void LogArray(const char* elementType, uint32_t count) {
+  Orka::Platform::PrintString(std::string("RD array of type ") + elementType + "(" +
+                              std::to_string(count) + ")\n\n");
+}
+
+using OperatorSerializer =
+    Patterns::CSerializer<Patterns::IAutoRegisteredFactoryWithID<IMosaModifier>>;
+
+// Mesh and texture objects made by the reader. The maps do not own their
+// objects, and a load keeps the previous document's objects alive, so they
+// are kept here. Never destroyed at exit: their device resources may
+// outlive the device by then.
+template <class Object>
+std::vector<std::unique_ptr<Object>>& DocumentStore() {
+  static auto* store = new std::vector<std::unique_ptr<Object>>;
+  return *store;
+}
+
+template <class Object>
+uint32_t NonNullCount(const std::map<std::string, Object*>& map) {
+  uint32_t count = 0;
+  for (const auto& entry : map) {
+    if (entry.second) ++count;
+  }
+  return count;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Writing
+//-----------------------------------------------------------------------------
+
+void WriteEffect(std::ostream& out, IEffect& effect) {
+  Patterns::WriteCountedString(out, effect.GetClassName());
+  Patterns::WriteCountedString(out, effect.name);
+  Patterns::WriteFloat(out, static_cast<float>(effect.start));
+  Patterns::WriteFloat(out, static_cast<float>(effect.end));
+  Patterns::WriteI32(out, effect.layer);
+  effect.WriteParameters(out);
+}
+
+void WriteGroups(std::ostream& out, const CDemo& demo) {
+  const auto groupCount = static_cast<uint32_t>(demo.groups.size());
+  LogPointerArray(kGroupType, groupCount);
+  Patterns::WriteU32(out, groupCount);
+  for (const auto& group : demo.groups) {
+    Patterns::WriteCountedString(out, CGroup::GetTypeName());
+    Patterns::WriteCountedString(out, group->name);
+    Patterns::WriteDouble(out, group->length);
+    uint32_t effectCount = 0;
+    for (const EffectPtr& effect : group->effects) {
+      if (effect) ++effectCount;
+    }
+    LogPointerArray(kEffectType, effectCount);
+    Patterns::WriteU32(out, effectCount);
+    for (const EffectPtr& effect : group->effects) {
+      if (effect) WriteEffect(out, *effect);
+    }
+  }
+}
+
+// Mesh and texture objects: key, name, then the stack as class names and
+// parameter blocks.
+template <class Object>
+void WriteStackedObjects(std::ostream& out, const std::map<std::string, Object*>& map,
+                         const char* modifierType) {
+  Patterns::WriteU32(out, NonNullCount(map));
+  for (const auto& [key, object] : map) {
+    if (!object) continue;
+    Patterns::WriteCountedString(out, key);
+    Patterns::WriteCountedString(out, object->name);
+    uint32_t modifierCount = 0;
+    for (const auto& modifier : object->modifiers) {
+      if (modifier) ++modifierCount;
+    }
+    LogPointerArray(modifierType, modifierCount);
+    Patterns::WriteU32(out, modifierCount);
+    for (const auto& modifier : object->modifiers) {
+      if (!modifier) continue;
+      Patterns::WriteCountedString(out, modifier->GetClassName());
+      modifier->WriteParameters(out);
+    }
+  }
+}
+
+void WriteCurves(std::ostream& out) {
+  const auto& curves = GetCurveMap();
+  Patterns::WriteU32(out, NonNullCount(curves));
+  for (const auto& [key, curve] : curves) {
+    if (!curve) continue;
+    Patterns::WriteCountedString(out, key);
+    const auto pointCount = static_cast<uint32_t>(curve->keys.size());
+    LogArray(kPointType, pointCount);
+    Patterns::WriteU32(out, pointCount);
+    for (const Vector3& point : curve->keys) Patterns::WriteValue(out, point);
+    Patterns::WriteDouble(out, curve->start);
+    Patterns::WriteDouble(out, curve->end);
+    Patterns::WriteFloat(out, curve->scale);
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Reading
+//-----------------------------------------------------------------------------
+// Every reader stops at the first field it cannot read and returns false;
+// the record being read is then dropped, so nothing that was not read is
+// ever used.
+
+// One effect record appended to group. An unknown class is reported by
+// CreateEffect.
+bool ReadEffect(std::istream& in, CGroup& group) {
+  std::string className;
+  if (!Patterns::ReadCountedString(in, className)) return false;
+  EffectPtr effect(CreateEffect(className));
+  if (!effect) return false;
+  std::string name;
+  float start = 0.0f, end = 0.0f;
+  int32_t layer = 0;
+  if (!Patterns::ReadCountedString(in, name) || !Patterns::ReadFloat(in, start) ||
+      !Patterns::ReadFloat(in, end) || !Patterns::ReadI32(in, layer)) {
+    return false;
+  }
+  effect->name = name;
+  effect->start = start;
+  effect->end = end;
+  effect->layer = layer;
+  effect->ReadParameters(in);
+  if (in.fail()) return false;
+  Patterns::RegisterObject(effect->name, effect.get());
+  group.effects.push_back(std::move(effect));
+  return true;
+}
+
+// The group list replaces the demo's (its "main" group included). A group
+// is appended once all its effects are read; a group that stops is dropped
+// with its effects.
+bool ReadGroups(std::istream& in, CDemo& demo) {
+  demo.groups.clear();
+  uint32_t groupCount = 0;
+  if (!Patterns::ReadU32(in, groupCount)) return false;
+  LogPointerArray(kGroupType, groupCount);
+  for (uint32_t index = 0; index < groupCount; ++index) {
+    std::string typeName;  // always "CGroup"; not looked at
+    if (!Patterns::ReadCountedString(in, typeName)) return false;
+    auto group = std::make_unique<CGroup>();
+    if (!Patterns::ReadCountedString(in, group->name) || !Patterns::ReadDouble(in, group->length)) {
+      return false;
+    }
+    uint32_t effectCount = 0;
+    if (!Patterns::ReadU32(in, effectCount)) return false;
+    LogPointerArray(kEffectType, effectCount);
+    for (uint32_t effect = 0; effect < effectCount; ++effect) {
+      if (!ReadEffect(in, *group)) return false;
+    }
+    demo.groups.push_back(std::move(group));
+  }
+  return true;
+}
+
+bool ReadOperators(std::istream& in) {
+  return OperatorSerializer::Read(
+      in,
+      [](const std::string& className, const std::string& name) {
+        return CreateOperator(className, name);
+      },
+      [](const std::string& name, IMosaModifier* modifier) {
+        // Its parameters were not all read: it leaves the map again (the
+        // operator itself stays alive, as every operator does).
+        auto& operators = GetOperatorMap();
+        const auto entry = operators.find(name);
+        if (entry != operators.end() && entry->second == modifier) operators.erase(entry);
+      });
+}
+
+// Mesh and texture objects: each is made fresh, named, given its stack,
+// handed to whenRead and entered in map under its key. An object whose key
+// is already in the map is not entered and is destroyed again.
+template <class Object, class Modifier, class WhenRead>
+bool ReadStackedObjects(std::istream& in, std::map<std::string, Object*>& map,
+                        const char* modifierType, WhenRead&& whenRead) {
+  uint32_t count = 0;
+  if (!Patterns::ReadU32(in, count)) return false;
+  for (uint32_t index = 0; index < count; ++index) {
+    auto object = std::make_unique<Object>();
+    std::string key;
+    if (!Patterns::ReadCountedString(in, key) || !Patterns::ReadCountedString(in, object->name)) {
+      return false;
+    }
+    object->modifiers.clear();
+    uint32_t modifierCount = 0;
+    if (!Patterns::ReadU32(in, modifierCount)) return false;
+    LogPointerArray(modifierType, modifierCount);
+    for (uint32_t slot = 0; slot < modifierCount; ++slot) {
+      std::string className;
+      if (!Patterns::ReadCountedString(in, className)) return false;
+      std::unique_ptr<Modifier> modifier(Patterns::IBuilder<Modifier>::CreateByName(className));
+      if (!modifier) return false;
+      modifier->ReadParameters(in);
+      if (in.fail()) return false;
+      object->AddModifier(modifier.release());
+    }
+    whenRead(*object);
+    if (map.emplace(key, object.get()).second) {
+      DocumentStore<Object>().push_back(std::move(object));
+    }
+  }
+  return true;
+}
+
+bool ReadMeshes(std::istream& in) {
+  return ReadStackedObjects<CMosaMesh, IMeshModifier>(in, GetMeshMap(), kMeshModifierType,
+                                                      [](CMosaMesh& mesh) { mesh.Evaluate(); });
+}
+
+// Texture objects are evaluated by the demo's preparation, not here.
+bool ReadTextures(std::istream& in) {
+  return ReadStackedObjects<CTexture, ITextureModifier>(in, GetTextureMap(),
+                                                        kTextureModifierType, [](CTexture&) {});
+}
+
+// A curve enters the map once its record is read whole; a second record
+// under a key already read leaves the first curve in place.
+bool ReadCurves(std::istream& in) {
+  uint32_t count = 0;
+  if (!Patterns::ReadU32(in, count)) return false;
+  for (uint32_t index = 0; index < count; ++index) {
+    std::string key;
+    uint32_t pointCount = 0;
+    if (!Patterns::ReadCountedString(in, key) || !Patterns::ReadU32(in, pointCount)) return false;
+    LogArray(kPointType, pointCount);
+    // Grown point by point: the count alone never sizes the list.
+    std::vector<Vector3> points;
+    for (uint32_t point = 0; point < pointCount; ++point) {
+      Vector3 value{};
+      if (!Patterns::ReadValue(in, value)) return false;
+      points.push_back(value);
+    }
+    double start = 0.0, end = 0.0;
+    float scale = 0.0f;
+    if (!Patterns::ReadDouble(in, start) || !Patterns::ReadDouble(in, end) ||
+        !Patterns::ReadFloat(in, scale)) {
+      return false;
+    }
+    CCurve* curve = CreateCurve(key);
+    if (!curve) continue;
+    curve->keys = std::move(points);
+    curve->start = start;
+    curve->end = end;
+    curve->scale = scale;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteDemoDocument(std::ostream& out, const CDemo& demo) {
+  Patterns::WriteCountedString(out, demo.name);
+  WriteGroups(out, demo);
+  OperatorSerializer::Write(out, GetOperatorMap());
+  WriteStackedObjects(out, GetMeshMap(), kMeshModifierType);
+  WriteStackedObjects(out, GetTextureMap(), kTextureModifierType);
+  WriteCurves(out);
+  return !out.fail();
+}
+
+bool ReadDemoDocument(std::istream& in, CDemo& demo) {
+  // The maps hold only what this document brings, also when it stops early.
+  GetMeshMap().clear();
+  GetTextureMap().clear();
+  GetCurveMap().clear();
+  if (!Patterns::ReadCountedString(in, demo.name)) return false;
+  return ReadGroups(in, demo) && ReadOperators(in) && ReadMeshes(in) && ReadTextures(in) &&
+         ReadCurves(in);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Save and load
+//-----------------------------------------------------------------------------
+
+bool SaveDemo(const std::string& fileName, const CDemo& demo) {
+  namespace fs = std::filesystem;
+  const fs::path target(fileName);
+  fs::path partial = target;
+  partial += ".saving";
+  bool written = false;
+  {
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+    if (file.is_open()) {
+      written = WriteDemoDocument(file, demo);
+      file.close();
+      written = written && !file.fail();
+    }
+  }
+  std::error_code error;
+  if (written) {
+    fs::rename(partial, target, error);
+    if (!error) return true;
+  }
+  fs::remove(partial, error);
+  return false;
+}
+
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
   auto demo = std::make_unique<CDemo>();
   GetOperatorMap().clear();
-  Orka::Patterns::ClearObjects();
+  Patterns::ClearObjects();
 
+  // A folder opens as a stream on this system, but it is no document.
   std::error_code error;
   std::ifstream file;
   if (!std::filesystem::is_directory(fileName, error)) file.open(fileName, std::ios::binary);
@@ -23,11 +363,21 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "error");
     return demo;
   }
+  // A document that stops early keeps what was read before the stop.
+  ReadDemoDocument(file, *demo);
   file.close();
 
-  for (const auto& [key, curve] : GetCurveMap()) Orka::Patterns::RegisterObject(key, curve);
+  for (const auto& [key, curve] : GetCurveMap()) {
+    if (curve) Patterns::RegisterObject(key, curve);
+  }
   demo->Prepare();
+  // The editor refreshes its panels once it has taken the new demo.
   return demo;
+}
+
+void ResetDocumentObjects() {
+  DocumentStore<CMosaMesh>().clear();
+  DocumentStore<CTexture>().clear();
 }
 
 }  // namespace Mosa

@@ -1,10 +1,23 @@
-// Loading a demo document into a fresh demo.
+// The demo document: the binary file that holds a whole demo, and its save
+// and load. Six sections follow one another, each a count and as many
+// records (all numbers little-endian, strings counted):
 //
-// To be completed with the document reader: for now an existing file is
-// opened and closed without being read, so the fresh demo is what loads.
+//   1 demo name
+//   2 groups: "CGroup", name, length (f64), effects: class name, name,
+//     start (f32), end (f32), layer (i32), parameter block
+//   3 operators in key order: class name, name, parameter block
+//   4 mesh objects in key order: key, name, stack: class name, parameters
+//   5 texture objects in key order, the same shape
+//   6 curves in key order: key, points (x, y, z as f32), start (f64),
+//     end (f64), scale (f32)
+//
+// Writer and reader print one "RD array ..." line per counted array of
+// groups, effects, stack modifiers and curve points.
 #pragma once
 
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "demo/demo.h"
@@ -14,11 +27,39 @@ namespace Mosa {
 // The default document.
 constexpr const char* kDemoDocumentName = "demo.dem";
 
+// Writes the demo, the operator map, the mesh map, the texture map and the
+// curve map. True when the stream took every byte. Null map entries are
+// not written.
+bool WriteDemoDocument(std::ostream& out, const CDemo& demo);
+
+// Reads a document into demo (a fresh one) and the process-wide maps. The
+// mesh, texture and curve maps are emptied first and refilled; the caller
+// empties the operator map and the object registry (LoadDemo does).
+// Effects, operators and curves enter the object registry under their
+// names. Stops with false at the first record that cannot be read whole
+// (the data ends, a string cannot be held) or that names a class nobody
+// builds (an unknown effect class is reported in a message box), or at an
+// operator whose name is taken. Whole records before the stop stay; a
+// record cut short is dropped and nothing in it is used.
+bool ReadDemoDocument(std::istream& in, CDemo& demo);
+
+// Writes the document to fileName, replacing the file only once the whole
+// document is written (through a temporary file beside it), so a failed
+// save never costs the previous document. Reports nothing; false when the
+// file could not be written.
+bool SaveDemo(const std::string& fileName, const CDemo& demo);
+
 // Loads fileName into a new demo and returns it (never null): empties the
 // operator map and the object registry, reads the document, enters every
 // curve of the curve map in the object registry and prepares the demo. A
 // file that cannot be opened is reported ("File doesn't exist", caption
-// "error") and leaves the new demo empty and unprepared.
+// "error") and leaves the new demo empty and unprepared. A document that
+// stops early keeps what was read before the stop, and is prepared.
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
+
+// Destroys every mesh and texture object the reader made (they leave the
+// maps as they go). Loading keeps the objects of earlier documents alive,
+// so this is for tests and fuzzing, which need a clean process.
+void ResetDocumentObjects();
 
 }  // namespace Mosa
