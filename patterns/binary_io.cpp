@@ -36,6 +36,12 @@ void WriteU32(std::ostream& out, uint32_t value) { WriteLE32(out, value); }
 void WriteI32(std::ostream& out, int32_t value) { WriteLE32(out, static_cast<uint32_t>(value)); }
 void WriteFloat(std::ostream& out, float value) { WriteLE32(out, std::bit_cast<uint32_t>(value)); }
 
+void WriteDouble(std::ostream& out, double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  WriteLE32(out, static_cast<uint32_t>(bits & 0xFFFFFFFFu));
+  WriteLE32(out, static_cast<uint32_t>(bits >> 32));
+}
+
 void WriteCountedString(std::ostream& out, const std::string& text) {
   WriteLE32(out, static_cast<uint32_t>(text.size()));
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -67,6 +73,13 @@ bool ReadFloat(std::istream& in, float& value) {
   uint32_t bits = 0;
   if (!ReadLE32(in, bits)) return false;
   value = std::bit_cast<float>(bits);
+  return true;
+}
+
+bool ReadDouble(std::istream& in, double& value) {
+  uint32_t low = 0, high = 0;
+  if (!ReadLE32(in, low) || !ReadLE32(in, high)) return false;
+  value = std::bit_cast<double>((static_cast<uint64_t>(high) << 32) | low);
   return true;
 }
 

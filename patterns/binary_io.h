@@ -1,6 +1,6 @@
 // Little-endian binary fields of the parameter blocks and the documents that
-// hold them: u8, u32, i32, IEEE single floats and counted strings (u32 byte
-// count, the bytes, no terminator).
+// hold them: u8, u32, i32, IEEE single and double floats and counted strings
+// (u32 byte count, the bytes, no terminator).
 //
 // Every reader returns false on a short read and then leaves the stream
 // failed; nothing read after a failure is used. A counted string is read in
@@ -21,12 +21,14 @@ void WriteU8(std::ostream& out, uint8_t value);
 void WriteU32(std::ostream& out, uint32_t value);
 void WriteI32(std::ostream& out, int32_t value);
 void WriteFloat(std::ostream& out, float value);
+void WriteDouble(std::ostream& out, double value);
 void WriteCountedString(std::ostream& out, const std::string& text);
 
 bool ReadU8(std::istream& in, uint8_t& value);
 bool ReadU32(std::istream& in, uint32_t& value);
 bool ReadI32(std::istream& in, int32_t& value);
 bool ReadFloat(std::istream& in, float& value);
+bool ReadDouble(std::istream& in, double& value);
 // The string ends at its first zero byte, if any; all n bytes are consumed.
 bool ReadCountedString(std::istream& in, std::string& text);
 
