@@ -5,6 +5,15 @@
 #include "app/builder_set.h"
 
 #include "demo/modifier_operate.h"
+#include "effects/effect_bass.h"
+#include "generators/mesh_modifier_deform.h"
+#include "generators/mesh_modifier_ksc2mosa.h"
+#include "generators/mesh_modifier_twist.h"
+#include "generators/mesh_modifier_wave.h"
+#include "generators/texture_modifier_ant_invasion.h"
+#include "generators/texture_modifier_empty_texture.h"
+#include "generators/texture_modifier_file.h"
+#include "generators/texture_modifier_render_target.h"
 #include "patterns/builder.h"
 
 namespace Orka::App {
@@ -14,11 +23,19 @@ struct CBuilderSet::Builders {
   // CEffectDrawMesh, CEffectDrawGroup, CEffectBass, CEffectClearScreen,
   // CEffectParticle, CEffectFlicker, CEffectParallax, CEffectMaze,
   // CEffectFrozenBars, CEffectFluidDynamics.
-  // Texture modifiers: CTextureModifierEmptyTexture, CTextureModifierFile,
-  // CTextureModifierAntInvasion, CTextureModifierRenderTarget.
-  // Mesh modifiers: CMeshModifierKSC2Mosa, CMeshModifierDeform,
-  // CMeshModifierTwist, CMeshModifierWave, CMeshModifierMarchinCubes.
-  // Operator modifier: CModifierOperate.
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectBass> effectBass;
+  // Texture modifiers.
+  Patterns::CBuilder<Mosa::ITextureModifier, Mosa::CTextureModifierEmptyTexture> emptyTexture;
+  Patterns::CBuilder<Mosa::ITextureModifier, Mosa::CTextureModifierFile> fileTexture;
+  Patterns::CBuilder<Mosa::ITextureModifier, Mosa::CTextureModifierAntInvasion> antInvasion;
+  Patterns::CBuilder<Mosa::ITextureModifier, Mosa::CTextureModifierRenderTarget> renderTarget;
+  // Mesh modifiers.
+  Patterns::CBuilder<Mosa::IMeshModifier, Mosa::CMeshModifierKSC2Mosa> ksc2Mosa;
+  Patterns::CBuilder<Mosa::IMeshModifier, Mosa::CMeshModifierDeform> deform;
+  Patterns::CBuilder<Mosa::IMeshModifier, Mosa::CMeshModifierTwist> twist;
+  Patterns::CBuilder<Mosa::IMeshModifier, Mosa::CMeshModifierWave> wave;
+  Patterns::CBuilder<Mosa::IMeshModifier, Mosa::CMeshModifierMarchinCubes> marchinCubes;
+  // Operator modifier.
   Patterns::CBuilder<Mosa::IMosaModifier, Mosa::CModifierOperate> modifierOperate;
 };
 

@@ -1,0 +1,47 @@
+// Mosa::CMeshModifierKSC2Mosa: the scene source. It builds its output from
+// the model named "object" of the scene file "filename": the model's
+// vertices as a triangle list and its animation track. It rebuilds only
+// when one of the two names changes, and every scene file is read at most
+// once per process, through a process-wide scene cache.
+#pragma once
+
+#include <string>
+
+#include "generators/mesh_modifier.h"
+
+namespace Orka::Objects {
+class CSceneImpl;
+}
+
+namespace Mosa {
+
+class CMeshModifierKSC2Mosa : public CMeshModifier<CMeshModifierKSC2Mosa> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CMeshModifierKSC2Mosa";
+  static constexpr const char* kDefaultFileName = "quartz.ksc";
+  static constexpr const char* kDefaultObjectName = "Cylinder01";
+
+  CMeshModifierKSC2Mosa();
+
+  // Input is ignored. While both names stay those of the last build, the
+  // last result is returned without touching any file: the output, or the
+  // empty mesh when the model was not on the file. A file that cannot be
+  // opened leaves the output as it was.
+  Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) override;
+
+  std::string builtFileName;    // names of the last build
+  std::string builtObjectName;
+
+ private:
+  bool objectMissing_ = false;  // the last build found no such model
+};
+
+// The scene read from fileName: from the cache when it was read before,
+// otherwise read now (the whole file into memory, then parsed) and cached.
+// Null, and nothing cached, when the file cannot be opened. A file that
+// ends early or is corrupt is cached with what could be read.
+const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName);
+// Forgets every cached scene (tests).
+void ResetSceneCache();
+
+}  // namespace Mosa

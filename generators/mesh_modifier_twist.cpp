@@ -1,0 +1,48 @@
+// The twist modifier.
+#include "generators/mesh_modifier_twist.h"
+
+#include <cmath>
+
+#include "demo/demo_player.h"
+
+namespace Mosa {
+
+CMeshModifierTwist::CMeshModifierTwist() {
+  auto& floats = static_cast<CParametrizableAgregation<float>&>(*this);
+  floats.AddVariable("anglespeed", 1.0f);
+  floats.AddVariable("speed", 1.0f);
+  floats.AddVariable("size", 1.0f);
+  floats.AddVariable("offset", 0.5f);
+  floats.AddVariable("multiplier", 2.0f);
+}
+
+Orka::Platform::SceneVertex CMeshModifierTwist::TwistVertex(
+    const Orka::Platform::SceneVertex& vertex, const Settings& settings, float t) {
+  const float h = settings.size * 0.5f;
+  const float k = 1.0f / settings.size;
+  const float c = t * settings.anglespeed;
+  const float z = vertex.z == 0.0f ? 0.00001f : vertex.z;
+  const float theta = std::sin(((z - h) * k + t) * settings.speed) * settings.multiplier + c;
+  const float s = std::sin(theta);
+  const float co = std::cos(theta);
+  Orka::Platform::SceneVertex twisted = vertex;
+  twisted.x = s * vertex.x + co * vertex.y;
+  twisted.y = s * vertex.y - co * vertex.x;
+  twisted.z = z;
+  twisted.nx = co * vertex.nx - s * vertex.ny;
+  twisted.ny = s * vertex.nx + co * vertex.ny;
+  return twisted;
+}
+
+Orka::Zef::CMeshGeometry* CMeshModifierTwist::Apply(const Orka::Zef::CMeshGeometry* input) {
+  const auto& floats = static_cast<const CParametrizableAgregation<float>&>(*this);
+  const Settings settings{floats.GetValue("anglespeed"), floats.GetValue("speed"),
+                          floats.GetValue("size"), floats.GetValue("multiplier")};
+  const float t = static_cast<float>(GetDemoTime());
+  if (settings.size == 0.0f) return &output;
+  return DeformVertices(input, output, [&settings, t](const Orka::Platform::SceneVertex& vertex) {
+    return TwistVertex(vertex, settings, t);
+  });
+}
+
+}  // namespace Mosa

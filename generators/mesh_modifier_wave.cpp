@@ -1,0 +1,61 @@
+// The wave computation shared by the wave and marching-cubes modifiers.
+#include "generators/mesh_modifier_wave.h"
+
+#include <cmath>
+
+#include "demo/demo_player.h"
+
+namespace Mosa {
+
+void DeclareWaveParameters(CModifier& modifier) {
+  auto& floats = static_cast<Orka::Patterns::CParametrizableAgregation<float>&>(modifier);
+  floats.AddVariable("MeshAffect", 1.0f);
+  floats.AddVariable("speed", 1.0f);
+  floats.AddVariable("offset", 0.0f);
+  floats.AddVariable("deform", 1.0f);
+  static_cast<Orka::Patterns::CParametrizableAgregation<int>&>(modifier).AddVariable("mode", 0);
+}
+
+CWaveSettings ReadWaveSettings(const CModifier& modifier) {
+  const auto& floats =
+      static_cast<const Orka::Patterns::CParametrizableAgregation<float>&>(modifier);
+  const auto& ints = static_cast<const Orka::Patterns::CParametrizableAgregation<int>&>(modifier);
+  return CWaveSettings{floats.GetValue("MeshAffect"), floats.GetValue("speed"),
+                       floats.GetValue("offset"), floats.GetValue("deform"),
+                       ints.GetValue("mode")};
+}
+
+Orka::Platform::SceneVertex WaveVertex(const Orka::Platform::SceneVertex& vertex,
+                                       const CWaveSettings& settings, float t) {
+  const float a =
+      ((vertex.x + vertex.y + vertex.z) * settings.meshAffect + t) * settings.speed +
+      settings.offset;
+  const float c = std::cos(a);
+  float dx, dy, dz;
+  if (settings.mode == 1) {
+    dx = c * vertex.nx;
+    dy = c * vertex.ny;
+    dz = c * vertex.nz;
+  } else {
+    dx = std::sin(a);
+    dy = c;
+    dz = 0.0f;
+  }
+  Orka::Platform::SceneVertex waved = vertex;
+  waved.x += dx * settings.deform;
+  waved.y += dy * settings.deform;
+  waved.z += dz * settings.deform;
+  return waved;
+}
+
+Orka::Zef::CMeshGeometry* ApplyWave(const CModifier& modifier,
+                                    const Orka::Zef::CMeshGeometry* input,
+                                    Orka::Zef::CMeshGeometry& output) {
+  const CWaveSettings settings = ReadWaveSettings(modifier);
+  const float t = static_cast<float>(GetDemoTime());
+  return DeformVertices(input, output, [&settings, t](const Orka::Platform::SceneVertex& vertex) {
+    return WaveVertex(vertex, settings, t);
+  });
+}
+
+}  // namespace Mosa

@@ -1,0 +1,42 @@
+// The image-file texture modifier: reload on a change of file name and
+// holding the shared engine texture.
+#include "generators/texture_modifier_file.h"
+
+#include "engine/texture.h"
+#include "engine/zef.h"
+
+namespace Mosa {
+
+CTextureModifierFile::CTextureModifierFile() {
+  CParametrizableAgregation<std::string>::AddVariable("filename", kDefaultFileName);
+}
+
+CTextureModifierFile::~CTextureModifierFile() { DiscardTexture(); }
+
+void CTextureModifierFile::DiscardTexture() {
+  if (!texture) return;
+  if (Orka::Zef::CZef* engine = Orka::Zef::GetEngine()) {
+    engine->ReleaseTexture(texture);
+  } else {
+    texture->Discard();
+  }
+  texture = nullptr;
+}
+
+Orka::Zef::CTexture* CTextureModifierFile::Apply(Orka::Zef::CTexture*) {
+  const std::string fileName = CParametrizableAgregation<std::string>::GetValue("filename");
+  if (fileName != loadedName) reload = true;
+  if (reload) {
+    Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+    // Without an engine there is nothing to load from; try again later.
+    if (!engine) return texture;
+    DiscardTexture();
+    texture = engine->GetTexture(fileName);
+    if (texture && !texture->GetDeviceTexture()) texture->OnResetDevice();
+    reload = false;
+    loadedName = fileName;
+  }
+  return texture;
+}
+
+}  // namespace Mosa

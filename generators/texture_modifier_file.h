@@ -1,0 +1,36 @@
+// Mosa::CTextureModifierFile: the texture of an image file, named by its
+// string parameter "filename". The file is requested from the engine's
+// texture cache when the name changes (and on the first Apply); between
+// changes the same texture is handed out. The modifier is one holder of
+// that shared texture and gives it back when it moves to another file or
+// goes away.
+#pragma once
+
+#include <string>
+
+#include "generators/texture_modifier.h"
+
+namespace Mosa {
+
+class CTextureModifierFile : public CTextureModifier<CTextureModifierFile> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CTextureModifierFile";
+  static constexpr const char* kDefaultFileName = "Invierno.jpg";
+
+  CTextureModifierFile();
+  ~CTextureModifierFile() override;
+
+  // The file's texture (loaded on request when it has no device texture
+  // yet); input is ignored. A file that does not load still gives a
+  // texture object, which draws untextured. Null only without an engine.
+  Orka::Zef::CTexture* Apply(Orka::Zef::CTexture* input) override;
+
+  bool reload = true;
+  std::string loadedName;                  // file name of the held texture
+  Orka::Zef::CTexture* texture = nullptr;  // held; shared through the cache
+
+ private:
+  void DiscardTexture();
+};
+
+}  // namespace Mosa
