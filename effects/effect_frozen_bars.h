@@ -1,0 +1,26 @@
+// Mosa::CEffectFrozenBars: a 21 x 21 field of copies of one mesh whose
+// heights wave with time, optionally lifted into a bulge at the centre.
+#pragma once
+
+#include "demo/effect.h"
+
+namespace Mosa {
+
+class CEffectFrozenBars : public CEffect<CEffectFrozenBars> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CEffectFrozenBars";
+  // Grid points run from -kHalfGrid to kHalfGrid on both axes.
+  static constexpr int kHalfGrid = 10;
+
+  CEffectFrozenBars();
+
+  // One draw of the "meshID" mesh per grid point; nothing when the mesh
+  // map has no such mesh.
+  void Render(double localTime) override;
+
+  // Height of the bar at grid point (i, j) with phase w = 2t: a wave plus
+  // a bulge of height bombo x 2 at the centre, falling to 0 at the corners.
+  static float BarHeight(float i, float j, float w, float bombo);
+};
+
+}  // namespace Mosa
