@@ -6,6 +6,12 @@
 
 #include "demo/modifier_operate.h"
 #include "effects/effect_bass.h"
+#include "effects/effect_flicker.h"
+#include "effects/effect_fluid_dynamics.h"
+#include "effects/effect_frozen_bars.h"
+#include "effects/effect_maze.h"
+#include "effects/effect_parallax.h"
+#include "effects/effect_particle.h"
 #include "generators/mesh_modifier_deform.h"
 #include "generators/mesh_modifier_ksc2mosa.h"
 #include "generators/mesh_modifier_twist.h"
@@ -24,6 +30,12 @@ struct CBuilderSet::Builders {
   // CEffectParticle, CEffectFlicker, CEffectParallax, CEffectMaze,
   // CEffectFrozenBars, CEffectFluidDynamics.
   Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectBass> effectBass;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectParticle> effectParticle;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectFlicker> effectFlicker;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectParallax> effectParallax;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectMaze> effectMaze;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectFrozenBars> effectFrozenBars;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectFluidDynamics> effectFluidDynamics;
   // Texture modifiers.
   Patterns::CBuilder<Mosa::ITextureModifier, Mosa::CTextureModifierEmptyTexture> emptyTexture;
   Patterns::CBuilder<Mosa::ITextureModifier, Mosa::CTextureModifierFile> fileTexture;
