@@ -1,0 +1,157 @@
+// The music effect: stream start, drift check, beat detection and seeking.
+#include "effects/effect_bass.h"
+
+#include <cmath>
+
+#include "platform/services.h"
+
+namespace Mosa {
+
+namespace Platform = Orka::Platform;
+
+namespace {
+
+CEffectBass::SharedState g_shared;
+
+constexpr float kDecay = 0.8f;
+// A band value above this many times the reference counts as a beat.
+constexpr float kBeatFactor = 5.0f;
+// 1/300 in single precision.
+constexpr float kInverseHistoryLength = 0.0033333334f;
+
+// How far the music at position (seconds) is from where the clock wants
+// it. The stream loops, so the clock's place is localTime modulo the
+// music's length, and the distance is measured around the loop: just after
+// the music wrapped to its start it is not a whole length behind.
+double Drift(double position, double localTime, double length) {
+  if (!(length > 0.0)) return position - localTime;
+  double wanted = std::fmod(localTime, length);
+  if (wanted < 0.0) wanted += length;
+  double drift = position - wanted;
+  if (drift > 0.5 * length) drift -= length;
+  if (drift < -0.5 * length) drift += length;
+  return drift;
+}
+
+}  // namespace
+
+CEffectBass::CEffectBass() {
+  CParametrizableAgregation<std::string>::AddVariable("FileName", kDefaultFileName);
+  auto& floats = static_cast<CParametrizableAgregation<float>&>(*this);
+  floats.AddVariable("v1", 1.0f);
+  for (const char* spare : {"v2", "v3", "v4", "c1", "c2", "c3", "c4"})
+    floats.AddVariable(spare, 0.0f);
+}
+
+CEffectBass::~CEffectBass() = default;
+
+const CEffectBass::SharedState& CEffectBass::GetSharedState() { return g_shared; }
+
+void CEffectBass::ResetSharedState() { g_shared = SharedState{}; }
+
+const std::string& CEffectBass::FileName(std::string* scratch) const {
+  const auto* variable = CParametrizableAgregation<std::string>::FindVariable("FileName");
+  if (!variable) {
+    scratch->clear();
+    return *scratch;
+  }
+  if (!variable->IsReference() && !variable->GetSource()) return variable->GetStoredValue();
+  *scratch = variable->GetValue();
+  return *scratch;
+}
+
+void CEffectBass::Init() {
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  if (!audio.Init(1, Platform::kAudioFrequency, Platform::kAudioInitLatency)) {
+    Platform::DebugString("Can't initialize device\n");
+    return;
+  }
+  initialised_ = true;
+  OpenStream();
+}
+
+void CEffectBass::OpenStream() {
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  std::string scratch;
+  openedFile_ = FileName(&scratch);
+  stream_ = audio.StreamCreateFile(openedFile_, Platform::kStreamPrescan | Platform::kStreamLoop);
+  audio.ChannelPreBuf(stream_);
+  audio.GetInfo(&g_shared.info);
+}
+
+void CEffectBass::FollowFileName() {
+  if (!initialised_) return;
+  std::string scratch;
+  if (FileName(&scratch) == openedFile_) return;
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  if (stream_) audio.ChannelStop(stream_);
+  OpenStream();
+  if (g_shared.playState == 2) audio.ChannelPlay(stream_, true);
+}
+
+void CEffectBass::Render(double localTime) {
+  FollowFileName();
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  if (g_shared.playState == 0) {
+    g_shared.playState = 1;
+    return;
+  }
+  if (g_shared.playState == 1) {
+    audio.ChannelPlay(stream_, true);
+    g_shared.playState = 2;
+  }
+
+  KeepInStep(localTime);
+  const float value = ReadBeatBand();
+
+  g_shared.history[g_shared.historyIndex] = value;
+  bool wrapFrame = false;
+  if (++g_shared.historyIndex == kHistoryLength) {
+    g_shared.historyIndex = 0;
+    wrapFrame = true;
+  }
+  // The reference is the mean of the history on the frame the history
+  // wraps, and 0 on every other frame.
+  float reference = 0.0f;
+  if (wrapFrame) {
+    float sum = 0.0f;
+    for (float stored : g_shared.history) sum += stored;
+    reference = sum * kInverseHistoryLength;
+  }
+
+  if (value > kBeatFactor * reference)
+    g_shared.accumulator = (g_shared.accumulator + 1.0f) * kDecay;
+  else
+    g_shared.accumulator = g_shared.accumulator * kDecay;
+  CParametrizableAgregation<float>::SetValue("v1", g_shared.accumulator);
+}
+
+void CEffectBass::KeepInStep(double localTime) {
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  // Without a stream there is nothing to keep in step (and nothing to say).
+  const int64_t bytes = audio.ChannelGetPosition(stream_);
+  if (bytes < 0) return;
+  const double position = audio.ChannelBytes2Seconds(stream_, bytes);
+  const int64_t lengthBytes = audio.ChannelGetLength(stream_);
+  const double length = lengthBytes > 0 ? audio.ChannelBytes2Seconds(stream_, lengthBytes) : 0.0;
+  if (std::fabs(Drift(position, localTime, length)) > kMaxDrift) {
+    const float target = static_cast<float>(localTime - g_shared.info.latency * 0.001);
+    audio.ChannelSetPosition(stream_, audio.ChannelSeconds2Bytes(stream_, target));
+    Platform::DebugString("BASS DESYNC!\n");
+  }
+}
+
+float CEffectBass::ReadBeatBand() {
+  float magnitudes[Platform::kSpectrumBands];
+  if (!Platform::GetAudio().GetSpectrum(stream_, magnitudes)) return 0.0f;
+  return magnitudes[kBeatBand];
+}
+
+void CEffectBass::Seek(double localTime) {
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  audio.GetInfo(&g_shared.info);
+  const float target = static_cast<float>(localTime - g_shared.info.latency * 0.001);
+  audio.ChannelSetPosition(stream_, audio.ChannelSeconds2Bytes(stream_, target));
+}
+
+}  // namespace Mosa

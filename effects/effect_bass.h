@@ -1,0 +1,88 @@
+// Mosa::CEffectBass: the music effect. It plays the demo's music file as a
+// looping stream that follows the effect's local time (the demo clock is
+// the master: the music is moved when it drifts more than 0.1 s away, and
+// when the demo time jumps), and turns one band of the music's spectrum
+// into a decaying beat value published as its float parameter "v1", which
+// other parameters follow by reference.
+//
+// The play state, the output information, the spectrum history and the
+// beat accumulator are shared by every music effect of the process: only
+// the first music effect to render starts its stream, and only the first
+// to initialise the audio system gets a stream at all.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "demo/effect.h"
+#include "platform/audio.h"
+
+namespace Mosa {
+
+class CEffectBass : public CEffect<CEffectBass> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CEffectBass";
+  static constexpr const char* kDefaultFileName = "Moon Pulse.mp3";
+
+  // Frames of spectrum history whose mean is the beat reference.
+  static constexpr int kHistoryLength = 300;
+  // The spectrum band read every frame (of 0..255).
+  static constexpr uint32_t kBeatBand = 200;
+  // Largest distance between music and clock that is left alone, seconds.
+  static constexpr double kMaxDrift = 0.1;
+
+  // What all music effects share. Zero at process start.
+  struct SharedState {
+    // 0: nothing rendered yet; 1: the first frame was seen; 2: playing.
+    int playState = 0;
+    // The last information read from the audio system (its latency).
+    Orka::Platform::AudioInfo info;
+    std::array<float, kHistoryLength> history{};
+    int historyIndex = 0;  // where the next value goes, 0..299
+    float accumulator = 0.0f;  // the beat value, what "v1" receives
+  };
+
+  // Parameters: "FileName", then the floats "v1" (1.0) and the spare
+  // values "v2", "v3", "v4", "c1", "c2", "c3", "c4" (0.0).
+  CEffectBass();
+  // The stream is left playing: the music is never stopped by the effect.
+  ~CEffectBass() override;
+
+  // Initialises the audio system and opens "FileName" as a looping stream;
+  // when the audio system cannot be initialised (another music effect did
+  // it already), writes "Can't initialize device\n" and keeps no stream.
+  void Init() override;
+  // The first frame only marks the play state; the second starts the
+  // stream from its beginning. Then every frame: keep the music within
+  // 0.1 s of localTime ("BASS DESYNC!\n" when it is moved), read the beat
+  // band and update "v1".
+  void Render(double localTime) override;
+  // Moves the music to localTime, ahead by the output's latency.
+  void Seek(double localTime) override;
+
+  // The stream, 0 when there is none.
+  Orka::Platform::AudioHandle GetStream() const { return stream_; }
+
+  static const SharedState& GetSharedState();
+  // Back to the state of process start, for tests.
+  static void ResetSharedState();
+
+ private:
+  // The current text of "FileName" without copying it when it is stored.
+  const std::string& FileName(std::string* scratch) const;
+  // Opens "FileName" (after the audio system was initialised here).
+  void OpenStream();
+  // "FileName" was changed after the stream was opened (the document and
+  // the editor set parameters after Init): the old stream stops and the
+  // named file plays in its place, placed by the next drift check.
+  void FollowFileName();
+  void KeepInStep(double localTime);
+  float ReadBeatBand();
+
+  Orka::Platform::AudioHandle stream_ = 0;
+  bool initialised_ = false;  // this effect initialised the audio system
+  std::string openedFile_;    // the "FileName" the stream was opened from
+};
+
+}  // namespace Mosa

@@ -1,0 +1,600 @@
+// The music effect: its parameters, the start of the stream, keeping the
+// music in step with the clock, the beat value, seeking, and what happens
+// without a stream. Most cases play real music (made with sox) through the
+// mixer over a null output whose clock the test moves; the exact beat
+// arithmetic runs against a scripted audio system that hands out chosen
+// spectra.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "effects/effect_bass.h"
+#include "platform/audio.h"
+#include "platform/audio_mixer.h"
+#include "platform/audio_decoder.h"
+#include "platform/audio_output.h"
+#include "platform/offline_audio.h"
+#include "platform/recording_services.h"
+#include "platform/sdl_framework.h"
+#include "tests/support/test_music.h"
+
+namespace Mosa {
+namespace {
+
+namespace Platform = Orka::Platform;
+using Platform::kAudioFrequency;
+
+constexpr const char* kDesync = "BASS DESYNC!\n";
+constexpr uint32_t kLatencyMs = 40;
+// The centre of the band the effect reads.
+constexpr const char* kBeatHertz = "17226.5625";
+
+// The null output with a latency, as a sound card would report.
+class LatentNullOutput : public Platform::NullAudioOutput {
+ public:
+  uint32_t LatencyMs() const override { return kLatencyMs; }
+};
+
+float Accumulator() { return CEffectBass::GetSharedState().accumulator; }
+
+template <class T>
+Orka::Patterns::CParametrizableAgregation<T>& Set(CEffectBass& effect) {
+  return effect;
+}
+
+float V1(CEffectBass& effect) { return Set<float>(effect).GetValue("v1"); }
+
+void SetFileName(CEffectBass& effect, const std::string& file) {
+  Set<std::string>(effect).SetValue("FileName", file);
+}
+
+// ---------------------------------------------------------------------------
+// Real music through the mixer
+// ---------------------------------------------------------------------------
+
+class MusicEffectTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    using Mosa::Testing::MakeSynth;
+    if (!Mosa::Testing::HaveProgram("sox")) return;
+    folder_ = new Mosa::Testing::TempFolder();
+    made_ = MakeSynth(File("beat.wav"), 2.0, {"sine", kBeatHertz}) &&
+            MakeSynth(File("beat_then_silence.wav"), 1.0,
+                      {"sine", kBeatHertz, "pad", "0", "1"}) &&
+            MakeSynth(File("long.wav"), 40.0, {"sine", "440", "vol", "0"}, 44100, 1, true);
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!made_) GTEST_SKIP() << "sox is missing or could not make the test music";
+    CEffectBass::ResetSharedState();
+    auto output = std::make_unique<LatentNullOutput>();
+    output_ = output.get();
+    mixer_ = std::make_unique<Platform::AudioMixer>(std::move(output));
+    Platform::SetAudio(mixer_.get());
+  }
+  void TearDown() override {
+    effects_.clear();
+    Platform::SetAudio(nullptr);
+    mixer_.reset();
+    CEffectBass::ResetSharedState();
+  }
+
+  static std::string File(const std::string& name) { return folder_->File(name); }
+
+  // A music effect on that file, initialised.
+  CEffectBass& MakeEffect(const std::string& file) {
+    effects_.push_back(std::make_unique<CEffectBass>());
+    CEffectBass& effect = *effects_.back();
+    SetFileName(effect, file);
+    effect.Init();
+    return effect;
+  }
+
+  // The first two frames: the first is ignored, the second starts the
+  // stream at its beginning; both at local time 0.
+  void StartPlaying(CEffectBass& effect) {
+    effect.Render(0.0);
+    effect.Render(0.0);
+  }
+
+  // One frame in step: render at the clock's time, then let the output
+  // consume one frame step (as the offline renderer does).
+  void Frame(CEffectBass& effect, double localTime, double step) {
+    effect.Render(localTime);
+    output_->Advance(step);
+  }
+
+  int64_t PositionFrames(const CEffectBass& effect) {
+    return mixer_->ChannelGetPosition(effect.GetStream()) / int64_t{Platform::kAudioBytesPerFrame};
+  }
+  int Desyncs() const {
+    return static_cast<int>(
+        std::count(services_.debugOutput.debug.begin(), services_.debugOutput.debug.end(), kDesync));
+  }
+
+  static inline Mosa::Testing::TempFolder* folder_ = nullptr;
+  static inline bool made_ = false;
+  Platform::ScopedRecordingServices services_;
+  LatentNullOutput* output_ = nullptr;
+  std::unique_ptr<Platform::AudioMixer> mixer_;
+  std::vector<std::unique_ptr<CEffectBass>> effects_;
+};
+
+TEST(MusicEffectParametersTest, NamesOrderAndDefaults) {
+  CEffectBass effect;
+  EXPECT_EQ(effect.GetClassName(), "Mosa::CEffectBass");
+  const auto& strings = Set<std::string>(effect).variables;
+  ASSERT_EQ(strings.size(), 1u);
+  EXPECT_EQ(strings[0].GetName(), "FileName");
+  EXPECT_EQ(strings[0].GetValue(), "Moon Pulse.mp3");
+
+  const auto& floats = Set<float>(effect).variables;
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"v1", 1.0f}, {"v2", 0.0f}, {"v3", 0.0f}, {"v4", 0.0f},
+      {"c1", 0.0f}, {"c2", 0.0f}, {"c3", 0.0f}, {"c4", 0.0f}};
+  ASSERT_EQ(floats.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(floats[i].GetName(), expected[i].first) << i;
+    EXPECT_EQ(floats[i].GetValue(), expected[i].second) << i;
+  }
+  EXPECT_TRUE(Set<int>(effect).variables.empty());
+  EXPECT_TRUE(Set<bool>(effect).variables.empty());
+}
+
+TEST_F(MusicEffectTest, FirstFrameDoesNothingAndTheSecondStartsFromTheBeginning) {
+  CEffectBass& effect = MakeEffect(File("beat.wav"));
+  ASSERT_NE(effect.GetStream(), 0u);
+  EXPECT_EQ(CEffectBass::GetSharedState().info.latency, kLatencyMs);
+  // Somewhere else in the file, as after an early seek.
+  ASSERT_TRUE(mixer_->ChannelSetPosition(effect.GetStream(), 22050 * 8));
+
+  Frame(effect, 0.0, 0.05);
+  EXPECT_EQ(V1(effect), 1.0f) << "the first frame leaves v1 alone";
+  EXPECT_EQ(CEffectBass::GetSharedState().playState, 1);
+  EXPECT_EQ(PositionFrames(effect), 22050) << "not playing yet";
+
+  effect.Render(0.02);
+  EXPECT_EQ(CEffectBass::GetSharedState().playState, 2);
+  EXPECT_EQ(PositionFrames(effect), 0) << "started from the beginning";
+  EXPECT_EQ(V1(effect), 0.0f) << "nothing played yet: no beat, the zero accumulator decays";
+  output_->Advance(0.02);
+  EXPECT_EQ(PositionFrames(effect), 882);
+
+  effect.Render(0.04);
+  EXPECT_FLOAT_EQ(V1(effect), 0.8f) << "the beat band now sounds";
+  EXPECT_EQ(Desyncs(), 0);
+}
+
+struct DriftCase {
+  const char* name;
+  double played;     // seconds the stream played before the frame
+  double localTime;  // the clock's time on that frame
+  bool moved;
+};
+
+class MusicEffectDriftTest : public MusicEffectTest,
+                             public ::testing::WithParamInterface<DriftCase> {};
+
+TEST_P(MusicEffectDriftTest, MusicFurtherThanATenthFromTheClockIsMoved) {
+  const DriftCase& c = GetParam();
+  CEffectBass& effect = MakeEffect(File("long.wav"));
+  effect.Render(0.0);  // the first frame
+  if (c.played > 0.0) {
+    effect.Render(0.0);  // starts at 0, in step
+    output_->Advance(c.played);
+  }
+  effect.Render(c.localTime);
+
+  if (c.moved) {
+    EXPECT_EQ(Desyncs(), 1);
+    EXPECT_EQ(services_.debugOutput.debug.back(), kDesync);
+    // Placed at the clock's time less the output's latency.
+    EXPECT_NEAR(PositionFrames(effect), (c.localTime - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  } else {
+    EXPECT_EQ(Desyncs(), 0);
+    EXPECT_EQ(PositionFrames(effect), std::llround(c.played * kAudioFrequency));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drift, MusicEffectDriftTest,
+    ::testing::Values(DriftCase{"Behind005", 0.0, 0.05, false},
+                      DriftCase{"BehindExactlyATenth", 0.0, 0.1, false},
+                      DriftCase{"Behind015", 0.0, 0.15, true},
+                      DriftCase{"Ahead015", 0.5, 0.35, true},
+                      DriftCase{"Ahead005", 0.5, 0.45, false},
+                      DriftCase{"JumpedForward", 1.0, 12.0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicEffectTest, SteadyBeatApproachesFourExceptOnWrapFrames) {
+  CEffectBass& effect = MakeEffect(File("beat.wav"));
+  const double step = 1.0 / 50;  // 882 samples: the spectrum sees only new audio
+  effect.Render(0.0);
+  float previous = V1(effect);
+  // Render k (from 0) writes history entry k; render 299 wraps the history.
+  for (int k = 0; k < 320; ++k) {
+    Frame(effect, k * step, step);
+    const float v1 = V1(effect);
+    ASSERT_EQ(v1, Accumulator());
+    if (k == 0) {
+      EXPECT_EQ(v1, 0.0f) << "the stream starts on this frame: nothing has sounded";
+    } else if (k == CEffectBass::kHistoryLength - 1) {
+      // A steady band equals its mean: no beat on the wrap frame.
+      EXPECT_EQ(v1, previous * 0.8f) << k;
+      EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, 0);
+    } else {
+      EXPECT_EQ(v1, (previous + 1.0f) * 0.8f) << k;
+    }
+    EXPECT_LE(v1, 4.0f);
+    if (k == CEffectBass::kHistoryLength - 2) {
+      EXPECT_NEAR(v1, 4.0f, 1e-5f) << "before the wrap";
+    }
+    previous = v1;
+  }
+  EXPECT_NEAR(previous, 4.0f, 0.01f) << "20 frames after the wrap";
+  EXPECT_EQ(Desyncs(), 0) << "a 2 s loop played for 6.4 s stays in step";
+}
+
+TEST_F(MusicEffectTest, SilenceDecaysTheBeatByFourFifthsPerFrame) {
+  CEffectBass& effect = MakeEffect(File("beat_then_silence.wav"));
+  const double step = 1.0 / 50;
+  effect.Render(0.0);
+  int k = 0;
+  for (; k < 50; ++k) Frame(effect, k * step, step);  // one second of beat
+  EXPECT_GT(V1(effect), 3.9f);
+  Frame(effect, k * step, step);  // the frame that still hears the last of it
+  ++k;
+  float previous = V1(effect);
+  for (; k < 95; ++k) {
+    Frame(effect, k * step, step);
+    EXPECT_EQ(V1(effect), previous * 0.8f) << k;
+    previous = V1(effect);
+  }
+  EXPECT_LT(previous, 4.0f * std::pow(0.8f, 40.0f));
+}
+
+TEST_F(MusicEffectTest, SeekPlacesTheMusicAheadByTheLatency) {
+  CEffectBass& effect = MakeEffect(File("long.wav"));
+  StartPlaying(effect);
+  effect.Seek(30.0);
+  EXPECT_NEAR(PositionFrames(effect), 29.96 * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 0);
+  // The next frame at that time finds the music in step.
+  effect.Render(30.0);
+  EXPECT_EQ(Desyncs(), 0);
+}
+
+TEST_F(MusicEffectTest, DemoSeekMovesTheMusicToTheTimeWithinTheEffect) {
+  CDemo demo;
+  CGroup* main = demo.FindGroup("main");
+  ASSERT_NE(main, nullptr);
+  auto* effect = new CEffectBass;
+  effect->start = 10.0;
+  effect->end = 60.0;
+  main->effects.emplace_back(effect);  // the group deletes it
+  SetFileName(*effect, File("long.wav"));
+  effect->Init();
+  StartPlaying(*effect);
+
+  demo.SeekAll(30.0, nullptr);
+  EXPECT_NEAR(PositionFrames(*effect), 19.96 * kAudioFrequency, 1.0);
+  effect->Render(20.0);
+  EXPECT_EQ(Desyncs(), 0);
+}
+
+TEST_F(MusicEffectTest, LoopingPastTheEndStaysInStepAndJumpsWrapAround) {
+  CEffectBass& effect = MakeEffect(File("beat.wav"));
+  const double step = 1.0 / 50;
+  effect.Render(0.0);
+  int k = 0;
+  for (; k < 150; ++k) Frame(effect, k * step, step);  // 3 s of a 2 s loop
+  EXPECT_EQ(Desyncs(), 0);
+  EXPECT_NEAR(PositionFrames(effect), 1.0 * kAudioFrequency, 1.0);
+  EXPECT_GT(V1(effect), 3.9f) << "the beat goes on after the wrap";
+
+  // The time jumps past the end again without a seek: the next frame moves
+  // the music to where the loop is at that time.
+  effect.Render(7.3);
+  EXPECT_EQ(Desyncs(), 1);
+  EXPECT_NEAR(PositionFrames(effect), (1.3 - kLatencyMs * 0.001) * kAudioFrequency, 2.0);
+  output_->Advance(step);
+  for (int j = 1; j < 50; ++j) Frame(effect, 7.3 + j * step, step);
+  EXPECT_EQ(Desyncs(), 1) << "in step again after the move";
+}
+
+TEST_F(MusicEffectTest, MissingFileDecaysTheBeatWithoutComplaint) {
+  CEffectBass& effect = MakeEffect(File("beat.wav"));
+  const double step = 1.0 / 50;
+  effect.Render(0.0);
+  for (int k = 0; k < 20; ++k) Frame(effect, k * step, step);
+  ASSERT_GT(V1(effect), 3.5f);
+
+  // The file named now cannot be opened: no stream, no magnitude.
+  SetFileName(effect, File("missing.ogg"));
+  float previous = V1(effect);
+  for (int k = 20; k < 60; ++k) {
+    Frame(effect, k * step, step);
+    EXPECT_EQ(effect.GetStream(), 0u);
+    EXPECT_EQ(V1(effect), previous * 0.8f) << k;
+    previous = V1(effect);
+  }
+  EXPECT_LT(previous, 0.01f);
+  effect.Seek(5.0);  // nothing to move, nothing to say
+  EXPECT_EQ(Desyncs(), 0);
+  EXPECT_TRUE(services_.debugOutput.debug.empty());
+}
+
+TEST_F(MusicEffectTest, FileNamedAfterInitIsTheOnePlayed) {
+  // Documents and the editor set parameters after Init: the default file
+  // (absent here) is opened first, then replaced by the named one.
+  effects_.push_back(std::make_unique<CEffectBass>());
+  CEffectBass& effect = *effects_.back();
+  effect.Init();
+  EXPECT_EQ(effect.GetStream(), 0u);
+
+  SetFileName(effect, File("beat.wav"));
+  const double step = 1.0 / 50;
+  effect.Render(0.0);
+  ASSERT_NE(effect.GetStream(), 0u);
+  for (int k = 0; k < 10; ++k) Frame(effect, k * step, step);
+  EXPECT_NEAR(PositionFrames(effect), 10 * 882, 1.0);
+  EXPECT_GT(V1(effect), 3.0f);
+
+  // Renamed while playing: the new file plays, placed at the clock's time.
+  SetFileName(effect, File("long.wav"));
+  const Platform::AudioHandle before = effect.GetStream();
+  effect.Render(10 * step);
+  EXPECT_NE(effect.GetStream(), before);
+  EXPECT_NEAR(PositionFrames(effect), (10 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 1);
+}
+
+TEST_F(MusicEffectTest, SecondEffectCannotInitialiseTheDevice) {
+  CEffectBass& first = MakeEffect(File("beat.wav"));
+  ASSERT_NE(first.GetStream(), 0u);
+  EXPECT_TRUE(services_.debugOutput.debug.empty());
+
+  CEffectBass& second = MakeEffect(File("long.wav"));
+  EXPECT_EQ(second.GetStream(), 0u);
+  EXPECT_EQ(services_.debugOutput.debug, std::vector<std::string>{"Can't initialize device\n"});
+
+  // The second renders first: it takes the play state, and having no
+  // stream it neither moves nor reports anything.
+  second.Render(0.0);
+  second.Render(1.0);
+  second.Seek(3.0);
+  EXPECT_EQ(CEffectBass::GetSharedState().playState, 2);
+  EXPECT_EQ(services_.debugOutput.debug.size(), 1u);
+  // The first is then only kept in step, never restarted.
+  first.Render(0.5);
+  EXPECT_EQ(Desyncs(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Offline rendering with music
+// ---------------------------------------------------------------------------
+
+struct OfflineRun {
+  bool ran = false;
+  std::vector<float> v1;  // after each frame's render
+  // The beat band of every frame (the spectrum history).
+  std::array<float, CEffectBass::kHistoryLength> bands{};
+  int desyncs = 0;
+};
+
+std::vector<float> DecodeAll(const std::string& path) {
+  auto decoder = Platform::OpenAudioDecoder(path);
+  if (!decoder) return {};
+  std::vector<float> stereo(decoder->Length() * 2);
+  uint64_t done = 0;
+  while (done < decoder->Length()) {
+    uint32_t got = decoder->Read(&stereo[done * 2], 4096);
+    if (got == 0) break;
+    done += got;
+  }
+  stereo.resize(done * 2);
+  return stereo;
+}
+
+class OfflineMusicRenderTest : public MusicEffectTest {
+ protected:
+  void SetUp() override {
+    if (!made_) GTEST_SKIP() << "sox is missing or could not make the test music";
+    CEffectBass::ResetSharedState();
+  }
+  void TearDown() override { CEffectBass::ResetSharedState(); }
+
+  // Renders frames at fps into folder with a music effect made on the first
+  // frame (as the document load does) and rendered on every frame.
+  OfflineRun Render(const std::string& folder, uint32_t fps, uint32_t frames) {
+    CEffectBass::ResetSharedState();
+    Platform::ScopedRecordingServices services;
+    OfflineRun run;
+    std::unique_ptr<CEffectBass> effect;
+    Platform::SdlFrameworkOptions options;
+    options.renderDir = folder;
+    options.fps = fps;
+    options.frames = frames;
+    options.width = 64;
+    options.height = 48;
+    Platform::SdlFramework framework(options);
+    Platform::FrameworkCallbacks callbacks;
+    callbacks.frameRender = [&](Platform::Device*, double time, float) {
+      if (!effect) {
+        effect = std::make_unique<CEffectBass>();
+        SetFileName(*effect, File("beat.wav"));
+        effect->Init();
+      }
+      effect->Render(time);
+      run.v1.push_back(V1(*effect));
+    };
+    framework.SetCallbacks(callbacks);
+    if (!Platform::Succeeded(framework.Init(true, false, false)) ||
+        !Platform::Succeeded(framework.CreateWindow("Zef 2005 Window")) ||
+        !Platform::Succeeded(framework.CreateDevice(0, true, 64, 48))) {
+      return run;
+    }
+    run.ran = Platform::Succeeded(framework.MainLoop());
+    framework.Shutdown();
+    run.bands = CEffectBass::GetSharedState().history;
+    effect.reset();
+    run.desyncs = static_cast<int>(std::count(services.debugOutput.debug.begin(),
+                                              services.debugOutput.debug.end(), kDesync));
+    return run;
+  }
+};
+
+TEST_F(OfflineMusicRenderTest, MusicIsRecordedInStepWithTheFrames) {
+  constexpr uint32_t kFps = 25, kFrames = 60;  // 2.4 s over a 2 s loop
+  constexpr uint64_t kStep = kAudioFrequency / kFps;
+  Mosa::Testing::TempFolder out;
+  OfflineRun run = Render(out.Path(), kFps, kFrames);
+  if (!run.ran) GTEST_SKIP() << "no headless OpenGL here";
+  EXPECT_EQ(run.desyncs, 0);
+  ASSERT_EQ(run.v1.size(), kFrames);
+  EXPECT_GT(run.v1.back(), 3.9f);
+  EXPECT_TRUE(std::filesystem::exists(out.File(Platform::OfflineFrameName(kFrames - 1))));
+
+  const std::vector<float> track = DecodeAll(out.File(Platform::kOfflineAudioName));
+  const std::vector<float> music = DecodeAll(File("beat.wav"));
+  ASSERT_EQ(track.size() / 2, kFrames * kStep) << "one frame step of audio per frame";
+  // Frame 0 only marks the play state, frame 1 starts the music: the track
+  // is one step of silence, then the music from its start, looped.
+  for (uint64_t n = 0; n < kStep * 2; ++n) ASSERT_EQ(track[n], 0.0f) << n;
+  const uint64_t played = track.size() / 2 - kStep;
+  for (uint64_t n = 0; n < played * 2; ++n)
+    ASSERT_EQ(track[kStep * 2 + n], music[n % music.size()]) << n / 2;
+}
+
+TEST_F(OfflineMusicRenderTest, TheBeatIsTheSameOnEveryRun) {
+  Mosa::Testing::TempFolder first, second;
+  OfflineRun a = Render(first.Path(), 30, 20);
+  if (!a.ran) GTEST_SKIP() << "no headless OpenGL here";
+  OfflineRun b = Render(second.Path(), 30, 20);
+  EXPECT_EQ(a.v1, b.v1);
+  EXPECT_EQ(a.bands, b.bands) << "the same spectrum on the same frames";
+  EXPECT_GT(a.bands[5], 0.5f) << "the beat band was heard";
+}
+
+// ---------------------------------------------------------------------------
+// The beat arithmetic on chosen spectra
+// ---------------------------------------------------------------------------
+
+// An audio system that plays nothing: one stream whose position the test
+// sets and whose spectrum is whatever the test put in `spectrum`.
+class ScriptedAudio : public Platform::AudioSystem {
+ public:
+  bool Init(int32_t, uint32_t, uint32_t) override { return !std::exchange(initialised, true); }
+  void Free() override { initialised = false; }
+  Platform::AudioHandle StreamCreateFile(const std::string&, uint32_t) override { return 7; }
+  bool ChannelPreBuf(Platform::AudioHandle) override { return true; }
+  bool ChannelPlay(Platform::AudioHandle, bool) override { return true; }
+  bool ChannelStop(Platform::AudioHandle) override { return true; }
+  bool GetInfo(Platform::AudioInfo* info) override {
+    info->latency = 0;
+    return true;
+  }
+  int64_t ChannelGetPosition(Platform::AudioHandle) override { return position; }
+  bool ChannelSetPosition(Platform::AudioHandle, int64_t bytes) override {
+    position = bytes;
+    return true;
+  }
+  int64_t ChannelGetLength(Platform::AudioHandle) override { return 3600 * 352800LL; }
+  double ChannelBytes2Seconds(Platform::AudioHandle, int64_t bytes) override {
+    return bytes / 352800.0;
+  }
+  int64_t ChannelSeconds2Bytes(Platform::AudioHandle, float seconds) override {
+    return std::llround(seconds * 44100.0) * 8;
+  }
+  bool GetSpectrum(Platform::AudioHandle, float magnitudes[Platform::kSpectrumBands]) override {
+    std::copy(spectrum.begin(), spectrum.end(), magnitudes);
+    return true;
+  }
+
+  bool initialised = false;
+  int64_t position = 0;
+  std::array<float, Platform::kSpectrumBands> spectrum{};
+};
+
+class BeatArithmeticTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CEffectBass::ResetSharedState();
+    Platform::SetAudio(&audio_);
+    effect_.Init();
+    effect_.Render(0.0);  // the first frame
+  }
+  void TearDown() override {
+    Platform::SetAudio(nullptr);
+    CEffectBass::ResetSharedState();
+  }
+  // One frame whose beat band reads value; its neighbours read more.
+  void FrameWithBand(float value) {
+    audio_.spectrum.fill(0.0f);
+    audio_.spectrum[CEffectBass::kBeatBand] = value;
+    audio_.spectrum[CEffectBass::kBeatBand - 1] = 100.0f;
+    audio_.spectrum[CEffectBass::kBeatBand + 1] = 100.0f;
+    effect_.Render(0.0);
+  }
+
+  Platform::ScopedRecordingServices services_;
+  ScriptedAudio audio_;
+  CEffectBass effect_;
+};
+
+TEST_F(BeatArithmeticTest, OnlyTheBeatBandCounts) {
+  FrameWithBand(0.0f);
+  EXPECT_EQ(V1(effect_), 0.0f);
+  FrameWithBand(1e-6f);
+  EXPECT_EQ(V1(effect_), 0.8f) << "off the wrap frames any sound is a beat";
+  EXPECT_EQ(CEffectBass::GetSharedState().history[1], 1e-6f);
+}
+
+struct WrapCase {
+  const char* name;
+  float before;   // the band on the 299 frames before the wrap frame
+  float onWrap;   // the band on the wrap frame
+  bool beat;
+};
+
+class WrapFrameTest : public BeatArithmeticTest,
+                      public ::testing::WithParamInterface<WrapCase> {};
+
+// The reference on the wrap frame is the mean of all 300 entries, this
+// frame's included: a beat needs more than five times that.
+TEST_P(WrapFrameTest, WrapFrameComparesWithTheMeanOfTheHistory) {
+  const WrapCase& c = GetParam();
+  for (int k = 0; k < CEffectBass::kHistoryLength - 1; ++k) FrameWithBand(c.before);
+  EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, CEffectBass::kHistoryLength - 1);
+  const float before = Accumulator();
+  FrameWithBand(c.onWrap);
+  EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, 0);
+  EXPECT_EQ(Accumulator(), c.beat ? (before + 1.0f) * 0.8f : before * 0.8f);
+  // The frame after the wrap compares with 0 again.
+  const float after = Accumulator();
+  FrameWithBand(c.before);
+  EXPECT_EQ(Accumulator(), c.before > 0.0f ? (after + 1.0f) * 0.8f : after * 0.8f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, WrapFrameTest,
+    ::testing::Values(WrapCase{"LoneBeatAfterSilence", 0.0f, 1.0f, true},
+                      WrapCase{"SteadyBand", 1.0f, 1.0f, false},
+                      WrapCase{"JustAboveFiveTimesTheMean", 1.0f, 5.1f, true},
+                      WrapCase{"JustBelowFiveTimesTheMean", 1.0f, 4.9f, false},
+                      WrapCase{"SilenceStaysSilent", 0.0f, 0.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Mosa
