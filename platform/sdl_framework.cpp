@@ -21,6 +21,7 @@
 #include "platform/egl_context.h"
 #include "platform/gl_device.h"
 #include "platform/image_file.h"
+#include "platform/offline_audio.h"
 #include "platform/sdl_services.h"
 #include "platform/services.h"
 #include "platform/virtual_keys.h"
@@ -202,6 +203,12 @@ Result SdlFramework::Init(bool parseCommandLine, bool handleDefaultHotkeys,
     fixedTimer_ = std::make_unique<FixedStepTimer>(options_.fps);
     previousTimer_ = &GetTimer();
     SetTimer(fixedTimer_.get());
+    // The music is decoded in step with the frames and recorded beside them.
+    offlineAudio_ = std::make_unique<OfflineAudio>();
+    const std::string soundTrack =
+        (std::filesystem::path(options_.renderDir) / kOfflineAudioName).string();
+    if (!offlineAudio_->Start(soundTrack, options_.fps))
+      DebugString("Cannot record the sound track to \"" + soundTrack + "\"\n");
   }
   initFailed_ = false;
   initialised_ = true;
@@ -388,7 +395,11 @@ Result SdlFramework::MainLoop() {
 
     if (callbacks_.frameMove) callbacks_.frameMove(time, elapsed);
     if (callbacks_.frameRender) callbacks_.frameRender(device_.get(), time, elapsed);
-    if (offline && !WriteOfflineFrame()) closing_ = true;
+    if (offline && !WriteOfflineFrame()) {
+      closing_ = true;
+    } else if (offlineAudio_) {
+      offlineAudio_->FrameDone();
+    }
     if (window_) SDL_GL_SwapWindow(window_);
 
     ++frame_;
@@ -598,6 +609,7 @@ void SdlFramework::Shutdown() {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     sdlEvents_ = false;
   }
+  offlineAudio_.reset();  // finishes the sound track
   if (fixedTimer_) {
     if (&GetTimer() == fixedTimer_.get()) SetTimer(previousTimer_);
     fixedTimer_.reset();

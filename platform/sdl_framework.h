@@ -7,7 +7,8 @@
 // (a render folder) is offscreen at a fixed step: frame k has framework
 // time k / fps, the process-wide timer service reads floor(k * 1000 / fps)
 // ms during frame k, and every frame is written as FOLDER/frame_00000.png,
-// frame_00001.png, ...
+// frame_00001.png, ...; the music is played on a null output stepped with
+// the frames and recorded as FOLDER/audio.wav (see OfflineAudio).
 //
 // The callbacks run in the order framework.h states. Every SDL event is
 // converted into window messages; each goes to the message callback, then
@@ -34,6 +35,7 @@ namespace Orka::Platform {
 class GLDevice;
 class HeadlessContext;
 class FixedStepTimer;
+class OfflineAudio;
 class Timer;
 
 // What the command line asked of the framework; used when Init is told to
@@ -140,6 +142,7 @@ class SdlFramework final : public Framework {
 
   std::unique_ptr<FixedStepTimer> fixedTimer_;
   Timer* previousTimer_ = nullptr;
+  std::unique_ptr<OfflineAudio> offlineAudio_;  // the sound track of a render
 
   bool closing_ = false;
   uint64_t frame_ = 0;
