@@ -5,13 +5,20 @@
 #include "app/builder_set.h"
 
 #include "demo/modifier_operate.h"
+#include "effects/effect_3d_shape.h"
 #include "effects/effect_bass.h"
+#include "effects/effect_camera.h"
+#include "effects/effect_clear_screen.h"
+#include "effects/effect_draw_group.h"
+#include "effects/effect_draw_mesh.h"
+#include "effects/effect_draw_visual.h"
 #include "effects/effect_flicker.h"
 #include "effects/effect_fluid_dynamics.h"
 #include "effects/effect_frozen_bars.h"
 #include "effects/effect_maze.h"
 #include "effects/effect_parallax.h"
 #include "effects/effect_particle.h"
+#include "effects/effect_shader.h"
 #include "generators/mesh_modifier_deform.h"
 #include "generators/mesh_modifier_ksc2mosa.h"
 #include "generators/mesh_modifier_twist.h"
@@ -29,7 +36,14 @@ struct CBuilderSet::Builders {
   // CEffectDrawMesh, CEffectDrawGroup, CEffectBass, CEffectClearScreen,
   // CEffectParticle, CEffectFlicker, CEffectParallax, CEffectMaze,
   // CEffectFrozenBars, CEffectFluidDynamics.
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffect3DShape> effect3DShape;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectDrawVisual> effectDrawVisual;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectCamera> effectCamera;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectShader> effectShader;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectDrawMesh> effectDrawMesh;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectDrawGroup> effectDrawGroup;
   Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectBass> effectBass;
+  Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectClearScreen> effectClearScreen;
   Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectParticle> effectParticle;
   Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectFlicker> effectFlicker;
   Patterns::CBuilder<Mosa::IEffect, Mosa::CEffectParallax> effectParallax;

@@ -1,0 +1,45 @@
+// Mosa::CEffect3DShape: plays the camera animation of a scene file. Each
+// activation reads the file named by "filename"; every frame then takes
+// the projection and view matrices of the camera track at 30 matrices per
+// second, looping. Without a camera track it uses a fixed camera looking
+// at the origin from (0, 0, -10).
+#pragma once
+
+#include <vector>
+
+#include "demo/effect.h"
+#include "objects/scene_impl.h"
+
+namespace Mosa {
+
+class CEffect3DShape : public CEffect<CEffect3DShape> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CEffect3DShape";
+
+  CEffect3DShape();
+
+  // Reads the scene file. A file that cannot be opened is reported with
+  // "Error, file doens't exist\n"; one that does not read completely is
+  // reported too. Either way the tracks of the last good read stay.
+  void Activate() override;
+  // Sets the engine's projection, view and eye (the view's translation
+  // row) from the track matrix for the local time, or from the fallback
+  // camera.
+  void Render(double localTime) override;
+
+  // The camera tracks in use: empty before a scene has been read.
+  const std::vector<Orka::Platform::Matrix>& GetProjectionTrack() const;
+  const std::vector<Orka::Platform::Matrix>& GetViewTrack() const;
+
+  // The camera used while there is no track.
+  static Orka::Platform::Matrix FallbackProjection();
+  static Orka::Platform::Matrix FallbackView();
+
+ private:
+  Orka::Objects::CScene scene_;
+  // Point into scene_ once a scene has been read; null before.
+  const std::vector<Orka::Platform::Matrix>* projectionTrack_ = nullptr;
+  const std::vector<Orka::Platform::Matrix>* viewTrack_ = nullptr;
+};
+
+}  // namespace Mosa

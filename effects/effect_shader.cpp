@@ -1,0 +1,123 @@
+// Blend modes, the effect file's life across device resets, and shading
+// selection.
+#include "effects/effect_shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/texture_binding.h"
+#include "engine/zef.h"
+#include "platform/services.h"
+
+namespace Mosa {
+
+namespace Platform = Orka::Platform;
+
+CEffectShader::CEffectShader() {
+  auto& strings = static_cast<CParametrizableAgregation<std::string>&>(*this);
+  strings.AddVariable("texture", "tex2");
+  CParametrizableAgregation<bool>::AddVariable("FixedPipeline", false);
+  strings.AddVariable("FXFile", "BasicShaders.fx");
+  strings.AddVariable("Technique", "Specular");
+  CParametrizableAgregation<int>::AddVariable("blend", 0);
+  CParametrizableAgregation<float>::AddVariable("blendfactor", 1.0f);
+}
+
+CEffectShader::~CEffectShader() { ReleaseEffect(); }
+
+uint8_t CEffectShader::BlendFactorByte(float factor) {
+  // A negative (or not-a-number) factor means no contribution, not a byte
+  // wrapped round to a bright one.
+  const float scaled = std::trunc(factor * 255.0f);
+  if (!(scaled > 0.0f)) return 0;
+  return static_cast<uint8_t>(std::min(scaled, 255.0f));
+}
+
+CEffectShader::BlendStates CEffectShader::GetBlendStates(int mode, float blendFactor) {
+  BlendStates states;
+  auto blend = [&states](uint32_t src, uint32_t dest) {
+    states.alphaBlend = true;
+    states.setsFactors = true;
+    states.srcBlend = src;
+    states.destBlend = dest;
+  };
+  switch (mode) {
+    case 1: blend(Platform::kBlendSrcColor, Platform::kBlendInvSrcColor); break;
+    case 2:
+      blend(Platform::kBlendBlendFactor, Platform::kBlendBlendFactor);
+      states.setsBlendFactor = true;
+      states.blendFactor = BlendFactorByte(blendFactor) * 0x01010101u;
+      break;
+    case 3:
+    case 4: blend(Platform::kBlendInvSrcColor, Platform::kBlendInvDestColor); break;
+    case 5: blend(Platform::kBlendBothSrcAlpha, Platform::kBlendOne); break;
+    case 6: blend(Platform::kBlendInvSrcAlpha, Platform::kBlendInvDestColor); break;
+    default: break;  // blending off, factors untouched
+  }
+  return states;
+}
+
+void CEffectShader::ApplyBlendMode() {
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  if (!device) return;
+  const BlendStates states = GetBlendStates(CParametrizableAgregation<int>::GetValue("blend"),
+                                            CParametrizableAgregation<float>::GetValue("blendfactor"));
+  device->SetRenderState(Platform::RenderState::kAlphaBlendEnable, states.alphaBlend ? 1 : 0);
+  if (states.setsFactors) {
+    device->SetRenderState(Platform::RenderState::kSrcBlend, states.srcBlend);
+    device->SetRenderState(Platform::RenderState::kDestBlend, states.destBlend);
+  }
+  if (states.setsBlendFactor)
+    device->SetRenderState(Platform::RenderState::kBlendFactor, states.blendFactor);
+}
+
+void CEffectShader::Render(double) {
+  ApplyBlendMode();
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (!engine) return;
+  if (CParametrizableAgregation<bool>::GetValue("FixedPipeline")) {
+    engine->SetCurrentEffect(nullptr, "");
+    BindTexture(CParametrizableAgregation<std::string>::GetValue("texture"));
+    return;
+  }
+  if (CParametrizableAgregation<std::string>::GetValue("FXFile") != compiledFileName_)
+    OnResetDevice();
+  engine->SetCurrentEffect(effect_.get(),
+                           CParametrizableAgregation<std::string>::GetValue("Technique"));
+  engine->SetWorldTranslation(0.0f, 0.0f, 0.0f);
+  // With an effect current, the engine binds the texture to "txScene".
+  BindTexture(CParametrizableAgregation<std::string>::GetValue("texture"));
+}
+
+void CEffectShader::OnResetDevice() {
+  compiledFileName_ = CParametrizableAgregation<std::string>::GetValue("FXFile");
+  ReleaseEffect();
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  if (!device) return;
+  std::string errors;
+  effect_ = device->CreateEffectFromFile(compiledFileName_, &errors);
+  if (!effect_ && !errors.empty()) {
+    if (errors.back() != '\n') errors += '\n';
+    Platform::DebugString(errors);
+  }
+}
+
+void CEffectShader::OnLostDevice() { ReleaseEffect(); }
+
+void CEffectShader::Deactivate() {
+  if (Orka::Zef::CZef* engine = Orka::Zef::GetEngine()) engine->SetCurrentEffect(nullptr, "");
+}
+
+void CEffectShader::ReleaseEffect() {
+  if (!effect_) return;
+  // The engine does not own the current effect; left pointing at a freed
+  // one, the next draw before this effect runs again would use it.
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (engine && engine->GetCurrentEffect() == effect_.get())
+    engine->SetCurrentEffect(nullptr, engine->GetTechnique());
+  effect_.reset();
+}
+
+}  // namespace Mosa
