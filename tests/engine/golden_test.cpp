@@ -2,9 +2,7 @@
 // pictures in tests/golden/engine/: a textured screen rectangle, lines,
 // centred text, a scissored rectangle and a mesh lit by the sample's
 // "Specular" shader. Pictures match within a small per-channel tolerance.
-// scripts/update-golden.sh rewrites them (MOSA_UPDATE_GOLDEN=1); the test
-// never does so by itself. A picture that does not match is written to the
-// build folder for a look.
+// scripts/update-golden.sh rewrites them (tests/support/golden_image.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "platform/egl_context.h"
 #include "platform/gl_device.h"
 #include "platform/image_file.h"
+#include "tests/support/golden_image.h"
 
 namespace {
 
@@ -32,33 +31,6 @@ namespace Platform = Orka::Platform;
 using Orka::Zef::CRect;
 
 constexpr uint32_t kWidth = 256, kHeight = 192;
-constexpr int kTolerance = 8;  // per channel, 0 to 255
-
-bool UpdatingGolden() {
-  const char* update = std::getenv("MOSA_UPDATE_GOLDEN");
-  return update && *update && std::string(update) != "0";
-}
-
-// The worst per-channel difference and how many pixels exceed the tolerance.
-struct Difference {
-  int worst = 0;
-  size_t pixels = 0;
-};
-
-Difference Compare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  Difference d;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    int pixelWorst = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      const int ca = static_cast<int>((a[i] >> shift) & 0xFF);
-      const int cb = static_cast<int>((b[i] >> shift) & 0xFF);
-      pixelWorst = std::max(pixelWorst, std::abs(ca - cb));
-    }
-    d.worst = std::max(d.worst, pixelWorst);
-    if (pixelWorst > kTolerance) ++d.pixels;
-  }
-  return d;
-}
 
 class GoldenEngineTest : public ::testing::Test {
  protected:
@@ -99,27 +71,7 @@ class GoldenEngineTest : public ::testing::Test {
     device_->EndScene();
     std::vector<uint32_t> actual;
     ASSERT_TRUE(Platform::Succeeded(device_->ReadBackBuffer(&actual)));
-    ASSERT_EQ(actual.size(), size_t{kWidth} * kHeight);
-    const fs::path golden =
-        fs::path(MOSA_SOURCE_DIR) / "tests" / "golden" / "engine" / (name + ".png");
-    if (UpdatingGolden()) {
-      fs::create_directories(golden.parent_path());
-      ASSERT_TRUE(Platform::WritePngFile(golden.string(), kWidth, kHeight, actual));
-      return;
-    }
-    Platform::Image expected;
-    ASSERT_TRUE(Platform::DecodeImageFile(golden.string(), &expected))
-        << golden << " is missing: run scripts/update-golden.sh and look at it";
-    ASSERT_EQ(expected.width, kWidth);
-    ASSERT_EQ(expected.height, kHeight);
-    const Difference d = Compare(actual, expected.argb);
-    if (d.pixels > 0) {
-      const fs::path out = fs::path(MOSA_BINARY_DIR) / "golden-out" / "engine" / (name + ".png");
-      fs::create_directories(out.parent_path());
-      Platform::WritePngFile(out.string(), kWidth, kHeight, actual);
-      ADD_FAILURE() << name << ": " << d.pixels << " pixels differ by up to " << d.worst
-                    << " (picture written to " << out << ")";
-    }
+    EXPECT_TRUE(Orka::Testing::MatchesGolden("engine", name, kWidth, kHeight, actual));
   }
 
   Orka::Zef::CZef& Engine() { return *engine_; }
