@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/demo_document.h"
 #include "effects/effect_bass.h"
 #include "platform/audio.h"
 #include "platform/audio_mixer.h"
@@ -23,6 +26,8 @@
 #include "platform/offline_audio.h"
 #include "platform/recording_services.h"
 #include "platform/sdl_framework.h"
+#include "tests/support/child_process.h"
+#include "tests/support/demo_test_support.h"
 #include "tests/support/test_music.h"
 
 namespace Mosa {
@@ -485,6 +490,110 @@ TEST_F(OfflineMusicRenderTest, TheBeatIsTheSameOnEveryRun) {
   EXPECT_EQ(a.v1, b.v1);
   EXPECT_EQ(a.bands, b.bands) << "the same spectrum on the same frames";
   EXPECT_GT(a.bands[5], 0.5f) << "the beat band was heard";
+}
+
+// ---------------------------------------------------------------------------
+// The program playing a demo with music
+// ---------------------------------------------------------------------------
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+class ProgramWithMusicTest : public MusicEffectTest {
+ protected:
+  void SetUp() override {
+    if (!made_) GTEST_SKIP() << "sox is missing or could not make the test music";
+    if (!std::filesystem::exists(Mosa::Testing::MosaProgram())) GTEST_SKIP() << "no mosa built";
+  }
+  void TearDown() override {}
+
+  // A demo folder: "music.wav" and a "demo.dem" whose group "main" lasts
+  // length seconds and holds a music effect over all of it.
+  void MakeDemo(double length) {
+    std::filesystem::copy_file(File("beat.wav"), work_.File("music.wav"));
+    Mosa::Testing::ResetDemoModel();
+    CDemo demo;
+    CGroup* main = demo.FindGroup("main");
+    ASSERT_NE(main, nullptr);
+    main->length = length;
+    auto* effect = new CEffectBass;
+    effect->name = "music";
+    effect->start = 0.0;
+    effect->end = length;
+    SetFileName(*effect, "music.wav");
+    main->effects.emplace_back(effect);
+    ASSERT_TRUE(SaveDemo(work_.File(kDemoDocumentName), demo));
+  }
+
+  Mosa::Testing::TempFolder work_;
+};
+
+TEST_F(ProgramWithMusicTest, RenderWritesTheSoundTrackOfTheRenderedFrames) {
+  MakeDemo(2.0);
+  constexpr uint32_t kFps = 25;
+  Mosa::Testing::ChildOptions options;
+  options.unsetEnv = {"DISPLAY"};
+  options.timeoutSeconds = 120;
+  const Mosa::Testing::ChildOutcome outcome = Mosa::Testing::RunChild(
+      {Mosa::Testing::MosaProgram(), "--dir", work_.Path(), "--offscreen", "--size", "320x240",
+       "--render", work_.File("out"), "--fps", std::to_string(kFps)},
+      options);
+  ASSERT_FALSE(outcome.timedOut) << outcome.out.substr(0, 2000) << outcome.err.substr(0, 2000);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(CountOf(outcome.err, kDesync), 0) << outcome.err;
+
+  // The program ends itself inside the frame that passes the end of
+  // "main", which is not written; the sound track stops with the last
+  // written frame.
+  uint64_t frames = 0;
+  while (std::filesystem::exists(work_.File("out/" + Platform::OfflineFrameName(frames)))) ++frames;
+  EXPECT_GE(frames, 2u * kFps);
+  const std::vector<float> track = DecodeAll(work_.File(std::string("out/") + Platform::kOfflineAudioName));
+  const double span = static_cast<double>(frames) / kFps;
+  const double trackSeconds = static_cast<double>(track.size() / 2) / kAudioFrequency;
+  EXPECT_NEAR(trackSeconds, span, 1.0 / kFps);
+  // The music sounds in the track (its last second at least).
+  double energy = 0.0;
+  for (size_t n = track.size() > 2 * kAudioFrequency ? track.size() - 2 * kAudioFrequency : 0;
+       n < track.size(); ++n)
+    energy += track[n] * track[n];
+  EXPECT_GT(energy, 1000.0);
+}
+
+TEST_F(ProgramWithMusicTest, PlaysFiveSecondsInStepUnderX) {
+  Mosa::Testing::XvfbDisplay display;
+  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
+  MakeDemo(5.5);
+  Mosa::Testing::ChildOptions options;
+  options.env = {"DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy"};
+  options.timeoutSeconds = 60;
+  Mosa::Testing::ChildProcess program;
+  ASSERT_TRUE(program.Start(
+      {Mosa::Testing::MosaProgram(), "--dir", work_.Path(), "--windowed", "--size", "320x240"},
+      options));
+
+  // The document's load prints its "RD " lines: the demo starts right after.
+  using Clock = std::chrono::steady_clock;
+  const auto limit = Clock::now() + std::chrono::seconds(30);
+  while (program.OutSoFar().find("RD ") == std::string::npos && program.Running() &&
+         Clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto loaded = Clock::now();
+  ASSERT_TRUE(program.Running()) << program.ErrSoFar();
+  std::this_thread::sleep_until(loaded + std::chrono::seconds(1));
+  const int early = CountOf(program.ErrSoFar(), kDesync);
+
+  const Mosa::Testing::ChildOutcome outcome = program.Wait();
+  const double played = std::chrono::duration<double>(Clock::now() - loaded).count();
+  ASSERT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_GE(played, 5.0) << "the demo ends itself after its 5.5 s";
+  EXPECT_EQ(CountOf(outcome.err, "no audio device opened"), 0) << "SDL's dummy device plays";
+  EXPECT_EQ(CountOf(outcome.err, kDesync), early) << "out of step after the first second:\n"
+                                                  << outcome.err;
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildOption
   return true;
 }
 
+std::string ChildProcess::OutSoFar() const { return outPath_.empty() ? "" : ReadWhole(outPath_); }
+
+std::string ChildProcess::ErrSoFar() const { return errPath_.empty() ? "" : ReadWhole(errPath_); }
+
 bool ChildProcess::Running() {
   if (pid_ <= 0 || exited_) return false;
   const pid_t done = ::waitpid(pid_, &status_, WNOHANG);

@@ -46,6 +46,9 @@ class ChildProcess {
   // its output.
   ChildOutcome Wait();
   void Kill();
+  // What a capturing child has written so far, while it runs.
+  std::string OutSoFar() const;
+  std::string ErrSoFar() const;
   pid_t Pid() const { return pid_; }
 
  private:
