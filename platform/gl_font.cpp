@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -46,6 +47,17 @@ uint32_t NextCodePoint(std::string_view text, size_t* i) {
   return code;
 }
 
+// Fontconfig's configuration is loaded once per process and released at
+// exit (the fonts keep nothing of fontconfig after they opened their face).
+bool InitFontconfig() {
+  static const bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  return ready;
+}
+
 }  // namespace
 
 GLFont::GLFont(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
@@ -59,7 +71,7 @@ std::unique_ptr<GLFont> GLFont::Create(std::shared_ptr<GLDeviceLink> link,
 }
 
 bool GLFont::Open(const FontDesc& desc) {
-  if (!FcInit()) return false;
+  if (!InitFontconfig()) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(desc.face.empty() ? "Arial"
