@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/image_file.h"
+#include "tests/support/child_process.h"
 
 namespace Orka::Platform {
 namespace {
@@ -184,8 +185,8 @@ TEST_F(RecordingDeviceTest, InvalidTextureRequestsFail) {
 }
 
 TEST_F(RecordingDeviceTest, TextureFromFileHoldsTheImageAndItsMips) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "recording_device_test.png").string();
+  Mosa::Testing::TempFolder folder;
+  const std::string path = folder.File("recording_device_test.png");
   // 2x2: red, green / blue, white, opaque.
   ASSERT_TRUE(WritePngFile(path, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
   auto texture = device.CreateTextureFromFile(path, Pool::kManaged);
@@ -265,10 +266,10 @@ TEST_F(RecordingDeviceTest, SceneNestingAndInjectedFailures) {
 class RecordingEffectTest : public RecordingDeviceTest {
  protected:
   void SetUp() override {
-    path = (std::filesystem::temp_directory_path() / "recording_effect_test.fx").string();
+    path = folder.File("recording_effect_test.fx");
     std::ofstream(path) << "technique Specular\n";
   }
-  void TearDown() override { std::filesystem::remove(path); }
+  Mosa::Testing::TempFolder folder;
   std::string path;
 };
 
