@@ -548,6 +548,7 @@ Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCoun
     const bool overlay = which == DrawProgram::kOverlay;
     UseProgram(fvf == kFvfSceneVertex ? fixed_->scene : fixed_->screen);
     UpdateFixedUniforms(fvf, overlay);
+    if (!overlay && stageTexture_) stageTexture_->UploadWrittenLevels();
     BindTexture(0, overlay ? overlayTexture
                            : (stageTexture_ ? stageTexture_->Name() : whiteTexture_));
   }

@@ -79,7 +79,9 @@ Result GLTexture::LockRect(uint32_t level, LockedRect* out, bool readOnly) {
   if (!device || !out || level >= levels_.size() || levels_[level].locked) return kFail;
   Level& l = levels_[level];
   if (l.texels.empty()) {
-    // First lock: fetch what GL holds (a decoded file, derived mip levels).
+    // First lock: fetch what GL holds (a decoded file, derived mip levels),
+    // with what was written since the last draw uploaded first.
+    UploadWrittenLevels();
     l.texels.resize(size_t(l.width) * l.height);
     device->BindTexture(0, name_);
     glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
@@ -98,18 +100,29 @@ Result GLTexture::UnlockRect(uint32_t level) {
   l.locked = false;
   if (l.readOnly) return kOk;
   l.written = true;
-  device->BindTexture(0, name_);
-  glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
-                  GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+  l.pending = true;
+  return kOk;
+}
+
+void GLTexture::UploadWrittenLevels() {
+  bool topUploaded = false;
+  for (size_t level = 0; level < levels_.size(); ++level) {
+    Level& l = levels_[level];
+    if (!l.pending || l.locked) continue;
+    link_->device->BindTexture(0, name_);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+    l.pending = false;
+    topUploaded = topUploaded || level == 0;
+  }
   // A program that fills only the top level still gets usable mip levels
   // (otherwise minified draws would sample undefined texels); once it
   // writes lower levels itself, they are left as written.
-  if (level == 0) {
+  if (topUploaded) {
     const bool lowerWritten = std::any_of(levels_.begin() + 1, levels_.end(),
                                           [](const Level& other) { return other.written; });
     if (!lowerWritten) GenerateLowerLevels();
   }
-  return kOk;
 }
 
 void GLTexture::GenerateLowerLevels() {

@@ -294,6 +294,12 @@ void GLEffect::ApplyPass(GLEffectPass& pass) {
     Upload(parameters_[i], pass.uniforms[size_t(u)]);
     pass.uploaded[i] = parameters_[i].serial;
   }
+  // Uploads go through unit 0, so they all happen before any unit is bound.
+  for (size_t u = 0; u < pass.uniforms.size(); ++u) {
+    const int32_t p = pass.paramOfUniform[u];
+    if (pass.unitOfUniform[u] >= 0 && p >= 0 && parameters_[size_t(p)].texture)
+      parameters_[size_t(p)].texture->UploadWrittenLevels();
+  }
   for (size_t u = 0; u < pass.uniforms.size(); ++u) {
     const int32_t unit = pass.unitOfUniform[u];
     if (unit < 0) continue;

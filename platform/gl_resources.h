@@ -1,6 +1,8 @@
 // The GL device's textures and vertex buffers. Each keeps a CPU copy of
-// what the program locked, so locks hand out plain memory and unlocks
-// upload it in one call.
+// what the program locked, so locks hand out plain memory. A vertex
+// buffer uploads it at unlock; a texture uploads it when a draw first
+// samples it after a write, so texels rewritten many times between draws
+// go to GL once.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,10 @@ class GLTexture final : public Texture {
   Result UnlockRect(uint32_t level) override;
 
   uint32_t Name() const { return name_; }
+  // Uploads the levels written since their last upload (and derives the
+  // lower levels when only the top one is written by the program). Draws
+  // call it before they bind the texture.
+  void UploadWrittenLevels();
   // Uploads a whole level 0 image (width x height ARGB texels) and derives
   // the other levels from it.
   void UploadImage(const uint32_t* argb);
@@ -41,6 +47,7 @@ class GLTexture final : public Texture {
     std::vector<uint32_t> texels;  // empty until first locked
     bool locked = false, readOnly = false;
     bool written = false;  // the program wrote this level itself
+    bool pending = false;  // written since its last upload
   };
 
   GLTexture(std::shared_ptr<GLDeviceLink> link, Format format);
