@@ -1,4 +1,4 @@
-// Image files through stb_image (decoding) and stb_image_write (PNG output).
+// Image files through stb_image (decoding) and stb_image_write (PNG and JPEG output).
 // Texels are converted between stb's RGBA bytes and our 32-bit ARGB words.
 #include "platform/image_file.h"
 
@@ -50,6 +50,24 @@ bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
   }
   return stbi_write_png(path.c_str(), int(width), int(height), 4, rgba.data(),
                         int(width) * 4) != 0;
+}
+
+bool WriteJpgFile(const std::string& path, uint32_t width, uint32_t height,
+                  const std::vector<uint32_t>& argb, int quality) {
+  if (width == 0 || height == 0 || quality < 1 || quality > 100) return false;
+  if (width > uint32_t(std::numeric_limits<int>::max() / 3) ||
+      height > uint32_t(std::numeric_limits<int>::max()))
+    return false;
+  const size_t count = size_t(width) * height;
+  if (argb.size() < count) return false;
+  std::vector<unsigned char> rgb(count * 3);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t c = argb[i];
+    rgb[i * 3 + 0] = static_cast<unsigned char>(c >> 16);
+    rgb[i * 3 + 1] = static_cast<unsigned char>(c >> 8);
+    rgb[i * 3 + 2] = static_cast<unsigned char>(c);
+  }
+  return stbi_write_jpg(path.c_str(), int(width), int(height), 3, rgb.data(), quality) != 0;
 }
 
 }  // namespace Orka::Platform

@@ -1,5 +1,5 @@
 // Image files: decoding JPEG, PNG, BMP, TGA (and what else stb_image reads)
-// into 32-bit ARGB texels, and writing ARGB texels as PNG.
+// into 32-bit ARGB texels, and writing ARGB texels as PNG or JPEG.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,10 @@ bool DecodeImageFile(const std::string& path, Image* image);
 // Writes argb (width * height texels, top row first) as an RGBA PNG.
 bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
                   const std::vector<uint32_t>& argb);
+
+// Writes argb as a baseline JPEG of the given quality (1 to 100); alpha is
+// dropped.
+bool WriteJpgFile(const std::string& path, uint32_t width, uint32_t height,
+                  const std::vector<uint32_t>& argb, int quality);
 
 }  // namespace Orka::Platform
