@@ -1,5 +1,5 @@
 // Shared pieces of the procedural and grid-simulation effect tests: a box
-// mesh source, a mesh object entered in the mesh map, the reset of every
+// mesh object entered in the mesh map, the reset of every
 // process-wide state these effects keep, and a fixture with the engine on
 // a recording device and a demo player whose time the test sets.
 #pragma once
@@ -24,6 +24,7 @@
 #include "patterns/random.h"
 #include "platform/recording_device.h"
 #include "platform/recording_services.h"
+#include "tests/support/box_mesh.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/device_framework.h"
 
@@ -31,46 +32,7 @@ namespace Mosa::Testing {
 
 namespace Platform = Orka::Platform;
 
-// The 36 vertices of an axis-aligned box of half-size h, outward normals,
-// texture coordinates over each face.
-inline std::vector<Platform::SceneVertex> BoxVertices(float h) {
-  std::vector<Platform::SceneVertex> v;
-  // Each face: normal n and two in-plane axes u, w.
-  const float faces[6][9] = {{1, 0, 0, 0, 1, 0, 0, 0, 1},  {-1, 0, 0, 0, 1, 0, 0, 0, -1},
-                             {0, 1, 0, 0, 0, 1, 1, 0, 0},  {0, -1, 0, 0, 0, -1, 1, 0, 0},
-                             {0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, -1, 0, 0, 0, 1, 0}};
-  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-  for (const auto& f : faces) {
-    for (const auto& c : corners) {
-      const float x = (f[0] + c[0] * f[3] + c[1] * f[6]) * h;
-      const float y = (f[1] + c[0] * f[4] + c[1] * f[7]) * h;
-      const float z = (f[2] + c[0] * f[5] + c[1] * f[8]) * h;
-      v.push_back({x, y, z, f[0], f[1], f[2], (c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
-    }
-  }
-  return v;
-}
-
-// A mesh source that builds a box once and hands it out afterwards.
-class CBoxSource : public CMeshModifier<CBoxSource> {
- public:
-  static constexpr const char* kClassName = "Mosa::Testing::CBoxSource";
-  explicit CBoxSource(float halfSize = 0.5f) : halfSize_(halfSize) {}
-
-  Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry*) override {
-    if (output.GetVertexCount() == 0) {
-      const std::vector<Platform::SceneVertex> box = BoxVertices(halfSize_);
-      if (output.Resize(static_cast<uint32_t>(box.size())) && output.Lock()) {
-        std::copy(box.begin(), box.end(), output.GetVertices());
-        output.Unlock();
-      }
-    }
-    return &output;
-  }
-
- private:
-  float halfSize_;
-};
+using Orka::Testing::CBoxSource;
 
 // A box mesh object in the mesh map under name for its lifetime.
 class CTestMesh {

@@ -1,0 +1,156 @@
+// Per-frame CPU time of the grid and procedural effects, each alone: the
+// fluid effect's field, flags and contour on the 100 x 100 grid; one step
+// of the maze automaton; and whole frames of the maze and the frozen bars
+// drawn through the engine on the headless GL device (the CPU column is
+// the engine's thread; each frame ends with glFinish so frames do not pile
+// up in the rasteriser).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "effects/charge_field.h"
+#include "effects/effect_fluid_dynamics.h"
+#include "effects/effect_frozen_bars.h"
+#include "effects/effect_maze.h"
+#include "effects/maze_automaton.h"
+#include "engine/matrix.h"
+#include "engine/zef.h"
+#include "engine/zef_resource.h"
+#include "generators/mosa_mesh.h"
+#include "platform/egl_context.h"
+#include "platform/gl_device.h"
+#include "tests/support/box_mesh.h"
+#include "tests/support/device_framework.h"
+
+namespace {
+
+namespace Platform = Orka::Platform;
+namespace M = Orka::Math;
+
+void BM_FluidField(benchmark::State& state) {
+  Mosa::CChargeField field;
+  field.Resize(100, 100);
+  field.charges.resize(3);
+  double t = 0.0;
+  for (auto _ : state) {
+    Mosa::CEffectFluidDynamics::MoveCharges(field, t);
+    field.ComputeField(1.0f);
+    field.ComputeInside(1.0f);
+    field.ComputeContour();
+    benchmark::DoNotOptimize(field.SegmentCount());
+    t += 1.0 / 60.0;
+  }
+}
+BENCHMARK(BM_FluidField)->Unit(benchmark::kMicrosecond);
+
+void BM_MazeStep(benchmark::State& state) {
+  Mosa::CMazeAutomaton maze;
+  maze.Reset();
+  for (auto _ : state) {
+    maze.Step();
+    benchmark::DoNotOptimize(maze.cells);
+  }
+}
+BENCHMARK(BM_MazeStep)->Unit(benchmark::kMicrosecond);
+
+// The engine on a headless 1024 x 768 GL device with the sample's
+// "Specular" shader, a camera over the grid and box meshes under the names
+// the effects look for.
+struct EngineScene {
+  std::unique_ptr<Platform::HeadlessContext> context;
+  std::unique_ptr<Platform::GLDevice> device;
+  std::unique_ptr<Orka::Testing::DeviceFramework> framework;
+  std::unique_ptr<Orka::Zef::CZef> engine;
+  std::unique_ptr<Platform::Effect> shader;
+  Mosa::CMosaMesh chamferBox, box;
+  std::string error;
+
+  bool Init() {
+    context = Platform::HeadlessContext::Create(&error);
+    if (!context) return false;
+    device = Platform::GLDevice::Create(1024, 768, Platform::GLDevice::Target::kOwnFramebuffer,
+                                        &error);
+    if (!device) return false;
+    framework = std::make_unique<Orka::Testing::DeviceFramework>(device.get());
+    engine = std::make_unique<Orka::Zef::CZef>();
+    Orka::Zef::CZefResource::GetResourceList().ForEach(
+        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
+    engine->ResetEngine(device.get());
+    shader = device->CreateEffectFromFile(
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" /
+         "BasicShaders.fx")
+            .string(),
+        &error);
+    if (!shader) return false;
+    const M::TVector3<float> eye{0, 18, -24}, at{0, 0, 0}, up{0, 1, 0};
+    engine->SetView(M::MatrixLookAtLH(eye, at, up), eye, {at.x - eye.x, at.y - eye.y, at.z - eye.z});
+    engine->SetProjection(
+        M::MatrixPerspectiveFovLH(std::numbers::pi_v<float> / 4, 4.0f / 3.0f, 1.0f, 100.0f));
+    engine->SetCurrentEffect(shader.get(), "Specular");
+    for (auto [mesh, name] : {std::pair{&chamferBox, "KSC_box_ChamferBox01"},
+                              std::pair{&box, "KSC_box_box01"}}) {
+      mesh->name = name;
+      mesh->AddModifier(new Orka::Testing::CBoxSource(0.45f));
+      Mosa::GetMeshMap().emplace(name, mesh);
+    }
+    return true;
+  }
+
+  template <class Draw>
+  void Frame(Draw&& draw) {
+    for (auto& [name, mesh] : Mosa::GetMeshMap()) mesh->ResetModifiers();
+    device->Clear(Platform::kClearTarget | Platform::kClearZBuffer, 0xFF202020, 1.0f, 0);
+    device->BeginScene();
+    draw();
+    device->EndScene();
+    glFinish();
+  }
+};
+
+EngineScene* GetEngineScene() {
+  static EngineScene* scene = [] {
+    auto* s = new EngineScene;
+    if (!s->Init()) std::fprintf(stderr, "effects bench: %s\n", s->error.c_str());
+    return s;
+  }();
+  return scene;
+}
+
+void BM_FrozenBarsFrame(benchmark::State& state) {
+  EngineScene* scene = GetEngineScene();
+  if (!scene->shader) {
+    state.SkipWithError(("no headless GL device: " + scene->error).c_str());
+    return;
+  }
+  Mosa::CEffectFrozenBars effect;
+  double t = 0.0;
+  for (auto _ : state) {
+    scene->Frame([&] { effect.Render(t); });
+    t += 1.0 / 60.0;
+  }
+  state.counters["draws"] = 441;
+}
+BENCHMARK(BM_FrozenBarsFrame)->Unit(benchmark::kMillisecond);
+
+void BM_MazeFrame(benchmark::State& state) {
+  EngineScene* scene = GetEngineScene();
+  if (!scene->shader) {
+    state.SkipWithError(("no headless GL device: " + scene->error).c_str());
+    return;
+  }
+  Mosa::CEffectMaze effect;
+  effect.Activate();
+  double t = 0.0;
+  for (auto _ : state) {
+    scene->Frame([&] { effect.Render(t); });
+    t += 1.0 / 60.0;
+  }
+}
+BENCHMARK(BM_MazeFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,337 @@
+// The frozen-bars frame through the whole engine against a bare OpenGL loop
+// that draws the same 441 boxes with the same shader (the sample's
+// "Specular" pass) and nothing else: its own context, framebuffer, program,
+// vertex buffer and uniforms, the per-draw matrices and no engine. One
+// benchmark alternates the two frame for frame and reports both times and
+// the engine's overhead as a ratio measured in the same run, so machine
+// load affects both alike. Every frame ends with glFinish.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/effect_frozen_bars.h"
+#include "engine/matrix.h"
+#include "engine/zef.h"
+#include "engine/zef_resource.h"
+#include "generators/mosa_mesh.h"
+#include "platform/egl_context.h"
+#include "platform/gl_device.h"
+#include "tests/support/box_mesh.h"
+#include "tests/support/device_framework.h"
+
+namespace {
+
+namespace Platform = Orka::Platform;
+namespace M = Orka::Math;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kWidth = 1024, kHeight = 768;
+constexpr float kBoxHalfSize = 0.45f;
+constexpr Platform::Color kBackground = 0xFF202020;
+
+std::filesystem::path ShaderFile() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" /
+         "BasicShaders.fx";
+}
+
+struct Camera {
+  M::TVector3<float> eye{0, 18, -24}, at{0, 0, 0}, up{0, 1, 0};
+  Platform::Matrix View() const { return M::MatrixLookAtLH(eye, at, up); }
+  Platform::Matrix Projection() const {
+    return M::MatrixPerspectiveFovLH(std::numbers::pi_v<float> / 4, 4.0f / 3.0f, 1.0f, 100.0f);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The engine side: the effect on the headless GL device.
+
+struct EngineSide {
+  std::unique_ptr<Platform::HeadlessContext> context;
+  std::unique_ptr<Platform::GLDevice> device;
+  std::unique_ptr<Orka::Testing::DeviceFramework> framework;
+  std::unique_ptr<Orka::Zef::CZef> engine;
+  std::unique_ptr<Platform::Effect> shader;
+  Mosa::CMosaMesh bar;
+  Mosa::CEffectFrozenBars effect;
+
+  bool Init(std::string* error) {
+    context = Platform::HeadlessContext::Create(error);
+    if (!context) return false;
+    device = Platform::GLDevice::Create(kWidth, kHeight,
+                                        Platform::GLDevice::Target::kOwnFramebuffer, error);
+    if (!device) return false;
+    framework = std::make_unique<Orka::Testing::DeviceFramework>(device.get());
+    engine = std::make_unique<Orka::Zef::CZef>();
+    Orka::Zef::CZefResource::GetResourceList().ForEach(
+        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
+    engine->ResetEngine(device.get());
+    shader = device->CreateEffectFromFile(ShaderFile().string(), error);
+    if (!shader) return false;
+    const Camera camera;
+    engine->SetView(camera.View(), camera.eye,
+                    {camera.at.x - camera.eye.x, camera.at.y - camera.eye.y,
+                     camera.at.z - camera.eye.z});
+    engine->SetProjection(camera.Projection());
+    engine->SetCurrentEffect(shader.get(), "Specular");
+    bar.name = "KSC_box_ChamferBox01";
+    bar.AddModifier(new Orka::Testing::CBoxSource(kBoxHalfSize));
+    Mosa::GetMeshMap().emplace(bar.name, &bar);
+    return true;
+  }
+
+  void Frame(double t) {
+    context->MakeCurrent();
+    bar.ResetModifiers();
+    device->Clear(Platform::kClearTarget | Platform::kClearZBuffer, kBackground, 1.0f, 0);
+    device->BeginScene();
+    effect.Render(t);
+    device->EndScene();
+    glFinish();
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The bare side: plain GL calls.
+
+// The GLSL of the first pass of the named technique in an effect file.
+bool ReadPass(const std::string& technique, std::string* vertex, std::string* fragment) {
+  std::ifstream file(ShaderFile());
+  std::string line, *into = nullptr;
+  bool inTechnique = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("technique ", 0) == 0) {
+      if (inTechnique) break;
+      inTechnique = line == "technique " + technique;
+      into = nullptr;
+    } else if (!inTechnique) {
+      continue;
+    } else if (line == "vertex") {
+      into = vertex;
+    } else if (line == "fragment") {
+      into = fragment;
+    } else if (line == "end" || line.rfind("pass ", 0) == 0) {
+      if (!vertex->empty() && !fragment->empty()) return true;
+      into = nullptr;
+    } else if (into) {
+      *into += line + "\n";
+    }
+  }
+  return !vertex->empty() && !fragment->empty();
+}
+
+GLuint Compile(GLenum kind, const std::string& source, std::string* error) {
+  const std::string text = "#version 330 core\n" + source;
+  const char* pointer = text.c_str();
+  const GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &pointer, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = log;
+  }
+  return shader;
+}
+
+struct BareSide {
+  std::unique_ptr<Platform::HeadlessContext> context;
+  GLuint framebuffer = 0, colour = 0, depth = 0, program = 0, buffer = 0, array = 0,
+         texture = 0;
+  GLint worldViewProj = -1, world = -1, invTransposeWorld = -1;
+  Platform::Matrix viewProjection = Platform::Matrix::Identity();
+  GLsizei vertices = 0;
+
+  bool Init(std::string* error) {
+    context = Platform::HeadlessContext::Create(error);
+    if (!context) return false;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      *error = "bare framebuffer incomplete";
+      return false;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    std::string vertexSource, fragmentSource;
+    if (!ReadPass("Specular", &vertexSource, &fragmentSource)) {
+      *error = "no Specular pass in " + ShaderFile().string();
+      return false;
+    }
+    const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, error);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!error->empty()) return false;
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glBindAttribLocation(program, 0, "inPosition");
+    glBindAttribLocation(program, 1, "inNormal");
+    glBindAttribLocation(program, 2, "inTexCoord");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      *error = "bare program did not link";
+      return false;
+    }
+    glUseProgram(program);
+    worldViewProj = glGetUniformLocation(program, "matWorldViewProj");
+    world = glGetUniformLocation(program, "matWorld");
+    invTransposeWorld = glGetUniformLocation(program, "matInvTransposeWorld");
+
+    const Camera camera;
+    const M::TVector3<float> direction{camera.at.x - camera.eye.x, camera.at.y - camera.eye.y,
+                                       camera.at.z - camera.eye.z};
+    glUniform4f(glGetUniformLocation(program, "vecLightDir"), -direction.x, -direction.y,
+                -direction.z, 0.0f);
+    glUniform4f(glGetUniformLocation(program, "vecEye"), camera.eye.x, camera.eye.y,
+                camera.eye.z, 0.0f);
+    glUniform4f(glGetUniformLocation(program, "vecDiffuseColor"), 1, 0, 0, 1);
+    glUniform4f(glGetUniformLocation(program, "vecSpecularColor"), 1, 1, 1, 1);
+    glUniform1i(glGetUniformLocation(program, "txScene"), 0);
+    // Direct3D's depth 0..1 onto GL's -1..1: z' = 2z - w.
+    Platform::Matrix remap = Platform::Matrix::Identity();
+    remap.m[2][2] = 2.0f;
+    remap.m[3][2] = -1.0f;
+    viewProjection =
+        M::MatrixMultiply(M::MatrixMultiply(camera.View(), camera.Projection()), remap);
+
+    const uint32_t white = 0xFFFFFFFF;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+
+    const std::vector<Platform::SceneVertex> box = Orka::Testing::BoxVertices(kBoxHalfSize);
+    vertices = static_cast<GLsizei>(box.size());
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(box.size() * sizeof box[0]), box.data(),
+                 GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(Platform::SceneVertex);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  void Frame(double t) {
+    context->MakeCurrent();
+    glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float w = 2.0f * static_cast<float>(t);
+    for (int gi = -10; gi <= 10; ++gi) {
+      for (int gj = -10; gj <= 10; ++gj) {
+        const float i = static_cast<float>(gi), j = static_cast<float>(gj);
+        const Platform::Matrix placed =
+            M::MatrixTranslation(i, Mosa::CEffectFrozenBars::BarHeight(i, j, w, 0.0f), j);
+        Platform::Matrix inverse = Platform::Matrix::Identity();
+        M::MatrixInverse(placed, &inverse);
+        const Platform::Matrix wvp = M::MatrixMultiply(placed, viewProjection);
+        const Platform::Matrix normals = M::MatrixTranspose(inverse);
+        glUniformMatrix4fv(worldViewProj, 1, GL_TRUE, &wvp.m[0][0]);
+        glUniformMatrix4fv(world, 1, GL_TRUE, &placed.m[0][0]);
+        glUniformMatrix4fv(invTransposeWorld, 1, GL_TRUE, &normals.m[0][0]);
+        glDrawArrays(GL_TRIANGLES, 0, vertices);
+      }
+    }
+    glFinish();
+  }
+};
+
+// Pixels of the last frame that are not background, on each side: both
+// must show the same field for the ratio to mean anything.
+double EngineLitPixels(EngineSide& side) {
+  side.context->MakeCurrent();
+  std::vector<uint32_t> argb;
+  side.device->ReadBackBuffer(&argb);
+  double lit = 0;
+  for (uint32_t pixel : argb) lit += (pixel != kBackground);
+  return lit;
+}
+
+double BareLitPixels(BareSide& side) {
+  side.context->MakeCurrent();
+  std::vector<uint32_t> rgba(size_t{kWidth} * kHeight);
+  glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
+  double lit = 0;
+  for (uint32_t pixel : rgba) lit += (pixel != kBackground);
+  return lit;
+}
+
+struct Sides {
+  EngineSide engine;
+  BareSide bare;
+  std::string error;
+  bool ready = false;
+};
+
+Sides* GetSides() {
+  static Sides* sides = [] {
+    auto* s = new Sides;
+    s->ready = s->engine.Init(&s->error) && s->bare.Init(&s->error);
+    if (!s->ready) std::fprintf(stderr, "frozen_bars_vs_gl bench: %s\n", s->error.c_str());
+    return s;
+  }();
+  return sides;
+}
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Both frames in every iteration; the reported time is the pair.
+void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
+  Sides* sides = GetSides();
+  if (!sides->ready) {
+    state.SkipWithError(("no headless GL: " + sides->error).c_str());
+    return;
+  }
+  double engineMs = 0.0, bareMs = 0.0, t = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    sides->engine.Frame(t);
+    const auto middle = Clock::now();
+    sides->bare.Frame(t);
+    const auto end = Clock::now();
+    engineMs += Milliseconds(middle - start);
+    bareMs += Milliseconds(end - middle);
+    t += 1.0 / 60.0;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = engineMs / frames;
+  state.counters["bare_gl_ms"] = bareMs / frames;
+  state.counters["engine_lit_pixels"] = EngineLitPixels(sides->engine);
+  state.counters["bare_lit_pixels"] = BareLitPixels(sides->bare);
+  // The goal is below 1.15.
+  state.counters["engine_over_bare"] = bareMs > 0.0 ? engineMs / bareMs : 0.0;
+}
+BENCHMARK(BM_FrozenBarsEngineVsBareGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
