@@ -8,8 +8,7 @@
 // samples/BasicShaders.fx under the working folder); --no-music skips the
 // mp3 (tests that only need the document); --keep-music keeps a
 // "Moon Pulse.mp3" that is already there instead of encoding it again;
-// --trace lets the document writer's "RD" lines through to the standard
-// output.
+// --trace lets the writers' "RD" lines through to the standard output.
 //
 // [SECTION] content names
 // [SECTION] textures and meshes
@@ -20,12 +19,12 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/builder_set.h"
 #include "demo/demo_document.h"
+#include "platform/services.h"
 #include "tools/sample_document.h"
 #include "tools/sample_images.h"
 #include "tools/sample_music.h"
@@ -333,8 +332,8 @@ void AddCrystalScene(DocumentBuilder& doc) {
 }
 
 // Scene 2, "bars": a field of frozen bars over the winter picture, the
-// bulge rising with the beat, the camera on a curve; pictures flicker in
-// over the second half.
+// bulge rising with the beat, the camera on a curve; pictures, the
+// procedural growth among them, flicker in over the second half.
 void AddBarsScene(DocumentBuilder& doc) {
   CGroup* group = doc.Group("bars", kScene);
   FixedPipeline(doc, group, "barsBackdrop", 0, kScene, 0, 0, "winter");
@@ -355,7 +354,10 @@ void AddBarsScene(DocumentBuilder& doc) {
   doc.Text(flicker, "textureA", "rings");
   doc.Text(flicker, "textureB", "stripes");
   doc.Text(flicker, "textureC", "noise");
-  doc.Int(flicker, "textures", 3);
+  // The procedural growth advances once per frame here: the flicker binds
+  // one texture a frame.
+  doc.Text(flicker, "textureD", "growth");
+  doc.Int(flicker, "textures", 4);
   doc.Float(flicker, "changetime", static_cast<float>(kBeat / 2));
   // Tiles of about a fifth of the picture anywhere on it.
   doc.Float(flicker, "xa1", 0.05f);
@@ -396,18 +398,15 @@ void AddMazeScene(DocumentBuilder& doc) {
   doc.Text(maze, "textureID2", "noise");
 }
 
-// Scene 4, "finale": the procedural growth over scrolling noise (its
-// white resets flash the picture), a swaying, shaking crystal, a wide
-// spiral of stings, the contour of three moving charges breathing with the
-// beat, and the fade to black.
+// Scene 4, "finale": scrolling noise behind a swaying, shaking crystal, a
+// wide spiral of stings, the contour of three moving charges breathing
+// with the beat, and the fade to black.
 void AddFinaleScene(DocumentBuilder& doc) {
   CGroup* group = doc.Group("finale", kScene);
   FixedPipeline(doc, group, "finaleBackdrop", 0, kScene, 0, 0, "noise");
   IEffect* noise = doc.Effect(group, Effects::kParallax, "finaleNoise", 0, kScene, 0);
   doc.Text(noise, "textureID", "noise");
   doc.Float(noise, "speed", 0.08f);
-  FixedPipeline(doc, group, "finaleGrowthShader", 0, kScene, 0, 1, "growth");
-  ScreenPicture(doc, group, "finaleGrowth", 0, kScene, 0, "growth");
 
   doc.Effect(group, Effects::kClearScreen, "finaleDepth", 0, kScene, 1);
   Camera(doc, group, "finaleCamera", Vector3{0, 1.5f, -8}, Vector3{0, 0.2f, 0}, 0.8f);
@@ -538,11 +537,12 @@ bool CopyShaders(const std::filesystem::path& source, const std::filesystem::pat
   return true;
 }
 
-// A stream buffer that takes everything and keeps nothing.
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+// The debug output without the persistence trace: diagnostics still go to
+// the error stream.
+class DebugWithoutTrace : public Orka::Platform::DebugOutput {
+ public:
+  void Debug(const std::string& text) override { std::cerr << text; }
+  void Print(const std::string&) override {}
 };
 
 struct Options {
@@ -587,6 +587,10 @@ int Run(const Options& options) {
     std::cerr << "make_sample: cannot make " << options.output << ": " << failure.message() << "\n";
     return 1;
   }
+  // The scene and document writers trace what they write ("RD ...") on the
+  // standard output; a build that makes the sample has no use for it.
+  DebugWithoutTrace quiet;
+  if (!options.trace) Orka::Platform::SetDebugOutput(&quiet);
   std::string error;
   const std::filesystem::path& folder = options.output;
   bool ok = WriteScenes(folder, &error) && WritePictures(folder, &error) &&
@@ -596,14 +600,8 @@ int Run(const Options& options) {
     if (!(options.keepMusic && std::filesystem::exists(music)))
       ok = MakeMusicFile(music.string(), &error);
   }
-  if (ok) {
-    // The document writer traces its arrays ("RD ...") on the standard
-    // output; a build that makes the sample has no use for them.
-    NullBuffer discard;
-    std::streambuf* standardOutput = options.trace ? nullptr : std::cout.rdbuf(&discard);
-    ok = BuildDocument((folder / kDemoDocumentName).string(), &error);
-    if (standardOutput) std::cout.rdbuf(standardOutput);
-  }
+  if (ok) ok = BuildDocument((folder / kDemoDocumentName).string(), &error);
+  Orka::Platform::SetDebugOutput(nullptr);
   if (!ok) {
     std::cerr << "make_sample: " << error << "\n";
     return 1;
