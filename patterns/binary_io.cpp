@@ -10,9 +10,10 @@ namespace Orka::Patterns {
 
 namespace {
 
-// Counted strings are read at most this many bytes at a time, so a length
-// field larger than the data only costs what the data holds.
-constexpr uint32_t kStringChunk = 64 * 1024;
+// Counted strings are read through a buffer of this size and grow only by
+// the bytes that arrived, so a length field larger than the data never
+// sizes an allocation.
+constexpr size_t kStringChunk = 4096;
 
 void WriteLE32(std::ostream& out, uint32_t value) {
   const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
@@ -88,13 +89,14 @@ bool ReadCountedString(std::istream& in, std::string& text) {
   if (!ReadLE32(in, length)) return false;
   std::string bytes;
   try {
+    char chunk[kStringChunk];
     uint32_t remaining = length;
     while (remaining > 0) {
-      const uint32_t chunk = std::min(remaining, kStringChunk);
-      const size_t offset = bytes.size();
-      bytes.resize(offset + chunk);
-      if (!in.read(bytes.data() + offset, chunk)) return false;
-      remaining -= chunk;
+      const size_t wanted = std::min<size_t>(remaining, sizeof chunk);
+      in.read(chunk, static_cast<std::streamsize>(wanted));
+      bytes.append(chunk, static_cast<size_t>(in.gcount()));
+      if (!in) return false;
+      remaining -= static_cast<uint32_t>(wanted);
     }
   } catch (const std::bad_alloc&) {
     in.setstate(std::ios::failbit);

@@ -2,8 +2,12 @@
 // declared sets, and reads of truncated or corrupt blocks.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "patterns/binary_io.h"
@@ -289,6 +293,53 @@ TEST_F(BinaryFormTest, CountedStringReaderStopsAtShortData) {
   std::istringstream longIn(Counted(longText));
   EXPECT_TRUE(ReadCountedString(longIn, text));
   EXPECT_EQ(text, longText);
+}
+
+// Serves bytes like a string stream and notes, at every read the reader
+// makes, how much more heap is in use than when it was made: what the reader
+// has allocated while it waits for data.
+class HeapWatchingBuffer : public std::stringbuf {
+ public:
+  explicit HeapWatchingBuffer(const std::string& bytes)
+      : std::stringbuf(bytes, std::ios::in), baseline_(HeapInUse()) {}
+  size_t LargestGrowth() const { return largestGrowth_; }
+
+ protected:
+  std::streamsize xsgetn(char* s, std::streamsize n) override {
+    Note();
+    return std::stringbuf::xsgetn(s, n);
+  }
+  int_type underflow() override {
+    Note();
+    return std::stringbuf::underflow();
+  }
+
+ private:
+  static size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  }
+  void Note() {
+    const size_t now = HeapInUse();
+    if (now > baseline_) largestGrowth_ = std::max(largestGrowth_, now - baseline_);
+  }
+  size_t baseline_;
+  size_t largestGrowth_ = 0;
+};
+
+TEST_F(BinaryFormTest, ALengthBeyondTheDataAllocatesNothingForIt) {
+  // Lengths of every size claim far more than the few bytes that follow.
+  for (uint32_t length : {16u, 5000u, 70000u, 1u << 20, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(length);
+    HeapWatchingBuffer buffer(Le32(length) + "only ten b");
+    std::istream in(&buffer);
+    std::string text = "kept";
+    EXPECT_FALSE(ReadCountedString(in, text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(in.fail());
+    // The reader held nothing sized by the length while it read.
+    EXPECT_LT(buffer.LargestGrowth(), 1024u);
+  }
 }
 
 TEST_F(BinaryFormTest, LaterSetsReadNothingAfterATruncatedSet) {
