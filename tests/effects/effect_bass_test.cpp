@@ -21,7 +21,6 @@
 #include "effects/effect_bass.h"
 #include "platform/audio.h"
 #include "platform/audio_mixer.h"
-#include "platform/audio_decoder.h"
 #include "platform/audio_output.h"
 #include "platform/offline_audio.h"
 #include "platform/recording_services.h"
@@ -398,20 +397,6 @@ struct OfflineRun {
   int desyncs = 0;
 };
 
-std::vector<float> DecodeAll(const std::string& path) {
-  auto decoder = Platform::OpenAudioDecoder(path);
-  if (!decoder) return {};
-  std::vector<float> stereo(decoder->Length() * 2);
-  uint64_t done = 0;
-  while (done < decoder->Length()) {
-    uint32_t got = decoder->Read(&stereo[done * 2], 4096);
-    if (got == 0) break;
-    done += got;
-  }
-  stereo.resize(done * 2);
-  return stereo;
-}
-
 class OfflineMusicRenderTest : public MusicEffectTest {
  protected:
   void SetUp() override {
@@ -471,8 +456,8 @@ TEST_F(OfflineMusicRenderTest, MusicIsRecordedInStepWithTheFrames) {
   EXPECT_GT(run.v1.back(), 3.9f);
   EXPECT_TRUE(std::filesystem::exists(out.File(Platform::OfflineFrameName(kFrames - 1))));
 
-  const std::vector<float> track = DecodeAll(out.File(Platform::kOfflineAudioName));
-  const std::vector<float> music = DecodeAll(File("beat.wav"));
+  const std::vector<float> track = Mosa::Testing::DecodeMusic(out.File(Platform::kOfflineAudioName));
+  const std::vector<float> music = Mosa::Testing::DecodeMusic(File("beat.wav"));
   ASSERT_EQ(track.size() / 2, kFrames * kStep) << "one frame step of audio per frame";
   // Frame 0 only marks the play state, frame 1 starts the music: the track
   // is one step of silence, then the music from its start, looped.
@@ -551,7 +536,8 @@ TEST_F(ProgramWithMusicTest, RenderWritesTheSoundTrackOfTheRenderedFrames) {
   uint64_t frames = 0;
   while (std::filesystem::exists(work_.File("out/" + Platform::OfflineFrameName(frames)))) ++frames;
   EXPECT_GE(frames, 2u * kFps);
-  const std::vector<float> track = DecodeAll(work_.File(std::string("out/") + Platform::kOfflineAudioName));
+  const std::vector<float> track =
+      Mosa::Testing::DecodeMusic(work_.File(std::string("out/") + Platform::kOfflineAudioName));
   const double span = static_cast<double>(frames) / kFps;
   const double trackSeconds = static_cast<double>(track.size() / 2) / kAudioFrequency;
   EXPECT_NEAR(trackSeconds, span, 1.0 / kFps);

@@ -27,20 +27,6 @@ class MemorySink : public AudioSink {
   std::vector<float> frames;  // interleaved stereo
 };
 
-inline std::vector<float> DecodeWhole(const std::string& path) {
-  auto decoder = OpenAudioDecoder(path);
-  if (!decoder) return {};
-  std::vector<float> all(decoder->Length() * 2);
-  uint32_t got = 0;
-  uint64_t done = 0;
-  while (done < decoder->Length() &&
-         (got = decoder->Read(&all[done * 2],
-                              static_cast<uint32_t>(std::min<uint64_t>(4096, decoder->Length() - done)))))
-    done += got;
-  all.resize(done * 2);
-  return all;
-}
-
 class AudioFixture : public ::testing::Test {
  protected:
   // The files every audio suite uses: full-scale sines (32-bit float wav),

@@ -13,7 +13,7 @@ namespace Orka::Platform {
 namespace {
 
 using AudioTesting::AudioFixture;
-using AudioTesting::DecodeWhole;
+using Mosa::Testing::DecodeMusic;
 using AudioTesting::MemorySink;
 
 using AudioMixerTest = AudioFixture;
@@ -78,7 +78,7 @@ TEST_F(AudioMixerTest, PositionFollowsTheOutputClock) {
 }
 
 TEST_F(AudioMixerTest, LoopingStreamWrapsAtItsEnd) {
-  const std::vector<float> sweep = DecodeWhole(File("sweep.wav"));
+  const std::vector<float> sweep = DecodeMusic(File("sweep.wav"));
   ASSERT_EQ(sweep.size(), 2u * 44100);
   MemorySink sink;
   output_->SetSink(&sink);
@@ -111,7 +111,7 @@ TEST_F(AudioMixerTest, StreamWithoutLoopStopsAtItsEnd) {
 }
 
 TEST_F(AudioMixerTest, SetPositionIsSampleExactAndWrapsWhenLooping) {
-  const std::vector<float> sweep = DecodeWhole(File("sweep.wav"));
+  const std::vector<float> sweep = DecodeMusic(File("sweep.wav"));
   AudioHandle looping = OpenAndPlay("sweep.wav");
   AudioHandle once = OpenAndPlay("sweep.wav", kStreamPrescan);
   const int64_t length = int64_t{44100} * 8;
@@ -192,8 +192,8 @@ TEST(AudioMixerInfo, ReportsLatencyOnlyWhenMeasured) {
 }
 
 TEST_F(AudioMixerTest, MixesEveryPlayingStream) {
-  const std::vector<float> sweep = DecodeWhole(File("sweep.wav"));
-  const std::vector<float> sine = DecodeWhole(File("sine440.wav"));
+  const std::vector<float> sweep = DecodeMusic(File("sweep.wav"));
+  const std::vector<float> sine = DecodeMusic(File("sine440.wav"));
   OpenAndPlay("sweep.wav");
   OpenAndPlay("sine440.wav");
   Open("sine8600.wav");  // not playing: not heard

@@ -18,7 +18,7 @@ namespace Orka::Platform {
 namespace {
 
 using AudioTesting::AudioFixture;
-using AudioTesting::DecodeWhole;
+using Mosa::Testing::DecodeMusic;
 
 // Sets SDL_AUDIODRIVER for one test and restores it after.
 class ScopedAudioDriver {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Audio, WavRecording,
 // An offline rendering: the frame loop moves the clock, the sink writes the
 // sound track; the file then holds exactly what was played.
 TEST_P(WavRecording, NullOutputRecordsWhatItConsumed) {
-  const std::vector<float> sweep = DecodeWhole(File("sweep.wav"));
+  const std::vector<float> sweep = DecodeMusic(File("sweep.wav"));
   const std::string track = File("track.wav");
   WavWriter writer;
   ASSERT_TRUE(writer.Open(track, GetParam().format));
@@ -143,7 +143,7 @@ TEST_P(WavRecording, NullOutputRecordsWhatItConsumed) {
   EXPECT_EQ(writer.FramesWritten(), 44100u);
   ASSERT_TRUE(writer.Close());
 
-  const std::vector<float> recorded = DecodeWhole(track);
+  const std::vector<float> recorded = DecodeMusic(track);
   ASSERT_EQ(recorded.size(), 2u * 44100);
   for (size_t i = 0; i < recorded.size(); ++i)
     ASSERT_NEAR(recorded[i], sweep[(2 * 22050 + i) % sweep.size()], GetParam().tolerance) << i;
@@ -154,7 +154,7 @@ TEST(WavWriter, ClipsIntegerSamplesAndReportsFailures) {
   const std::string path = folder.File("loud.wav");
   const float loud[] = {2.0f, -2.0f, 0.5f, -0.5f};
   ASSERT_TRUE(WriteWavFile(path, loud, 2, WavSampleFormat::kPcm16));
-  const std::vector<float> back = DecodeWhole(path);
+  const std::vector<float> back = DecodeMusic(path);
   ASSERT_EQ(back.size(), 4u);
   EXPECT_GT(back[0], 0.99f) << "saturated, not wrapped round";
   EXPECT_LT(back[1], -0.99f);

@@ -1,5 +1,9 @@
-// The sox / lame runs of the test music.
+// The sox / lame runs of the test music, and decoding it back.
 #include "tests/support/test_music.h"
+
+#include <algorithm>
+
+#include "platform/audio_decoder.h"
 
 namespace Mosa::Testing {
 
@@ -21,6 +25,22 @@ bool MakeSynth(const std::string& file, double seconds, const std::vector<std::s
 
 bool EncodeMp3(const std::string& wav, const std::string& mp3) {
   return RunProgram({"lame", "--quiet", "-b", "192", wav, mp3});
+}
+
+std::vector<float> DecodeMusic(const std::string& path) {
+  auto decoder = Orka::Platform::OpenAudioDecoder(path);
+  if (!decoder) return {};
+  const uint64_t length = decoder->Length();
+  std::vector<float> stereo(length * 2);
+  uint64_t done = 0;
+  while (done < length) {
+    const uint32_t got = decoder->Read(&stereo[done * 2],
+                                       static_cast<uint32_t>(std::min<uint64_t>(4096, length - done)));
+    if (got == 0) break;
+    done += got;
+  }
+  stereo.resize(done * 2);
+  return stereo;
 }
 
 }  // namespace Mosa::Testing

@@ -1,6 +1,6 @@
 // Test music made at run time: sox / lame run with fixed arguments (no
-// shell) to synthesise and encode sounds.
-// Tests skip themselves when a tool is missing.
+// shell) to synthesise and encode sounds, and whole files decoded back for
+// comparison. Tests skip themselves when a tool is missing.
 #pragma once
 
 #include <string>
@@ -18,5 +18,8 @@ bool MakeSynth(const std::string& file, double seconds, const std::vector<std::s
 // lame: a gapless mp3 (with the encoder's delay and padding written down)
 // from a wav file.
 bool EncodeMp3(const std::string& wav, const std::string& mp3);
+// The whole file as the audio layer decodes it: 44100 Hz interleaved stereo.
+// Empty when no decoder opens it.
+std::vector<float> DecodeMusic(const std::string& path);
 
 }  // namespace Mosa::Testing
