@@ -299,25 +299,17 @@ Result SdlFramework::CreateDevice(uint32_t adapter, bool windowed, uint32_t widt
   ApplyCursor();
   frameStats_ = FormatFrameStats(0.0, BackBuffer());
 
-  const SurfaceDesc backBuffer = BackBuffer();
-  if (callbacks_.deviceCreated) {
-    deviceCreated_ = true;
-    if (!Succeeded(callbacks_.deviceCreated(device_.get(), backBuffer))) {
-      ReportLostAndDestroyed();
-      device_.reset();
-      return Fail("The program could not set up the device");
-    }
-  }
+  // Marked before the callback, so that a refusal is followed by the
+  // matching destruction.
   deviceCreated_ = true;
-  if (callbacks_.deviceReset) {
-    deviceReset_ = true;
-    if (!Succeeded(callbacks_.deviceReset(device_.get(), backBuffer))) {
-      ReportLostAndDestroyed();
-      device_.reset();
-      return Fail("The program could not reset the device");
-    }
+  const bool setUp =
+      !callbacks_.deviceCreated || Succeeded(callbacks_.deviceCreated(device_.get(), BackBuffer()));
+  if (!setUp) ReportError("The program could not set up the device");
+  if (!setUp || !ReportReset()) {
+    ReportLostAndDestroyed();
+    device_.reset();
+    return kFail;
   }
-  deviceReset_ = true;
   return kOk;
 }
 
@@ -375,8 +367,10 @@ Result SdlFramework::MainLoop() {
   double previous = 0.0;
 
   while (!closing_) {
+    // A close (Escape, the window's close button) takes effect at once: the
+    // events queued behind it are not handed to the program.
     SDL_Event event;
-    while (polling && SDL_PollEvent(&event)) HandleEvent(event);
+    while (polling && !closing_ && SDL_PollEvent(&event)) HandleEvent(event);
     if (closing_) break;
 
     if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) {
@@ -506,19 +500,14 @@ void SdlFramework::ResizeBackBuffer(uint32_t width, uint32_t height) {
   if (!device_) return;
   const SurfaceDesc current = BackBuffer();
   if (current.width == width && current.height == height) return;
-  if (deviceReset_ && callbacks_.deviceLost) callbacks_.deviceLost();
-  deviceReset_ = false;
+  ReportLost();
   if (!Succeeded(device_->Resize(width, height))) {
     ReportError("Cannot resize the back buffer to " + std::to_string(width) + "x" +
                 std::to_string(height));
     closing_ = true;
     return;
   }
-  if (callbacks_.deviceReset && !Succeeded(callbacks_.deviceReset(device_.get(), BackBuffer()))) {
-    ReportError("The program could not reset the device");
-    closing_ = true;
-  }
-  deviceReset_ = true;
+  if (!ReportReset()) closing_ = true;
 }
 
 bool SdlFramework::ApplyFullScreen(bool fullScreen) {
@@ -545,18 +534,28 @@ bool SdlFramework::ApplyFullScreen(bool fullScreen) {
 
 void SdlFramework::ToggleFullScreen() {
   if (headless_ || !window_ || !device_) return;
-  if (deviceReset_ && callbacks_.deviceLost) callbacks_.deviceLost();
-  deviceReset_ = false;
+  ReportLost();
   if (ApplyFullScreen(windowed_)) windowed_ = !windowed_;
   ApplyCursor();
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_, &width, &height);
   if (width > 0 && height > 0) device_->Resize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-  if (callbacks_.deviceReset && !Succeeded(callbacks_.deviceReset(device_.get(), BackBuffer()))) {
-    ReportError("The program could not reset the device");
-    closing_ = true;
-  }
+  if (!ReportReset()) closing_ = true;
+}
+
+void SdlFramework::ReportLost() {
+  if (!deviceReset_) return;
+  deviceReset_ = false;
+  if (callbacks_.deviceLost) callbacks_.deviceLost();
+}
+
+bool SdlFramework::ReportReset() {
+  // Marked first: a refused reset is still followed by a loss.
   deviceReset_ = true;
+  if (!callbacks_.deviceReset || Succeeded(callbacks_.deviceReset(device_.get(), BackBuffer())))
+    return true;
+  ReportError("The program could not reset the device");
+  return false;
 }
 
 void SdlFramework::ApplyCursor() {
@@ -570,10 +569,7 @@ void SdlFramework::ApplyCursor() {
 // ---------------------------------------------------------------------------
 
 void SdlFramework::ReportLostAndDestroyed() {
-  if (deviceReset_) {
-    deviceReset_ = false;
-    if (callbacks_.deviceLost) callbacks_.deviceLost();
-  }
+  ReportLost();
   if (deviceCreated_) {
     deviceCreated_ = false;
     if (callbacks_.deviceDestroyed) callbacks_.deviceDestroyed();

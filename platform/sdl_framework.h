@@ -111,6 +111,11 @@ class SdlFramework final : public Framework {
   void ApplyCursor();
   void UpdateFrameStats(double time);
   bool WriteOfflineFrame();
+  // The device events around a change of the back buffer: the loss (only
+  // when a reset came last), then the reset, false when the program refused
+  // it (reported as an error).
+  void ReportLost();
+  bool ReportReset();
   void ReportLostAndDestroyed();
   SurfaceDesc BackBuffer() const;
 

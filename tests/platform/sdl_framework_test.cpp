@@ -16,6 +16,7 @@
 
 #include "platform/image_file.h"
 #include "platform/recording_services.h"
+#include "tests/support/child_process.h"
 
 namespace Orka::Platform {
 namespace {
@@ -307,6 +308,23 @@ TEST_F(SdlFrameworkRunTest, EscapeReachesTheProgramFirstThenClosesTheWindow) {
   EXPECT_EQ(log.keys, (std::vector<std::string>{"27 down"}));
 }
 
+TEST_F(SdlFrameworkRunTest, EventsQueuedBehindEscapeAreNotHandled) {
+  SdlFramework framework(Headless(100));
+  START_OR_SKIP(framework);
+  SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  SDL_Event click = ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 7, 9);
+  SDL_Event key = KeyEvent(SDL_KEYDOWN, SDLK_DELETE, SDL_SCANCODE_DELETE);
+  SDL_PushEvent(&escape);
+  SDL_PushEvent(&click);
+  SDL_PushEvent(&key);
+  framework.MainLoop();
+  EXPECT_EQ(framework.FrameCount(), 0u);
+  ASSERT_EQ(log.messages.size(), 1u) << "the window closed at the Escape";
+  EXPECT_EQ(log.messages[0].key, VK::kEscape);
+  EXPECT_EQ(log.keys, (std::vector<std::string>{"27 down"}));
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 TEST_F(SdlFrameworkRunTest, AClaimedMessageSkipsKeyboardAndHotKeys) {
   SdlFramework framework(Headless(2));
   log.claimMessages = true;
@@ -371,16 +389,30 @@ TEST_F(SdlFrameworkRunTest, FailingResetReleasesTheDevice) {
   EXPECT_EQ(framework.GetExitCode(), 1);
 }
 
+TEST_F(SdlFrameworkRunTest, RefusedSetUpIsDestroyedWithoutAReset) {
+  SdlFramework framework(Headless(1));
+  FrameworkCallbacks callbacks = log.Callbacks();
+  callbacks.deviceCreated = [this](Device*, const SurfaceDesc&) {
+    log.events.push_back("created");
+    return kFail;
+  };
+  framework.SetCallbacks(callbacks);
+  ASSERT_EQ(framework.Init(true, true, true), kOk);
+  if (!Succeeded(framework.CreateDevice(0, false, 1024, 768)) && log.events.size() < 3)
+    GTEST_SKIP() << "no OpenGL here";
+  EXPECT_EQ(framework.GetDevice(), nullptr);
+  framework.Shutdown();
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"acceptable", "modify", "created", "destroyed"}));
+  EXPECT_EQ(framework.GetExitCode(), 1);
+  ASSERT_EQ(services.messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(services.messageBoxes.shown[0].caption, "error");
+}
+
 class OfflineRenderTest : public SdlFrameworkRunTest {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("mosa_offline_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
+  Mosa::Testing::TempFolder scratch;
+  const std::filesystem::path folder{scratch.Path()};
 };
 
 TEST_F(OfflineRenderTest, ThreeFramesAtAFixedStep) {
@@ -458,6 +490,7 @@ TEST_F(SdlWindowTest, WindowedRunWithAResize) {
   EXPECT_TRUE(framework.IsWindowed());
   EXPECT_STREQ(SDL_GetWindowTitle(framework.Window()), "Zef 2005 Window");
   EXPECT_EQ(framework.GetDevice()->GetBackBufferDesc(), (SurfaceDesc{Format::kX8R8G8B8, 1024, 768}));
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 1) << "a window waits for the vertical blank";
 
   // The title service renames the framework's window.
   SetWindowTitle(nullptr);
