@@ -2,14 +2,12 @@
 #include "generators/mesh_modifier_ksc2mosa.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "generators/mosa_mesh.h"
-#include "objects/object_io.h"
 #include "objects/scene_impl.h"
 #include "platform/services.h"
 
@@ -31,13 +29,10 @@ const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName) {
   for (const auto& [cachedName, scene] : cache) {
     if (cachedName == fileName) return scene.get();
   }
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file.is_open()) return nullptr;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  std::istringstream stream(std::move(bytes).str(), std::ios::binary);
+  const std::optional<std::string> bytes = Orka::Objects::ReadRegularFile(fileName);
+  if (!bytes) return nullptr;
   auto scene = std::make_unique<CScene>();
-  if (!Orka::ReadObject(stream, *scene)) {
+  if (!Orka::Objects::ReadScene(*bytes, *scene)) {
     Orka::Platform::DebugString("ERROR: scene file " + fileName +
                                 " ends early or is corrupt; using what could be read\n");
   }

@@ -26,7 +26,7 @@ class CMeshModifierKSC2Mosa : public CMeshModifier<CMeshModifierKSC2Mosa> {
   // Input is ignored. While both names stay those of the last build, the
   // last result is returned without touching any file: the output, or the
   // empty mesh when the model was not on the file. A file that cannot be
-  // opened leaves the output as it was.
+  // opened, or is not a regular file, leaves the output as it was.
   Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) override;
 
   std::string builtFileName;    // names of the last build
@@ -38,8 +38,9 @@ class CMeshModifierKSC2Mosa : public CMeshModifier<CMeshModifierKSC2Mosa> {
 
 // The scene read from fileName: from the cache when it was read before,
 // otherwise read now (the whole file into memory, then parsed) and cached.
-// Null, and nothing cached, when the file cannot be opened. A file that
-// ends early or is corrupt is cached with what could be read.
+// Null, and nothing cached, when the file cannot be opened or is not a
+// regular file (a folder, a device, a FIFO). A file that ends early or is
+// corrupt is cached with what could be read.
 const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName);
 // Forgets every cached scene (tests).
 void ResetSceneCache();

@@ -2,9 +2,11 @@
 #include "objects/scene_impl.h"
 
 #include <cmath>
+#include <exception>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "objects/object_io.h"
 
@@ -19,26 +21,43 @@ bool ReadScene(std::string_view bytes, CScene& scene) {
   return ReadScene(stream, scene);
 }
 
+namespace {
+
+bool IsRegularFile(const std::string& fileName) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(fileName, error);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const std::string& fileName) {
+  if (!IsRegularFile(fileName)) return std::nullopt;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) return std::nullopt;
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file.is_open()) return std::nullopt;
+  try {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad()) return std::nullopt;
+    bytes.resize(static_cast<size_t>(file.gcount()));  // the file may have shrunk since
+    return bytes;
+  } catch (const std::exception&) {  // larger than memory can hold
+    return std::nullopt;
+  }
+}
+
 bool LoadScene(const std::string& fileName, CScene& scene) {
+  if (!IsRegularFile(fileName)) return false;
   std::ifstream file(fileName, std::ios::binary);
   if (!file.is_open()) return false;
   return ReadScene(file, scene);
 }
 
 bool LoadSceneBuffered(const std::string& fileName, CScene& scene) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file.is_open()) return false;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return false;
-  return ReadScene(std::string_view(bytes.view()), scene);
-}
-
-CModel* FindModel(CSceneImpl& scene, std::string_view name) {
-  for (CModel& model : *scene.models) {
-    if (*model.name == name) return &model;
-  }
-  return nullptr;
+  const std::optional<std::string> bytes = ReadRegularFile(fileName);
+  return bytes && ReadScene(*bytes, scene);
 }
 
 const CModel* FindModel(const CSceneImpl& scene, std::string_view name) {
@@ -46,6 +65,10 @@ const CModel* FindModel(const CSceneImpl& scene, std::string_view name) {
     if (*model.name == name) return &model;
   }
   return nullptr;
+}
+
+CModel* FindModel(CSceneImpl& scene, std::string_view name) {
+  return const_cast<CModel*>(FindModel(std::as_const(scene), name));
 }
 
 std::optional<size_t> SelectFrame(double time, size_t frameCount) {

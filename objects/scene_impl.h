@@ -88,9 +88,16 @@ using CModel = CObjectInstance<CModelImpl>;
 bool ReadScene(std::istream& stream, CScene& scene);
 // The same from bytes in memory.
 bool ReadScene(std::string_view bytes, CScene& scene);
-// Reads a scene file from a file stream; false when it cannot be opened.
+// The whole content of fileName when it names a regular file that can be
+// read; nothing for a missing or unreadable file and for anything that is
+// not a regular file (a folder, a device, a FIFO), which could block or
+// never end. Never reads more than the size the file had when looked at.
+std::optional<std::string> ReadRegularFile(const std::string& fileName);
+// Reads a scene file from a file stream; false when it is not a regular
+// file or cannot be opened.
 bool LoadScene(const std::string& fileName, CScene& scene);
-// Reads the whole file into memory first, then the scene from there.
+// Reads the whole file into memory first (ReadRegularFile), then the scene
+// from there.
 bool LoadSceneBuffered(const std::string& fileName, CScene& scene);
 
 // The first model, in file order, whose name is exactly name; null if none.

@@ -22,6 +22,7 @@
 #include "objects/object_io.h"
 #include "objects/scene_impl.h"
 #include "tests/generators/generators_fixture.h"
+#include "tests/support/held_fifo.h"
 
 namespace generators_test {
 namespace {
@@ -504,6 +505,37 @@ TEST_F(SceneSourceTest, AMissingFileKeepsThePreviousOutputAndIsNotCached) {
   SetString(source, "object", "Cone");
   SetString(source, "filename", missing);
   EXPECT_EQ(source.Apply(nullptr)->GetVertexCount(), 6u);
+}
+
+// A document may name anything as its scene file. Only regular files are
+// read: a folder, a device or a FIFO is a file that cannot be opened (one
+// error line, the output kept, nothing cached), never a reader that blocks
+// or fills memory. The FIFO holds the whole scene, so a reader that reads
+// it anyway would build the model.
+TEST_F(SceneSourceTest, ANonRegularFileIsNotReadNorCached) {
+  source.Apply(nullptr);  // the model from the regular file
+  std::string bytes;
+  {
+    std::ifstream file(scenePath, std::ios::binary);
+    std::ostringstream all;
+    all << file.rdbuf();
+    bytes = all.str();
+  }
+  Mosa::Testing::HeldFifo fifo(PathOf("pipe.ksc"));
+  ASSERT_TRUE(fifo.IsOpen());
+  ASSERT_TRUE(fifo.Write(bytes));
+  for (const std::string& path : {folder.string(), std::string("/dev/null"), fifo.Path()}) {
+    SCOPED_TRACE(path);
+    Debug().clear();
+    SetString(source, "object", "Cone");
+    SetString(source, "filename", path);
+    EXPECT_EQ(source.Apply(nullptr), &source.output);
+    EXPECT_EQ(source.output.GetVertexCount(), 3u);  // still the box
+    EXPECT_EQ(Debug(), (std::vector<std::string>{
+                           ReadingLine("Cone", path),
+                           "ERROR Reading object 'Cone' from file " + path + "\n"}));
+    EXPECT_EQ(Mosa::FindOrReadScene(path), nullptr);
+  }
 }
 
 TEST_F(SceneSourceTest, ATruncatedFileIsReportedAndDoesNotCrash) {

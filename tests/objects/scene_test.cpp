@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "objects/object_io.h"
 #include "objects/scene_impl.h"
 #include "platform/recording_services.h"
+#include "tests/support/held_fifo.h"
 
 namespace {
 
@@ -347,6 +349,27 @@ TEST_F(SceneFileTest, MissingOrUnreadableFilesFail) {
     EXPECT_FALSE(LoadSceneBuffered(path.string(), scene)) << path;
   }
   EXPECT_TRUE(scene.models->empty());
+}
+
+// Folders, devices and FIFOs are never read: a FIFO could block the reader
+// and a device could feed it without end. The FIFO holds a whole scene, so
+// a reader that reads it anyway would succeed.
+TEST_F(SceneFileTest, OnlyRegularFilesAreRead) {
+  Mosa::Testing::HeldFifo fifo((dir_ / "pipe.ksc").string());
+  ASSERT_TRUE(fifo.IsOpen());
+  ASSERT_TRUE(fifo.Write(SceneBytes({{{1, 3, 1, "Box01", ""}}, 1, 1})));
+  for (const std::string& path : {dir_.string(), std::string("/dev/null"), fifo.Path()}) {
+    CScene scene;
+    EXPECT_EQ(ReadRegularFile(path), std::nullopt) << path;
+    EXPECT_FALSE(LoadSceneBuffered(path, scene)) << path;
+    EXPECT_FALSE(LoadScene(path, scene)) << path;
+    EXPECT_TRUE(scene.models->empty()) << path;
+  }
+  const std::string path = (dir_ / "scene.ksc").string();
+  std::ofstream(path, std::ios::binary) << std::string("\0\1\2", 3);
+  EXPECT_EQ(ReadRegularFile(path), std::string("\0\1\2", 3));
+  std::ofstream(path, std::ios::binary | std::ios::trunc);
+  EXPECT_EQ(ReadRegularFile(path), std::string());
 }
 
 // Inputs the fuzzer once found interesting stay readable without a crash.
