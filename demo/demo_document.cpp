@@ -333,6 +333,10 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo) {
   fs::path partial = target;
   partial += ".saving";
   bool written = false;
+  std::error_code error;
+  // Whatever a failed save left there goes first: a link in its place must
+  // not send the document through to another file.
+  fs::remove(partial, error);
   {
     std::ofstream file(partial, std::ios::binary | std::ios::trunc);
     if (file.is_open()) {
@@ -341,7 +345,6 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo) {
       written = written && !file.fail();
     }
   }
-  std::error_code error;
   if (written) {
     fs::rename(partial, target, error);
     if (!error) return true;
@@ -355,10 +358,11 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
   GetOperatorMap().clear();
   Patterns::ClearObjects();
 
-  // A folder opens as a stream on this system, but it is no document.
+  // Only a regular file is a document: a folder opens as a stream on this
+  // system, a FIFO would block the open and a device may never end.
   std::error_code error;
   std::ifstream file;
-  if (!std::filesystem::is_directory(fileName, error)) file.open(fileName, std::ios::binary);
+  if (std::filesystem::is_regular_file(fileName, error)) file.open(fileName, std::ios::binary);
   if (!file.is_open()) {
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "error");
     return demo;

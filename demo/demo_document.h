@@ -53,7 +53,8 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo);
 // operator map and the object registry, reads the document, enters every
 // curve of the curve map in the object registry and prepares the demo. A
 // file that cannot be opened is reported ("File doesn't exist", caption
-// "error") and leaves the new demo empty and unprepared. A document that
+// "error") and leaves the new demo empty and unprepared; so is anything
+// that is not a regular file (a folder, a FIFO, a device). A document that
 // stops early keeps what was read before the stop, and is prepared.
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
 

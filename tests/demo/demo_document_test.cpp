@@ -19,6 +19,7 @@
 #include "patterns/binary_io.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
+#include "tests/support/held_fifo.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -471,6 +472,29 @@ TEST_F(DemoDocumentTest, AMissingFileIsReportedAndLeavesAFreshDemo) {
   EXPECT_EQ(demo->groups[0]->length, 60.0);
 }
 
+// A folder, a device or a FIFO is no document: reported as a missing file,
+// never read (a FIFO could block the load, a device never end). The FIFO
+// holds a whole document, so a load that reads it anyway would take its
+// name and show no message.
+TEST_F(DemoDocumentTest, OnlyARegularFileIsLoaded) {
+  TempFolder folder;
+  CDemo named;
+  named.name = "from the pipe";
+  HeldFifo fifo(folder.File("pipe.dem"));
+  ASSERT_TRUE(fifo.IsOpen());
+  ASSERT_TRUE(fifo.Write(Write(named)));
+  for (const std::string& path : {folder.Path(), std::string("/dev/null"), fifo.Path()}) {
+    SCOPED_TRACE(path);
+    services.messageBoxes.shown.clear();
+    auto demo = LoadDemo(path);
+    EXPECT_THAT(services.messageBoxes.shown,
+                ElementsAre(Orka::Platform::ShownMessageBox{"File doesn't exist", "error"}));
+    EXPECT_TRUE(demo->name.empty());
+    ASSERT_EQ(demo->groups.size(), 1u);
+    EXPECT_EQ(demo->groups[0]->name, "main");
+  }
+}
+
 // --- damaged documents ----------------------------------------------------------
 
 TEST_F(DemoDocumentTest, EveryCutOfADocumentKeepsOnlyWholeRecords) {
@@ -630,6 +654,25 @@ TEST_F(DemoDocumentTest, SavingReplacesTheFileWhole) {
   saved << file.rdbuf();
   EXPECT_EQ(saved.str(), Write(demo));
   EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+}
+
+// A link left where the save writes its partial file is removed, not
+// followed: the file it points to stays as it was.
+TEST_F(DemoDocumentTest, SavingNeverWritesThroughALinkAtItsPartialFile) {
+  TempFolder folder;
+  const std::string path = folder.File("demo.dem");
+  const std::string other = folder.File("other.txt");
+  std::ofstream(other, std::ios::binary) << "not a document";
+  std::filesystem::create_symlink(other, path + ".saving");
+  CDemo demo;
+  ASSERT_TRUE(SaveDemo(path, demo));
+  std::stringstream kept, saved;
+  kept << std::ifstream(other, std::ios::binary).rdbuf();
+  saved << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_EQ(kept.str(), "not a document");
+  EXPECT_EQ(saved.str(), Write(demo));
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".saving")));
 }
 
 TEST_F(DemoDocumentTest, AFailedSaveKeepsWhatWasThere) {
