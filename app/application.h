@@ -20,9 +20,6 @@ class CApplication : public CHandler, public Zef::CZef {
   // Registers the application pointer and hands the frame glue to the
   // engine's Run.
   CApplication();
-  // Shuts the framework down, which reports the device's loss and
-  // destruction through the glue first.
-  virtual ~CApplication();
 
   // The frame's drawing, between the glue's begin and end of scene.
   virtual int OnFrameRender(double time, const std::string& frameStats);
@@ -40,6 +37,10 @@ class CApplication : public CHandler, public Zef::CZef {
   virtual void OnRightButtonDown(float /*x*/, float /*y*/) {}
   virtual void OnRightButtonUp(float /*x*/, float /*y*/) {}
   virtual void OnMouseMove(float /*x*/, float /*y*/) {}
+  // Shuts the framework down, which reports the device's loss and
+  // destruction through the glue first. Declared last, after the
+  // operations above.
+  virtual ~CApplication();
 
   // The position stored by the last mouse move; (0, 0) before the first.
   float GetMouseX() const { return mouseX_; }

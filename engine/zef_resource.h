@@ -11,7 +11,6 @@ namespace Orka::Zef {
 class CZefResource {
  public:
   CZefResource();
-  virtual ~CZefResource();
   CZefResource(const CZefResource&) = delete;
   CZefResource& operator=(const CZefResource&) = delete;
 
@@ -21,6 +20,8 @@ class CZefResource {
   virtual void OnLostDevice() {}
   // The device is destroyed: release everything.
   virtual void OnDestroyDevice() {}
+  // After the three device operations, which keep their places.
+  virtual ~CZefResource();
 
   // The process-wide list of live resources, oldest first. A resource
   // destroyed during a walk is skipped; one created during a walk is not

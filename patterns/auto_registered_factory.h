@@ -17,8 +17,8 @@ namespace Orka::Patterns {
 template <class I>
 class IAutoRegisteredFactory {
  public:
-  virtual ~IAutoRegisteredFactory() = default;
   virtual std::string GetClassName() const = 0;
+  virtual ~IAutoRegisteredFactory() = default;
 };
 
 // Implements GetClassName() for C; I is the interface, which derives from

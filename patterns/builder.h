@@ -18,13 +18,13 @@ template <class I>
 class IBuilder {
  public:
   explicit IBuilder(std::string name) : name_(std::move(name)) { List().push_back(this); }
-  virtual ~IBuilder() { std::erase(List(), this); }
   IBuilder(const IBuilder&) = delete;
   IBuilder& operator=(const IBuilder&) = delete;
 
   // A new, fully constructed object that the caller owns; null when it
   // could not be made.
   virtual I* Create() = 0;
+  virtual ~IBuilder() { std::erase(List(), this); }
 
   // The registered name of the class this builder makes.
   const std::string& GetName() const { return name_; }

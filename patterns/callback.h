@@ -12,8 +12,8 @@ namespace Orka::Patterns {
 template <class T>
 class CCallback {
  public:
-  virtual ~CCallback() = default;
   virtual void Call(const T& item) = 0;
+  virtual ~CCallback() = default;
 };
 
 // Calls callback once per entry of map, in key order. Each entry is copied

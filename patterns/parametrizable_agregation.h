@@ -41,13 +41,13 @@ class IParametrizableAgregation2 {
 
 class IParametrizableAgregation : public virtual IParametrizableAgregation2 {
  public:
-  virtual ~IParametrizableAgregation() = default;
   // Reads one set block and merges it into the set. False when the block
   // ends early (the stream is then failed) or a string could not be held.
   virtual bool Read(std::istream& in) = 0;
   // Writes the whole set as one set block. Always true; the stream's state
   // tells whether the bytes were written.
   virtual bool Write(std::ostream& out) = 0;
+  virtual ~IParametrizableAgregation() = default;
 };
 
 template <class T>

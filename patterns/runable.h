@@ -9,9 +9,10 @@ namespace Orka::Patterns {
 template <class T>
 class IRunable {
  public:
-  // Virtual so that owners may hold their sources through this interface.
-  virtual ~IRunable() = default;
   virtual T Run() = 0;
+  // Virtual so that owners may hold their sources through this interface;
+  // declared after Run, which stays the first operation.
+  virtual ~IRunable() = default;
 };
 
 // Runs (object->*method)(). Owns neither the object nor anything else.
