@@ -41,12 +41,13 @@ int CMosa::OnFrameRender(double, const std::string&) {
     return 0;
   }
 
-  const double now = Platform::GetTimer().Milliseconds() * 0.001;
+  const uint32_t now = Platform::GetTimer().Milliseconds();
   if (!clockStarted_) {
     t0_ = now;
     clockStarted_ = true;
   }
-  demoTime = now - t0_;
+  // Unsigned difference: the count wraps at 2^32 ms, the demo time does not.
+  demoTime = static_cast<uint32_t>(now - t0_) * 0.001;
 
   // Without a "main" group the demo has no end; it plays (draws nothing)
   // until the window closes.

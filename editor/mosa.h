@@ -6,6 +6,7 @@
 // demo. The editing interface is added to this class later.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +50,9 @@ class CMosa : public Orka::App::CApplication, public IDemoPlayer {
 
  private:
   bool firstFrame_ = true;
-  // The timer reading of the first drawn frame, taken once.
+  // The millisecond timer's reading at the first drawn frame, taken once.
   bool clockStarted_ = false;
-  double t0_ = 0.0;
+  uint32_t t0_ = 0;
   // Demos replaced by loads, kept until the application ends.
   std::vector<std::unique_ptr<CDemo>> replacedDemos_;
 };

@@ -77,6 +77,19 @@ class MosaTest : public DemoModelFixture {
   std::unique_ptr<CMosa> app;
 };
 
+// A viewport set, then target and depth cleared in it to color, depth 1,
+// stencil 0.
+void ExpectViewportClear(const RecordedCall& setViewport, const RecordedCall& clear,
+                         const Orka::Platform::Viewport& viewport, uint32_t color) {
+  EXPECT_EQ(setViewport.kind, CallKind::kSetViewport);
+  EXPECT_EQ(setViewport.viewport, viewport);
+  EXPECT_EQ(clear.kind, CallKind::kClear);
+  EXPECT_EQ(clear.clearFlags, Orka::Platform::kClearTarget | Orka::Platform::kClearZBuffer);
+  EXPECT_EQ(clear.color, color);
+  EXPECT_EQ(clear.z, 1.0f);
+  EXPECT_EQ(clear.stencil, 0u);
+}
+
 TEST_F(MosaTest, TheFrameEndsTheSceneClearsBothViewportsAndBeginsAgain) {
   FirstFrame();
   Device().ClearLog();
@@ -94,22 +107,11 @@ TEST_F(MosaTest, TheFrameEndsTheSceneClearsBothViewportsAndBeginsAgain) {
   EXPECT_EQ(calls[3].state, Orka::Platform::RenderState::kAlphaBlendEnable);
   EXPECT_EQ(calls[3].value, 0u);
 
-  const uint32_t targetAndDepth = Orka::Platform::kClearTarget | Orka::Platform::kClearZBuffer;
-  EXPECT_EQ(calls[4].kind, CallKind::kSetViewport);
-  EXPECT_EQ(calls[4].viewport, (Orka::Platform::Viewport{0, 0, 1280, 720, 0.0f, 1.0f}));
-  EXPECT_EQ(calls[5].kind, CallKind::kClear);
-  EXPECT_EQ(calls[5].clearFlags, targetAndDepth);
-  EXPECT_EQ(calls[5].color, 0x00000000u);
-  EXPECT_EQ(calls[5].z, 1.0f);
-  EXPECT_EQ(calls[5].stencil, 0u);
-
-  EXPECT_EQ(calls[6].kind, CallKind::kSetViewport);
-  EXPECT_EQ(calls[6].viewport, (Orka::Platform::Viewport{160, 0, 960, 720, 0.0f, 1.0f}));
-  EXPECT_EQ(calls[7].kind, CallKind::kClear);
-  EXPECT_EQ(calls[7].clearFlags, targetAndDepth);
-  EXPECT_EQ(calls[7].color, 0xFF969696u);
-  EXPECT_EQ(calls[7].z, 1.0f);
-  EXPECT_EQ(calls[7].stencil, 0u);
+  // Black over the whole back buffer, then grey over the 4:3 picture.
+  ExpectViewportClear(calls[4], calls[5], Orka::Platform::Viewport{0, 0, 1280, 720, 0.0f, 1.0f},
+                      0x00000000u);
+  ExpectViewportClear(calls[6], calls[7],
+                      Orka::Platform::Viewport{160, 0, 960, 720, 0.0f, 1.0f}, 0xFF969696u);
 
   EXPECT_EQ(calls[8].kind, CallKind::kBeginScene);
 }
@@ -140,6 +142,48 @@ TEST_F(MosaTest, TheClockStartsAtTheFirstDrawnFrame) {
   // Gaps between frames are kept: nothing pauses the clock.
   FrameAt(9000);
   EXPECT_DOUBLE_EQ(app->demoTime, 2.0);
+}
+
+TEST_F(MosaTest, TheClockRunsOnAcrossTheWrapOfTheMillisecondCount) {
+  FirstFrame();
+  CGroup* main = app->demo->FindGroup("main");
+  main->length = 1.0;
+  FrameAt(0xFFFFFC18u);  // 1000 ms before the count wraps
+  FrameAt(0xFFFFFFFFu);
+  EXPECT_DOUBLE_EQ(app->demoTime, 0.999);
+  FrameAt(0);
+  EXPECT_DOUBLE_EQ(app->demoTime, 1.0);
+  EXPECT_THAT(services.processExit.codes, IsEmpty());
+  // Past the end of "main" after the wrap: the demo is over.
+  FrameAt(500);
+  EXPECT_DOUBLE_EQ(app->demoTime, 1.5);
+  EXPECT_THAT(services.processExit.codes, ElementsAre(0));
+}
+
+// A mesh step that only says whether it ran in this frame.
+class CMarkedStep : public CMeshModifier<CMarkedStep> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CMarkedStep";
+  Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry*) override { return &output; }
+};
+
+TEST_F(MosaTest, EveryFrameClearsTheMeshStacksMarksLoadingFrameIncluded) {
+  CMosaMesh mesh;
+  auto* step = new CMarkedStep;
+  mesh.AddModifier(step);
+  GetMeshMap().emplace("m", &mesh);
+  GetMeshMap().emplace("gone", nullptr);
+
+  step->evaluated = true;
+  FirstFrame();
+  // The load emptied the map; the stack was reset before it.
+  EXPECT_FALSE(step->evaluated);
+
+  GetMeshMap().emplace("m", &mesh);
+  step->evaluated = true;
+  FrameAt(firstMs);
+  EXPECT_FALSE(step->evaluated);
+  GetMeshMap().clear();
 }
 
 TEST_F(MosaTest, TheFrameAtTheEndOfMainIsDrawnTheNextOneEndsTheProcess) {
