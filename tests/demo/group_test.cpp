@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/matrix.h"
+#include "engine/zef.h"
+#include "generators/texture_modifier.h"
+#include "platform/recording_device.h"
 #include "tests/support/demo_test_support.h"
+#include "tests/support/device_framework.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -162,6 +167,95 @@ TEST_F(DemoTest, PrepareActivatesEveryEffectOfEveryGroupInListOrder) {
 
   demo.Prepare();
   EXPECT_THAT(log, ElementsAre("m1.Activate", "m2.Activate", "b1.Activate"));
+}
+
+// A texture step that logs "<object>.texture" and passes its input on.
+class CLoggedTextureStep : public CTextureModifier<CLoggedTextureStep> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CLoggedTextureStep";
+  explicit CLoggedTextureStep(std::string object) : object_(std::move(object)) {}
+  Orka::Zef::CTexture* Apply(Orka::Zef::CTexture* input) override {
+    if (EffectLog()) EffectLog()->push_back(object_ + ".texture");
+    return input;
+  }
+
+ private:
+  std::string object_;
+};
+
+// A mesh step that logs "<object>.mesh" each time it runs and makes one
+// triangle with a two-frame track, or hands on the empty mesh.
+class CLoggedMeshStep : public CMeshModifier<CLoggedMeshStep> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CLoggedMeshStep";
+  CLoggedMeshStep(std::string object, bool makesGeometry)
+      : object_(std::move(object)), makesGeometry_(makesGeometry) {}
+  Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry*) override {
+    if (EffectLog()) EffectLog()->push_back(object_ + ".mesh");
+    if (!makesGeometry_) return GetEmptyMesh();
+    output.Resize(3);
+    output.Track() = {Orka::Math::MatrixTranslation(1, 0, 0),
+                      Orka::Math::MatrixTranslation(2, 0, 0)};
+    return &output;
+  }
+
+ private:
+  std::string object_;
+  bool makesGeometry_;
+};
+
+// Preparation with texture and mesh objects in the maps, on an engine
+// whose recording device shows what is drawn.
+class PrepareTest : public DemoModelFixture {
+ protected:
+  PrepareTest() {
+    engine.ResetEngine(&device);
+    for (const char* name : {"tb", "ta"}) {
+      auto texture = std::make_unique<CTexture>();
+      texture->AddModifier(new CLoggedTextureStep(name));
+      GetTextureMap().emplace(name, texture.get());
+      textures.push_back(std::move(texture));
+    }
+    GetTextureMap().emplace("tnull", nullptr);
+    AddMesh("mz", true);
+    AddMesh("my", false);
+    GetMeshMap().emplace("mnull", nullptr);
+  }
+  void AddMesh(const std::string& name, bool makesGeometry) {
+    auto mesh = std::make_unique<CMosaMesh>();
+    mesh->AddModifier(new CLoggedMeshStep(name, makesGeometry));
+    GetMeshMap().emplace(name, mesh.get());
+    meshes.push_back(std::move(mesh));
+  }
+
+  Orka::Platform::RecordingDevice device{1024, 768};
+  Orka::Testing::DeviceFramework framework{&device};
+  Orka::Zef::CZef engine;
+  std::vector<std::unique_ptr<CTexture>> textures;
+  std::vector<std::unique_ptr<CMosaMesh>> meshes;
+  CDemo demo;
+};
+
+TEST_F(PrepareTest, ActivatesThenEvaluatesTexturesThenMeshesInKeyOrder) {
+  AddLoggingEffect(*demo.FindGroup("main"), "m1", 3.0, 4.0);
+  demo.Prepare();
+  // Each mesh stack runs once: the draw reuses the cached results.
+  EXPECT_THAT(log, ElementsAre("m1.Activate", "ta.texture", "tb.texture", "my.mesh", "mz.mesh"));
+}
+
+TEST_F(PrepareTest, DrawsEachMeshWithGeometryOnceAtTimeZeroWithoutItsTrack) {
+  const Orka::Platform::Matrix world = Orka::Math::MatrixTranslation(0, 5, 0);
+  engine.SetWorld(world);
+  device.ClearLog();
+  demo.Prepare();
+
+  const auto draws = device.Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].primitive, Orka::Platform::PrimitiveType::kTriangleList);
+  EXPECT_EQ(draws[0].primitiveCount, 1u);
+  EXPECT_EQ(device.GetStreamSource(0, nullptr, nullptr), meshes[0]->current->GetVertexBuffer());
+  EXPECT_EQ(engine.World(), world);
+  EXPECT_FALSE(meshes[1]->HasGeometry());
 }
 
 // The editor's seek, with a draw-group effect in "main" replaying "scene".
