@@ -5,7 +5,6 @@
 #include <map>
 
 #include "engine/zef.h"
-#include "patterns/builder.h"
 #include "platform/services.h"
 
 namespace Orka::Zef {
@@ -82,11 +81,9 @@ CTexture* CZef::GetTexture(const std::string& fileName) {
     ++entry->second->holders_;
     return entry->second;
   }
-  // A video file would take the video kind's builder; video playback is not
-  // built in, so video files open as plain file textures like every other
-  // name (and, being no image, end untextured).
-  Patterns::CBuilder<CTexture, CTexture> builder;
-  CTexture* texture = builder.Create();
+  // Video playback is not built in, so video files open as plain file
+  // textures like every other name (and, being no image, end untextured).
+  CTexture* texture = textureBuilder_.Create();
   if (!texture) return &placeholder_;  // out of memory: draws untextured
   texture->ShareAs(fileName);
   return texture;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/texture.h"
+#include "patterns/builder.h"
 #include "patterns/vector3.h"
 #include "platform/device.h"
 #include "platform/framework.h"
@@ -121,6 +122,11 @@ class CZef {
   // every reset and released at every loss.
   void ResetDrawing();
   void LoseDrawing();
+  // The texture whose frame 2D draws map their corners to: the current one,
+  // or the placeholder's whole-image frame before any texture was set.
+  const CTexture& FrameTexture() const {
+    return currentTexture_ ? *currentTexture_ : placeholder_;
+  }
 
   Platform::FrameworkCallbacks glue_;
   Platform::Viewport fullViewport_;
@@ -129,6 +135,12 @@ class CZef {
   CRect fullRect_;
   Platform::SurfaceDesc backBufferDesc_;
   bool backBufferHeld_ = false;
+
+  // The builders of the two texture kinds, registered while the engine
+  // lives. File requests use the plain kind; nothing asks for the video
+  // kind, as video files open as plain textures.
+  Patterns::CBuilder<CTexture, CTexture> textureBuilder_;
+  Patterns::CBuilder<CTexture, CVideoTexture> videoTextureBuilder_;
 
   // Drawing state.
   CTexture placeholder_;

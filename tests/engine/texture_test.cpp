@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -198,6 +199,22 @@ TEST(TextureBuilders, MakeEachKindUnderItsRegisteredName) {
   made.reset(Orka::Patterns::IBuilder<CTexture>::CreateByName("Orka::Zef::CTexture"));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(dynamic_cast<Orka::Zef::CVideoTexture*>(made.get()), nullptr);
+}
+
+TEST(TextureBuilders, TheEngineRegistersBothKindsWhileItLives) {
+  using Registry = Orka::Patterns::IBuilder<CTexture>;
+  const auto countOf = [](const std::string& name) {
+    const auto names = Registry::RegisteredNames();
+    return std::count(names.begin(), names.end(), name);
+  };
+  {
+    engine_test::DeviceFramework framework(nullptr);
+    Orka::Zef::CZef engine;
+    EXPECT_EQ(countOf("Orka::Zef::CTexture"), 1);
+    EXPECT_EQ(countOf("Orka::Zef::CVideoTexture"), 1);
+  }
+  EXPECT_EQ(countOf("Orka::Zef::CTexture"), 0);
+  EXPECT_EQ(countOf("Orka::Zef::CVideoTexture"), 0);
 }
 
 TEST(VideoTextureFrame, PowerOfTwoTexturesHoldTheImageTopLeft) {
