@@ -33,12 +33,6 @@ int32_t TruncToInt(float v) {
   return static_cast<int32_t>(v);
 }
 
-// Pixel corners of the rect (l, r, t, b) placed in the viewport rectangle vp
-// (in pixels).
-struct PixelCorners {
-  float x1, x2, y1, y2;
-};
-
 // base + trunc(v), held within the int range.
 int32_t OffsetBy(uint32_t base, float v) {
   const int64_t sum = static_cast<int64_t>(base) + TruncToInt(v);
@@ -46,6 +40,12 @@ int32_t OffsetBy(uint32_t base, float v) {
   if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(sum);
 }
+
+// Pixel corners of the rect (l, r, t, b) placed in the viewport rectangle vp
+// (in pixels).
+struct PixelCorners {
+  float x1, x2, y1, y2;
+};
 
 PixelCorners Place(const CRect& rect, const CRect& vp) {
   const float w = vp.right - vp.left, h = vp.bottom - vp.top;
@@ -191,7 +191,7 @@ void CZef::DrawScreenRect(const CRect& rect, Color color) {
   Platform::Device* device = GetDevice();
   if (!device) return;
   const PixelCorners p = Place(rect, GetViewportRect());
-  const CTexture& frame = currentTexture_ ? *currentTexture_ : placeholder_;
+  const CTexture& frame = FrameTexture();
   const float u = frame.GetUExtent(), v0 = frame.GetVOrigin(),
               v1 = frame.GetVOrigin() + frame.GetVExtent();
   const ScreenVertex quad[4] = {
@@ -208,7 +208,7 @@ void CZef::DrawLine(const CRect& rect, Color color) {
   Platform::Device* device = GetDevice();
   if (!device) return;
   const PixelCorners p = Place(rect, GetViewportRect());
-  const CTexture& frame = currentTexture_ ? *currentTexture_ : placeholder_;
+  const CTexture& frame = FrameTexture();
   const ScreenVertex line[2] = {
       ScreenPoint(p.x1, p.y1, color, 0.0f, frame.GetVOrigin()),
       ScreenPoint(p.x2, p.y2, color, frame.GetUExtent(), frame.GetVOrigin()),

@@ -1,10 +1,6 @@
 // The engine's drawing operations on the recording device: where screen
 // rectangles and lines land, which texture frame they use, texture binding
 // with and without an effect, the effect parameters, clipping and text.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +11,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace Platform = Orka::Platform;
 using Orka::Zef::CRect;
 using Platform::CallKind;
@@ -38,16 +33,6 @@ class DrawingTest : public engine_test::RecordingEngineTest {
     const auto draws = device.Draws();
     EXPECT_EQ(draws.size(), 1u);
     return draws.empty() ? std::vector<ScreenVertex>{} : draws[0].ScreenVertices();
-  }
-
-  // An effect of the recording device, from a file that exists.
-  std::unique_ptr<Platform::Effect> MakeEffect() {
-    const fs::path path = fs::temp_directory_path() /
-                          ("mosa_drawing_" + std::to_string(::getpid()) + ".fx");
-    std::ofstream(path) << "technique Specular\n";
-    auto effect = device.CreateEffectFromFile(path.string(), nullptr);
-    fs::remove(path);
-    return effect;
   }
 };
 

@@ -1,10 +1,17 @@
 // Fixtures of the engine tests: an engine object on a given device, reached
 // the way the program reaches it (through the process-wide framework), with
-// device resets and losses delivered in the frame glue's order, and the
-// system services replaced by recorders.
+// device resets and losses delivered in the frame glue's order, the system
+// services replaced by recorders, and effects of the recording device.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
 
 #include "engine/texture.h"
 #include "engine/zef.h"
@@ -42,6 +49,18 @@ class RecordingEngineTest : public ::testing::Test {
 
   void Reset() { ResetDevice(engine, &device); }
   void Lose() { LoseDevice(engine); }
+
+  // An effect of the recording device with the technique "Specular", made
+  // from a file written for the purpose.
+  std::unique_ptr<Orka::Platform::Effect> MakeEffect() {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("mosa_engine_" + std::to_string(::getpid()) + ".fx");
+    std::ofstream(path) << "technique Specular\n";
+    auto effect = device.CreateEffectFromFile(path.string(), nullptr);
+    std::filesystem::remove(path);
+    return effect;
+  }
 
   Orka::Platform::ScopedRecordingServices services;
   Orka::Platform::RecordingDevice device{1024, 768};

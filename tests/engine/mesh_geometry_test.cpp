@@ -2,11 +2,6 @@
 // locking, the animation track's frame for a time, and one draw per pass.
 #include "engine/mesh_geometry.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "engine/matrix.h"
@@ -134,12 +129,8 @@ TEST_F(MeshGeometryTest, DrawsTheTrianglesWithCullingOffAndTheFixedPipeline) {
 }
 
 TEST_F(MeshGeometryTest, DrawsOncePerPassOfTheCurrentEffect) {
-  const auto path =
-      std::filesystem::temp_directory_path() / ("mosa_mesh_" + std::to_string(::getpid()) + ".fx");
-  std::ofstream(path) << "technique Specular\n";
   device.SetEffectPassCount(2);
-  auto effect = device.CreateEffectFromFile(path.string(), nullptr);
-  std::filesystem::remove(path);
+  auto effect = MakeEffect();
   ASSERT_NE(effect, nullptr);
 
   CMeshGeometry mesh;
