@@ -81,6 +81,7 @@ struct TwistCase {
   const char* name;
   float anglespeed, multiplier, time;
   SceneVertex in, out;
+  float size = 1.0f, speed = 1.0f;
   friend void PrintTo(const TwistCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -91,6 +92,8 @@ TEST_P(TwistTest, PositionsAndNormalsTurnByTheirOwnFormulas) {
   Mosa::CMeshModifierTwist twist;
   SetFloat(twist, "anglespeed", c.anglespeed);
   SetFloat(twist, "multiplier", c.multiplier);
+  SetFloat(twist, "size", c.size);
+  SetFloat(twist, "speed", c.speed);
   player.time = c.time;
   CMeshGeometry one;
   Fill(one, {c.in});
@@ -113,7 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A steady quarter turn after one second: the position keeps its
         // place, the normal turns by +90 degrees.
         TwistCase{"QuarterTurn", kHalfPi, 0.0f, 1.0f, {1, 2, 3, 1, 0, 0, 0.25f, 0.75f},
-                  {1, 2, 3, 0, 1, 0, 0.25f, 0.75f}}),
+                  {1, 2, 3, 0, 1, 0, 0.25f, 0.75f}},
+        // Size 2, speed 0.5 at 0.7 s: theta = sin(((3 - 1) / 2 + 0.7) * 0.5)
+        // * 2 + 0.7 = 2.20256.
+        TwistCase{"WaveOverSize", 1.0f, 2.0f, 0.7f, {1, 2, 3, 0.6f, 0.8f, 0, 0.25f, 0.75f},
+                  {-0.374152f, 2.204543f, 3, -0.999931f, 0.011736f, 0, 0.25f, 0.75f}, 2.0f, 0.5f},
+        // The same at z 0, which is lifted to 0.00001 before it enters the
+        // wave: theta = 0.89967.
+        TwistCase{"WaveAtZeroZ", 1.0f, 2.0f, 0.7f, {1, 2, 0, 0.6f, 0.8f, 0, 0.25f, 0.75f},
+                  {2.026857f, 0.944379f, 0.00001f, -0.253378f, 0.967367f, 0, 0.25f, 0.75f}, 2.0f,
+                  0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeshModifierTest, TwistLiftsAZeroZAndLeavesOthersAlone) {
@@ -152,6 +164,8 @@ struct WaveCase {
   int mode;
   float deform, offset;
   SceneVertex in, out;
+  float meshAffect = 1.0f, speed = 1.0f;
+  double time = 0.0;
   friend void PrintTo(const WaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -164,6 +178,9 @@ class WaveTest : public MeshModifierTest, public ::testing::WithParamInterface<W
     SetInt(wave, "mode", c.mode);
     SetFloat(wave, "deform", c.deform);
     SetFloat(wave, "offset", c.offset);
+    SetFloat(wave, "MeshAffect", c.meshAffect);
+    SetFloat(wave, "speed", c.speed);
+    player.time = c.time;
     CMeshGeometry one;
     Fill(one, {c.in});
     const std::vector<SceneVertex> out = VerticesOf(*wave.Apply(&one));
@@ -186,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1.2f, 1.6f, 0, 0.6f, 0.8f, 0.25f, 0.75f}},
         // Fixed direction (sin a, cos a, 0) with a = pi/2: along x.
         WaveCase{"PlaneMode", 0, 2.0f, kHalfPi, {1, -1, 0, 0, 0, 1, 0.25f, 0.75f},
-                 {3, -1, 0, 0, 0, 1, 0.25f, 0.75f}}),
+                 {3, -1, 0, 0, 0, 1, 0.25f, 0.75f}},
+        // MeshAffect 2, speed 0.5 at 0.7 s: a = ((1 + 2 + 3) * 2 + 0.7) * 0.5
+        // + 0.25 = 6.6.
+        WaveCase{"PlaneModeScaled", 0, 1.5f, 0.25f, {1, 2, 3, 0, 0, 1, 0.25f, 0.75f},
+                 {1.467312f, 3.425349f, 3, 0, 0, 1, 0.25f, 0.75f}, 2.0f, 0.5f, 0.7},
+        WaveCase{"NormalModeScaled", 1, 1.5f, 0.25f, {1, 2, 3, 0, 0.6f, 0.8f, 0.25f, 0.75f},
+                 {1, 2.855209f, 4.140279f, 0, 0.6f, 0.8f, 0.25f, 0.75f}, 2.0f, 0.5f, 0.7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeshModifierTest, WaveFollowsTheDemoTime) {

@@ -257,6 +257,63 @@ INSTANTIATE_TEST_SUITE_P(
                       LastTexelCase{"FirstGround", 0x001937FF, {false, true, true, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The growth pass as described, texel by texel: column c outer, row r
+// inner, the right-hand neighbour's red byte mixed with a draw, four more
+// draws deciding the writes. Written without the code under test's
+// helpers, on a plain vector.
+void ReferenceGrow(std::vector<uint32_t>& texels, MirrorRandom& random) {
+  auto at = [&texels](int x, int y) -> uint32_t& { return texels[y * 256 + x]; };
+  auto gray = [](uint32_t v) { return v | (v << 8) | (v << 16); };
+  if (random.Next() % 500 == 0) {
+    std::fill(texels.begin(), texels.end(), 0x00FFFFFFu);
+    const uint32_t g = static_cast<uint32_t>(random.Next() % 100);
+    const uint32_t first = static_cast<uint32_t>(random.Next());
+    const uint32_t k = (first * static_cast<uint32_t>(random.Next())) & 0xFFFF;
+    at(k % 256, k / 256) = gray(g);
+  }
+  for (int c = 0; c <= 253; ++c) {
+    for (int r = 1; r <= 254; ++r) {
+      const uint32_t n = at(c + 1, r);
+      if (n == 0x00FFFFFF) continue;
+      const uint32_t v = n >> 16;
+      const int draw = random.Next() % 75;
+      const uint32_t b = static_cast<uint32_t>(static_cast<int>(draw * 0.1 + v * 0.9)) & 0xFF;
+      if (random.Next() % 10 == 0) at(c + 2, r) = gray(b);
+      if (random.Next() % 15 == 0) at(c, r) = gray(b);
+      if (random.Next() % 11 == 0) at(c + 1, r - 1) = gray(b);
+      if (random.Next() % 10 == 0) at(c + 1, r + 1) = gray(b);
+    }
+  }
+}
+
+// Whole passes over a mixed picture (white, blue ground and grays, so that
+// texels written early in a pass are read later in it) match the reference
+// texel for texel and draw for draw, also a pass that starts over.
+TEST_F(GrowthTextureTest, WholePassesMatchTheReference) {
+  std::vector<uint32_t> texels(256 * 256);
+  uint32_t state = 7;
+  for (uint32_t& texel : texels) {
+    state = state * 1103515245u + 12345u;
+    const uint32_t pick = (state >> 16) % 8;
+    texel = pick < 5 ? Mosa::Growth::kResetGround
+                     : pick == 5 ? Mosa::Growth::kFirstGround : Mosa::Growth::Gray((state >> 8) & 0xFF);
+  }
+  std::vector<uint32_t> expected = texels;
+  MirrorRandom mirror;
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    ReferenceGrow(expected, mirror);
+    Mosa::Growth::Grow(Mosa::CTexelGrid{texels.data(), 256 * 4});
+    ASSERT_EQ(texels, expected);
+  }
+  // Up to a pass that opens with a start over.
+  while (mirror.Peek() % 500 != 0) EXPECT_EQ(Orka::Patterns::Rand(), mirror.Next());
+  ReferenceGrow(expected, mirror);
+  Mosa::Growth::Grow(Mosa::CTexelGrid{texels.data(), 256 * 4});
+  EXPECT_EQ(texels, expected);
+  EXPECT_EQ(Orka::Patterns::Rand(), mirror.Next());
+}
+
 TEST_F(GrowthTextureTest, WhiteTexelsAndTheBorderNeverSpread) {
   // A white grid but for the outermost columns and rows, which the pass
   // never reads: nothing changes and only the reset chance is drawn.
