@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -232,6 +233,36 @@ TEST(ChargeFieldTest, OppositeCornersInsideGiveTwoSegmentsInOrder) {
   // (1, 2): top midpoint to left midpoint; (3, 0): bottom to right.
   EXPECT_EQ(segments[0], (CFieldSegment{0.5f, 0.0f, 0.0f, 0.5f}));
   EXPECT_EQ(segments[1], (CFieldSegment{0.5f, 1.0f, 1.0f, 0.5f}));
+}
+
+TEST(ChargeFieldTest, EveryCornerPatternGivesItsEdgePairsInOrder) {
+  // Edge midpoints of the unit cell: right, top, left, bottom.
+  const struct {
+    float x, y;
+  } edge[4] = {{1.0f, 0.5f}, {0.5f, 0.0f}, {0.0f, 0.5f}, {0.5f, 1.0f}};
+  struct Case {
+    bool a, b, c, d;
+    std::vector<std::pair<int, int>> pairs;
+  } cases[] = {
+      {0, 0, 0, 0, {}},               {0, 0, 0, 1, {{3, 0}}},         {0, 0, 1, 0, {{2, 3}}},
+      {0, 0, 1, 1, {{2, 0}}},         {0, 1, 0, 0, {{1, 0}}},         {0, 1, 0, 1, {{1, 3}}},
+      {0, 1, 1, 0, {{1, 2}, {3, 0}}}, {0, 1, 1, 1, {{1, 2}}},         {1, 0, 0, 0, {{1, 2}}},
+      {1, 0, 0, 1, {{1, 2}, {3, 0}}}, {1, 0, 1, 0, {{1, 3}}},         {1, 0, 1, 1, {{1, 0}}},
+      {1, 1, 0, 0, {{2, 0}}},         {1, 1, 0, 1, {{2, 3}}},         {1, 1, 1, 0, {{3, 0}}},
+      {1, 1, 1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string corners = std::to_string(c.a) + std::to_string(c.b) +
+                                std::to_string(c.c) + std::to_string(c.d);
+    CFieldSegment segments[2];
+    const int count = CChargeField::CellSegments(c.a, c.b, c.c, c.d, segments);
+    ASSERT_EQ(count, static_cast<int>(c.pairs.size())) << corners;
+    for (int k = 0; k < count; ++k) {
+      const auto& [from, to] = c.pairs[k];
+      EXPECT_EQ(segments[k], (CFieldSegment{edge[from].x, edge[from].y, edge[to].x, edge[to].y}))
+          << corners << " segment " << k;
+    }
+  }
 }
 
 TEST(ChargeFieldTest, EveryMixedCellHasASegmentAndUniformCellsNone) {

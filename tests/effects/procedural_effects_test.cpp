@@ -15,6 +15,8 @@
 #include "effects/effect_parallax.h"
 #include "effects/effect_particle.h"
 #include "engine/matrix.h"
+#include "engine/texture.h"
+#include "generators/texture.h"
 #include "procedural_fixture.h"
 
 namespace Mosa::Testing {
@@ -293,6 +295,72 @@ TEST_F(FlickerTest, OneTextureOrLessAlwaysShowsTheFirst) {
       EXPECT_EQ(effect.textureName, "ta");
       EXPECT_EQ(effect.choice, 0);
     }
+  }
+}
+
+// The texture choice of each change, replayed from a fresh generator: the
+// four edges take one draw each, then k = rand() % n is drawn until it
+// differs from the choice before (once when n <= 1: k = 0, no draw).
+struct FlickerChoiceCase {
+  int textures;
+};
+
+class FlickerChoiceTest : public FlickerTest,
+                          public ::testing::WithParamInterface<FlickerChoiceCase> {};
+
+TEST_P(FlickerChoiceTest, EachChangeDrawsAnotherChoiceAfterTheEdges) {
+  const int n = GetParam().textures;
+  SetParameter(effect, "textures", n);
+  SetParameter(effect, "textureD", std::string("td"));
+  const std::string names[] = {"ta", "tb", "tc", "td"};
+  uint32_t state = 1;
+  auto next = [&state] {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  };
+  int choice = -1;
+  std::string name;  // a choice past the fourth texture keeps the name
+  for (int change = 0; change < 12; ++change) {
+    for (int edge = 0; edge < 4; ++edge) next();
+    int k = 0;
+    if (n > 1) {
+      do {
+        k = next() % n;
+      } while (k == choice);
+    }
+    if (k < 4) name = names[k];
+    choice = k;
+
+    FrameAt(1.0 + change * 0.2);
+    ASSERT_EQ(effect.choice, choice) << "change " << change;
+    ASSERT_EQ(effect.textureName, name) << "change " << change;
+  }
+  // No draw more or less than the replay.
+  EXPECT_EQ(Orka::Patterns::Rand(), next());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FlickerChoiceTest,
+                         ::testing::Values(FlickerChoiceCase{2}, FlickerChoiceCase{3},
+                                           FlickerChoiceCase{4}, FlickerChoiceCase{6},
+                                           FlickerChoiceCase{1}));
+
+TEST_F(FlickerTest, BindsTheTextureOfTheCurrentChoice) {
+  std::vector<std::unique_ptr<Orka::Zef::CTexture>> textures;
+  std::vector<std::unique_ptr<CTexture>> objects;
+  for (const char* name : {"ta", "tb"}) {
+    textures.push_back(std::make_unique<Orka::Zef::CTexture>());
+    textures.back()->SetDeviceTexture(
+        device.CreateTexture(2, 2, 1, Platform::Format::kA8R8G8B8, Platform::Pool::kManaged));
+    objects.push_back(std::make_unique<CTexture>());
+    objects.back()->name = name;
+    objects.back()->base = textures.back().get();
+  }
+  for (double t = 1.0; t < 2.0; t += 0.2) {
+    FrameAt(t);
+    ASSERT_TRUE(effect.choice == 0 || effect.choice == 1);
+    const auto draws = ScreenDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].draw.texture0, textures[effect.choice]->GetDeviceTexture()) << t;
   }
 }
 
