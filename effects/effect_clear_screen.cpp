@@ -1,7 +1,7 @@
 // The depth clear and its "rand" source.
 #include "effects/effect_clear_screen.h"
 
-#include "engine/zef.h"
+#include "effects/effect_drawing.h"
 #include "patterns/random.h"
 
 namespace Mosa {
@@ -32,8 +32,7 @@ void CEffectClearScreen::Render(double) {
   // over the value just stored.
   const uint32_t color = MakeColor(ints.GetValue("R"), ints.GetValue("G"), ints.GetValue("B"));
 
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  Orka::Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  Orka::Platform::Device* device = EngineDevice();
   if (!device) return;
   device->Clear(Orka::Platform::kClearZBuffer, color, 1.0f, 0);
 }

@@ -3,9 +3,8 @@
 
 #include <algorithm>
 
+#include "effects/effect_drawing.h"
 #include "effects/effect_shader.h"
-#include "effects/texture_binding.h"
-#include "engine/zef.h"
 
 namespace Mosa {
 
@@ -35,32 +34,26 @@ float CEffectDrawVisual::FadeFactor(double t, float start, float end, bool fadeI
 }
 
 void CEffectDrawVisual::Render(double localTime) {
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  Platform::Device* device = EngineDevice();
   if (!device) return;
   const auto& floats = static_cast<const CParametrizableAgregation<float>&>(*this);
   const auto& bools = static_cast<const CParametrizableAgregation<bool>&>(*this);
 
   BindTexture(CParametrizableAgregation<std::string>::GetValue("texture"));
-  device->SetRenderState(Platform::RenderState::kZEnable, 0);
-  device->SetRenderState(Platform::RenderState::kZWriteEnable, 0);
 
   const float start = floats.GetValue("startfade");
   const float end = floats.GetValue("endfade");
   if (bools.GetValue("dofade")) {
-    const uint8_t factor = CEffectShader::BlendFactorByte(FadeFactor(localTime, start, end, bools.GetValue("isin")));
+    const float fade = FadeFactor(localTime, start, end, bools.GetValue("isin"));
     device->SetRenderState(Platform::RenderState::kAlphaBlendEnable, 1);
-    device->SetRenderState(Platform::RenderState::kBlendFactor, factor * 0x01010101u);
+    device->SetRenderState(Platform::RenderState::kBlendFactor, CEffectShader::BlendFactorColor(fade));
     device->SetRenderState(Platform::RenderState::kSrcBlend, Platform::kBlendBlendFactor);
     device->SetRenderState(Platform::RenderState::kDestBlend, Platform::kBlendBlendFactor);
   }
 
-  const Orka::Zef::CRect rect{floats.GetValue("x1"), floats.GetValue("x2"), floats.GetValue("y1"),
-                              floats.GetValue("y2")};
-  engine->DrawScreenRect(rect, 0x00FFFFFF);
-
-  device->SetRenderState(Platform::RenderState::kZEnable, 1);
-  device->SetRenderState(Platform::RenderState::kZWriteEnable, 1);
+  // Blending stays as the fade (or an earlier effect) left it.
+  DrawOverlay({{floats.GetValue("x1"), floats.GetValue("x2"), floats.GetValue("y1"),
+                floats.GetValue("y2")}});
 }
 
 }  // namespace Mosa

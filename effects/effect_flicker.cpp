@@ -4,10 +4,9 @@
 #include <utility>
 
 #include "demo/demo_player.h"
-#include "effects/texture_binding.h"
+#include "effects/effect_drawing.h"
 #include "generators/range_generator.h"
 #include "patterns/random.h"
-#include "platform/device.h"
 
 namespace Mosa {
 namespace {
@@ -15,10 +14,8 @@ namespace {
 using Floats = Orka::Patterns::CParametrizableAgregation<float>;
 using Ints = Orka::Patterns::CParametrizableAgregation<int>;
 using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
-namespace Platform = Orka::Platform;
 
 constexpr const char* kTextureParameters[] = {"textureA", "textureB", "textureC", "textureD"};
-constexpr Platform::Color kWhite = 0x00FFFFFF;
 
 }  // namespace
 
@@ -65,14 +62,7 @@ void CEffectFlicker::Render(double) {
   if (lastChange + changeTime < now || lastChange > now) Change(now);
 
   BindTexture(textureName);
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
-  if (!device) return;
-  device->SetRenderState(Platform::RenderState::kZEnable, 0);
-  device->SetRenderState(Platform::RenderState::kZWriteEnable, 0);
-  engine->DrawScreenRect(rect, kWhite);
-  device->SetRenderState(Platform::RenderState::kZEnable, 1);
-  device->SetRenderState(Platform::RenderState::kZWriteEnable, 1);
+  DrawOverlay({rect});
 }
 
 }  // namespace Mosa

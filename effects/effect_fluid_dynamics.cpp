@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/zef.h"
+#include "effects/effect_drawing.h"
 #include "generators/mosa_mesh.h"
 #include "generators/range_generator.h"
 
@@ -15,11 +15,6 @@ namespace {
 using Floats = Orka::Patterns::CParametrizableAgregation<float>;
 using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
 namespace Platform = Orka::Platform;
-
-Platform::Device* EngineDevice() {
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  return engine ? engine->GetDevice() : nullptr;
-}
 
 }  // namespace
 

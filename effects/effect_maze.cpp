@@ -4,7 +4,7 @@
 #include <string>
 
 #include "effects/maze_automaton.h"
-#include "effects/texture_binding.h"
+#include "effects/effect_drawing.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
 #include "generators/mosa_mesh.h"

@@ -4,17 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "effects/texture_binding.h"
-#include "platform/device.h"
+#include "effects/effect_drawing.h"
 
 namespace Mosa {
 namespace {
 
 using Floats = Orka::Patterns::CParametrizableAgregation<float>;
 using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
-namespace Platform = Orka::Platform;
-
-constexpr Platform::Color kWhite = 0x00FFFFFF;
 
 }  // namespace
 
@@ -31,16 +27,8 @@ CEffectParallax::Copies CEffectParallax::CopiesAt(double t, float speed) {
 
 void CEffectParallax::Render(double localTime) {
   BindTexture(Strings::GetValue("textureID"));
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
-  if (!device) return;
-  device->SetRenderState(Platform::RenderState::kZEnable, 0);
-  device->SetRenderState(Platform::RenderState::kZWriteEnable, 0);
   const Copies copies = CopiesAt(localTime, Floats::GetValue("speed"));
-  engine->DrawScreenRect(copies.first, kWhite);
-  engine->DrawScreenRect(copies.second, kWhite);
-  device->SetRenderState(Platform::RenderState::kZEnable, 1);
-  device->SetRenderState(Platform::RenderState::kZWriteEnable, 1);
+  DrawOverlay({copies.first, copies.second});
 }
 
 }  // namespace Mosa

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effects/texture_binding.h"
+#include "effects/effect_drawing.h"
 #include "engine/zef.h"
 #include "platform/services.h"
 
@@ -33,6 +33,10 @@ uint8_t CEffectShader::BlendFactorByte(float factor) {
   return static_cast<uint8_t>(std::min(scaled, 255.0f));
 }
 
+uint32_t CEffectShader::BlendFactorColor(float factor) {
+  return BlendFactorByte(factor) * 0x01010101u;
+}
+
 CEffectShader::BlendStates CEffectShader::GetBlendStates(int mode, float blendFactor) {
   BlendStates states;
   auto blend = [&states](uint32_t src, uint32_t dest) {
@@ -46,7 +50,7 @@ CEffectShader::BlendStates CEffectShader::GetBlendStates(int mode, float blendFa
     case 2:
       blend(Platform::kBlendBlendFactor, Platform::kBlendBlendFactor);
       states.setsBlendFactor = true;
-      states.blendFactor = BlendFactorByte(blendFactor) * 0x01010101u;
+      states.blendFactor = BlendFactorColor(blendFactor);
       break;
     case 3:
     case 4: blend(Platform::kBlendInvSrcColor, Platform::kBlendInvDestColor); break;
@@ -58,8 +62,7 @@ CEffectShader::BlendStates CEffectShader::GetBlendStates(int mode, float blendFa
 }
 
 void CEffectShader::ApplyBlendMode() {
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  Platform::Device* device = EngineDevice();
   if (!device) return;
   const BlendStates states = GetBlendStates(CParametrizableAgregation<int>::GetValue("blend"),
                                             CParametrizableAgregation<float>::GetValue("blendfactor"));
@@ -93,8 +96,7 @@ void CEffectShader::Render(double) {
 void CEffectShader::OnResetDevice() {
   compiledFileName_ = CParametrizableAgregation<std::string>::GetValue("FXFile");
   ReleaseEffect();
-  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  Platform::Device* device = EngineDevice();
   if (!device) return;
   std::string errors;
   effect_ = device->CreateEffectFromFile(compiledFileName_, &errors);

@@ -47,6 +47,9 @@ class CEffectShader : public CEffect<CEffectShader> {
   // The byte of a blend factor from 0 to 1: factor * 255 truncated, held
   // within 0..255.
   static uint8_t BlendFactorByte(float factor);
+  // The blend factor colour state of a factor: its byte in all four
+  // channels.
+  static uint32_t BlendFactorColor(float factor);
 
   // The compiled effect; null when none.
   Orka::Platform::Effect* GetEffect() const { return effect_.get(); }
