@@ -58,9 +58,7 @@ TEST_F(BinaryFormTest, ValueEncodingsOfEveryType) {
 }
 
 TEST_F(BinaryFormTest, SourceAndReferenceRecordsCarryNoValue) {
-  struct Source : IRunable<float> {
-    float Run() override { return 7.0f; }
-  } source;
+  ConstantSource<float> source(7.0f);
   TestObject object;
   object.Floats().AddSource("out", &source);
   object.Floats().AddReference("ref", "K", "y");
@@ -132,9 +130,7 @@ TEST_F(BinaryFormTest, ValueRecordForDuplicateNameSetsTheFirst) {
 }
 
 TEST_F(BinaryFormTest, SourceRecordChangesNothing) {
-  struct Source : IRunable<float> {
-    float Run() override { return 7.0f; }
-  } source;
+  ConstantSource<float> source(7.0f);
   TestObject object;
   object.Floats().AddSource("out", &source);
   object.Floats().AddVariable("plain", 1.0f);
@@ -208,9 +204,7 @@ std::vector<BlockPiece> SamplePieces() {
 }
 
 TEST_F(BinaryFormTest, SamplePiecesAreWhatTheWriterWrites) {
-  struct Source : IRunable<float> {
-    float Run() override { return 0.0f; }
-  } source;
+  ConstantSource<float> source(0.0f);
   TestObject object;
   object.Floats().AddVariable("v1", 1.0f);
   object.Floats().AddSource("out", &source);

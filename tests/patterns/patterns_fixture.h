@@ -1,6 +1,7 @@
 // Shared pieces of the parameter framework tests: a fixture that records
 // the debug output and starts with an empty object registry, a plain
-// parametrizable object, and byte-string helpers for binary forms.
+// parametrizable object, a constant value source, and byte-string helpers
+// for binary forms.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,11 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "patterns/object_registry.h"
 #include "patterns/parametrizable.h"
+#include "patterns/runable.h"
 #include "platform/recording_services.h"
 
 namespace Orka::Patterns::Testing {
@@ -27,6 +30,17 @@ class TestObject : public CParametrizable {
   CParametrizableAgregation<bool>& Bools() { return *this; }
   CParametrizableAgregation<std::string>& Strings() { return *this; }
   CParametrizableAgregation<Vector3>& Vectors() { return *this; }
+};
+
+// A value source that always gives the same value.
+template <class T>
+class ConstantSource : public IRunable<T> {
+ public:
+  explicit ConstantSource(T value) : value_(std::move(value)) {}
+  T Run() override { return value_; }
+
+ private:
+  T value_;
 };
 
 class PatternsTest : public ::testing::Test {

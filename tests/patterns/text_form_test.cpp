@@ -52,9 +52,7 @@ TEST_F(TextFormTest, FromStringCases) {
 }
 
 TEST_F(TextFormTest, FromStringWithValueClearsReferencesAndKeepsSource) {
-  struct Source : IRunable<float> {
-    float Run() override { return 7.0f; }
-  } source;
+  ConstantSource<float> source(7.0f);
   CVariableDescription<float> variable("f", &source);
   variable.FromString(".K.x");
   EXPECT_EQ(variable.GetObjectReference(), "K");
