@@ -1,9 +1,11 @@
 // CZef: the engine object. It starts the framework (window, device, message
 // loop), keeps the viewports and rectangles of the back buffer and of the
 // picture area (the largest centred 4:3 rectangle of the back buffer), and
-// gives access to the current device. Exactly one exists, the base part of
-// the application; effects, resources and controls reach it through
-// GetEngine().
+// gives access to the current device. It also hands out shared file
+// textures, keeps the drawing state (current texture, transforms, shader
+// effect, font) and draws 2D rectangles, lines and text. Exactly one
+// exists, the base part of the application; effects, resources and controls
+// reach it through GetEngine().
 #pragma once
 
 #include <cstdint>
