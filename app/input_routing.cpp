@@ -25,6 +25,13 @@ void WalkPointer(float x, float y, Deliver&& deliver) {
   });
 }
 
+// A button event that every control taking it hears, then the application.
+void RouteButton(CApplication& app, float x, float y, void (CControl::*toControl)(float, float),
+                 void (CApplication::*toApplication)(float, float)) {
+  WalkPointer(x, y, [&](CControl* control) { (control->*toControl)(x, y); });
+  (app.*toApplication)(x, y);
+}
+
 }  // namespace
 
 CPicturePoint ToPicturePoint(int16_t x, int16_t y, bool windowed, const Zef::CRect& pictureRect,
@@ -65,16 +72,13 @@ bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& messag
       app.OnLeftButtonDown(x, y);
       break;
     case Kind::kLeftButtonUp:
-      WalkPointer(x, y, [&](CControl* control) { control->OnLeftButtonUp(x, y); });
-      app.OnLeftButtonUp(x, y);
+      RouteButton(app, x, y, &CControl::OnLeftButtonUp, &CApplication::OnLeftButtonUp);
       break;
     case Kind::kRightButtonDown:
-      WalkPointer(x, y, [&](CControl* control) { control->OnRightButtonDown(x, y); });
-      app.OnRightButtonDown(x, y);
+      RouteButton(app, x, y, &CControl::OnRightButtonDown, &CApplication::OnRightButtonDown);
       break;
     case Kind::kRightButtonUp:
-      WalkPointer(x, y, [&](CControl* control) { control->OnRightButtonUp(x, y); });
-      app.OnRightButtonUp(x, y);
+      RouteButton(app, x, y, &CControl::OnRightButtonUp, &CApplication::OnRightButtonUp);
       break;
     case Kind::kKeyDown:
       if (CControl* focused = GetFocusedControl()) focused->OnKeyDown(message.key);

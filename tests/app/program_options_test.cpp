@@ -6,7 +6,7 @@
 namespace Orka::App {
 namespace {
 
-TEST(ProgramOptionsTest, NoArgumentsIsTheDesignedBehaviour) {
+TEST(ProgramOptionsTest, NoArgumentsPlaysFullScreenAtTheSuggestedSizeHere) {
   CProgramOptions options;
   options.windowed = true;  // overwritten
   std::string error;
