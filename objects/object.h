@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstddef>
-#include <type_traits>
 #include <utility>
 #include <string>
 #include <vector>
@@ -76,11 +75,6 @@ class CObjectInstance final : public T {
 
   void CompleteInstance() override {}
 };
-
-template <class T>
-struct IsObjectInstance : std::false_type {};
-template <class T>
-struct IsObjectInstance<CObjectInstance<T>> : std::true_type {};
 
 // Logged as "class Orka::CObjectInstance<class NAME>".
 template <class T>

@@ -41,7 +41,7 @@ void PutMatrix(ByteWriter& w, const Matrix& m) {
     for (int c = 0; c < 4; ++c) w.F32(m.m[r][c]);
 }
 
-struct ModelSpec {
+struct ModelLayout {
   int frames;
   int vertices;
   int faces;
@@ -59,37 +59,37 @@ CFace NumberedFace(int i) {
 }
 
 // A model record laid out by hand from the file layout.
-void PutModel(ByteWriter& w, const ModelSpec& spec) {
-  w.U32(spec.frames);
-  for (int i = 0; i < spec.frames; ++i) PutMatrix(w, NumberedMatrix(static_cast<float>(i)));
-  w.U32(spec.vertices);
-  for (int i = 0; i < spec.vertices; ++i) {
+void PutModel(ByteWriter& w, const ModelLayout& layout) {
+  w.U32(layout.frames);
+  for (int i = 0; i < layout.frames; ++i) PutMatrix(w, NumberedMatrix(static_cast<float>(i)));
+  w.U32(layout.vertices);
+  for (int i = 0; i < layout.vertices; ++i) {
     const CVertice v = NumberedVertex(i);
     w.F32(v.x).F32(v.y).F32(v.z).F32(v.nx).F32(v.ny).F32(v.nz).F32(v.u).F32(v.v);
     w.U32(v.extra[0]).U32(v.extra[1]);
   }
-  w.U32(spec.faces);
-  for (int i = 0; i < spec.faces; ++i) {
+  w.U32(layout.faces);
+  for (int i = 0; i < layout.faces; ++i) {
     const CFace f = NumberedFace(i);
     w.U16(f.indices[0]).U16(f.indices[1]).U16(f.indices[2]);
   }
-  w.Text(spec.name).Text(spec.texture);
+  w.Text(layout.name).Text(layout.texture);
 }
 
-struct SceneSpec {
-  std::vector<ModelSpec> models;
+struct SceneLayout {
+  std::vector<ModelLayout> models;
   int projections;
   int views;
 };
 
-std::string SceneBytes(const SceneSpec& spec) {
+std::string SceneBytes(const SceneLayout& layout) {
   ByteWriter w;
-  w.U32(static_cast<uint32_t>(spec.models.size()));
-  for (const ModelSpec& model : spec.models) PutModel(w, model);
-  w.U32(spec.projections);
-  for (int i = 0; i < spec.projections; ++i) PutMatrix(w, NumberedMatrix(100.0f + i));
-  w.U32(spec.views);
-  for (int i = 0; i < spec.views; ++i) PutMatrix(w, NumberedMatrix(200.0f + i));
+  w.U32(static_cast<uint32_t>(layout.models.size()));
+  for (const ModelLayout& model : layout.models) PutModel(w, model);
+  w.U32(layout.projections);
+  for (int i = 0; i < layout.projections; ++i) PutMatrix(w, NumberedMatrix(100.0f + i));
+  w.U32(layout.views);
+  for (int i = 0; i < layout.views; ++i) PutMatrix(w, NumberedMatrix(200.0f + i));
   return w.Bytes();
 }
 
@@ -114,11 +114,11 @@ TEST_F(SceneTest, EmptySceneIsTwelveZeroBytes) {
 }
 
 TEST_F(SceneTest, ModelRecordMatchesTheLayoutByteForByte) {
-  const ModelSpec spec{40, 3, 1, "Box01", "wood.jpg"};
+  const ModelLayout layout{40, 3, 1, "Box01", "wood.jpg"};
   ByteWriter model;
-  PutModel(model, spec);
+  PutModel(model, layout);
   ASSERT_EQ(model.Size(), 2719u);
-  const std::string bytes = SceneBytes({{spec}, 2, 3});
+  const std::string bytes = SceneBytes({{layout}, 2, 3});
 
   CScene scene;
   ASSERT_TRUE(ReadScene(bytes, scene));
@@ -246,18 +246,18 @@ TEST_F(SceneTest, SelectsTrackFrames) {
 // Every prefix of a valid file fails, and holds exactly the data that was
 // complete in it: whole models, whole matrices, nothing invented.
 TEST_F(SceneTest, TruncationAtEveryOffsetKeepsOnlyCompleteData) {
-  const SceneSpec spec{{{2, 2, 1, "first", "a.png"}, {1, 1, 2, "second", ""}}, 2, 2};
-  const std::string bytes = SceneBytes(spec);
+  const SceneLayout layout{{{2, 2, 1, "first", "a.png"}, {1, 1, 2, "second", ""}}, 2, 2};
+  const std::string bytes = SceneBytes(layout);
   std::vector<size_t> modelEnds;
   size_t offset = 4;
-  for (const ModelSpec& model : spec.models) {
+  for (const ModelLayout& model : layout.models) {
     ByteWriter w;
     PutModel(w, model);
     offset += w.Size();
     modelEnds.push_back(offset);
   }
   const size_t projectionStart = offset;
-  const size_t viewStart = projectionStart + 4 + spec.projections * 64;
+  const size_t viewStart = projectionStart + 4 + layout.projections * 64;
 
   for (size_t length = 0; length < bytes.size(); ++length) {
     CScene scene;
@@ -265,13 +265,13 @@ TEST_F(SceneTest, TruncationAtEveryOffsetKeepsOnlyCompleteData) {
     size_t completeModels = 0;
     for (size_t end : modelEnds) completeModels += end <= length ? 1 : 0;
     ASSERT_EQ(scene.models->size(), completeModels) << length;
-    for (size_t i = 0; i < completeModels; ++i) EXPECT_EQ(*(*scene.models)[i].name, spec.models[i].name);
+    for (size_t i = 0; i < completeModels; ++i) EXPECT_EQ(*(*scene.models)[i].name, layout.models[i].name);
     const auto complete = [&](size_t start, int count) -> size_t {
       if (length < start + 4) return 0;
       return std::min<size_t>(count, (length - start - 4) / 64);
     };
-    EXPECT_EQ(scene.cameraProjection->size(), complete(projectionStart, spec.projections)) << length;
-    EXPECT_EQ(scene.cameraView->size(), complete(viewStart, spec.views)) << length;
+    EXPECT_EQ(scene.cameraProjection->size(), complete(projectionStart, layout.projections)) << length;
+    EXPECT_EQ(scene.cameraView->size(), complete(viewStart, layout.views)) << length;
   }
   CScene whole;
   EXPECT_TRUE(ReadScene(bytes + "trailing bytes are not looked at", whole));
