@@ -6,11 +6,13 @@
 // [SECTION] Save and load
 #include "demo/demo_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ranges>
 #include <vector>
 
 #include "demo/curve.h"
@@ -19,6 +21,7 @@
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "generators/texture_modifier.h"
+#include "objects/member_encoding.h"
 #include "patterns/binary_io.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
@@ -43,16 +46,13 @@ constexpr const char* kTextureModifierType = "class Mosa::ITextureModifier";
 constexpr const char* kPointType = "class Orka::Math::TVector3<float>";
 
 // One trace line per counted array, then an empty line; the print service
-// flushes.
+// flushes. Curve points log as plain arrays, with the line the member
+// encodings print.
 void LogPointerArray(const char* elementType, uint32_t count) {
   Orka::Platform::PrintString(std::string("RD array of pointers of type ") + elementType + "(" +
                               std::to_string(count) + ")\n\n");
 }
 
-void LogArray(const char* elementType, uint32_t count) {
-  Orka::Platform::PrintString(std::string("RD array of type ") + elementType + "(" +
-                              std::to_string(count) + ")\n\n");
-}
 
 using OperatorSerializer =
     Patterns::CSerializer<Patterns::IAutoRegisteredFactoryWithID<IMosaModifier>>;
@@ -67,13 +67,11 @@ std::vector<std::unique_ptr<Object>>& DocumentStore() {
   return *store;
 }
 
-template <class Object>
-uint32_t NonNullCount(const std::map<std::string, Object*>& map) {
-  uint32_t count = 0;
-  for (const auto& entry : map) {
-    if (entry.second) ++count;
-  }
-  return count;
+// Null entries of the lists and maps are not written, nor counted.
+template <std::ranges::range Pointers>
+uint32_t NonNullCount(const Pointers& pointers) {
+  return static_cast<uint32_t>(
+      std::ranges::count_if(pointers, [](const auto& pointer) { return pointer != nullptr; }));
 }
 
 //-----------------------------------------------------------------------------
@@ -97,10 +95,7 @@ void WriteGroups(std::ostream& out, const CDemo& demo) {
     Patterns::WriteCountedString(out, CGroup::GetTypeName());
     Patterns::WriteCountedString(out, group->name);
     Patterns::WriteDouble(out, group->length);
-    uint32_t effectCount = 0;
-    for (const EffectPtr& effect : group->effects) {
-      if (effect) ++effectCount;
-    }
+    const uint32_t effectCount = NonNullCount(group->effects);
     LogPointerArray(kEffectType, effectCount);
     Patterns::WriteU32(out, effectCount);
     for (const EffectPtr& effect : group->effects) {
@@ -114,15 +109,12 @@ void WriteGroups(std::ostream& out, const CDemo& demo) {
 template <class Object>
 void WriteStackedObjects(std::ostream& out, const std::map<std::string, Object*>& map,
                          const char* modifierType) {
-  Patterns::WriteU32(out, NonNullCount(map));
+  Patterns::WriteU32(out, NonNullCount(std::views::values(map)));
   for (const auto& [key, object] : map) {
     if (!object) continue;
     Patterns::WriteCountedString(out, key);
     Patterns::WriteCountedString(out, object->name);
-    uint32_t modifierCount = 0;
-    for (const auto& modifier : object->modifiers) {
-      if (modifier) ++modifierCount;
-    }
+    const uint32_t modifierCount = NonNullCount(object->modifiers);
     LogPointerArray(modifierType, modifierCount);
     Patterns::WriteU32(out, modifierCount);
     for (const auto& modifier : object->modifiers) {
@@ -135,12 +127,12 @@ void WriteStackedObjects(std::ostream& out, const std::map<std::string, Object*>
 
 void WriteCurves(std::ostream& out) {
   const auto& curves = GetCurveMap();
-  Patterns::WriteU32(out, NonNullCount(curves));
+  Patterns::WriteU32(out, NonNullCount(std::views::values(curves)));
   for (const auto& [key, curve] : curves) {
     if (!curve) continue;
     Patterns::WriteCountedString(out, key);
     const auto pointCount = static_cast<uint32_t>(curve->keys.size());
-    LogArray(kPointType, pointCount);
+    Orka::Encoding::LogArray(kPointType, pointCount);
     Patterns::WriteU32(out, pointCount);
     for (const Vector3& point : curve->keys) Patterns::WriteValue(out, point);
     Patterns::WriteDouble(out, curve->start);
@@ -277,7 +269,7 @@ bool ReadCurves(std::istream& in) {
     std::string key;
     uint32_t pointCount = 0;
     if (!Patterns::ReadCountedString(in, key) || !Patterns::ReadU32(in, pointCount)) return false;
-    LogArray(kPointType, pointCount);
+    Orka::Encoding::LogArray(kPointType, pointCount);
     // Grown point by point: the count alone never sizes the list.
     std::vector<Vector3> points;
     for (uint32_t point = 0; point < pointCount; ++point) {
