@@ -30,24 +30,25 @@ Orka::Zef::CMeshGeometry* ApplyWave(const CModifier& modifier,
                                     const Orka::Zef::CMeshGeometry* input,
                                     Orka::Zef::CMeshGeometry& output);
 
-class CMeshModifierWave : public CMeshModifier<CMeshModifierWave> {
+// The wave as a registered modifier class T: both registrations derive
+// from it and add only their class name.
+template <class T>
+class CWaveModifier : public CMeshModifier<T> {
  public:
-  static constexpr const char* kClassName = "Mosa::CMeshModifierWave";
-
-  CMeshModifierWave() { DeclareWaveParameters(*this); }
+  CWaveModifier() { DeclareWaveParameters(*this); }
   Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) override {
-    return ApplyWave(*this, input, output);
+    return ApplyWave(*this, input, this->output);
   }
 };
 
-class CMeshModifierMarchinCubes : public CMeshModifier<CMeshModifierMarchinCubes> {
+class CMeshModifierWave : public CWaveModifier<CMeshModifierWave> {
+ public:
+  static constexpr const char* kClassName = "Mosa::CMeshModifierWave";
+};
+
+class CMeshModifierMarchinCubes : public CWaveModifier<CMeshModifierMarchinCubes> {
  public:
   static constexpr const char* kClassName = "Mosa::CMeshModifierMarchinCubes";
-
-  CMeshModifierMarchinCubes() { DeclareWaveParameters(*this); }
-  Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) override {
-    return ApplyWave(*this, input, output);
-  }
 };
 
 }  // namespace Mosa
