@@ -106,7 +106,7 @@ TEST_F(GoldenGridEffectsTest, FrozenBarsWithABulge) {
   ExpectPicture("frozen_bars");
 }
 
-TEST_F(GoldenGridEffectsTest, MazeAfterOneStep) {
+TEST_F(GoldenGridEffectsTest, MazeAfterItsActivationStepAndOneTimedStep) {
   CTestMesh block("KSC_box_box01", 0.5f);
   CEffectMaze effect;
   effect.Activate();

@@ -216,6 +216,24 @@ TEST_F(RecordingEffectsTest, MazeDrawsOpenCellsThenWallsTurnedAboutY) {
         ASSERT_NEAR(draws[i].draw.world.m[r][c], expected[i].m[r][c], 1e-5f) << i;
 }
 
+TEST_F(RecordingEffectsTest, MazeBindsTheFloorTextureToOpenCellsAndTheWallTextureToWalls) {
+  CTestMesh box("KSC_box_box01");
+  CEffectMaze effect;
+  SetParameter(effect, "textureID1", std::string("floor"));
+  SetParameter(effect, "textureID2", std::string("wall"));
+  const Platform::Texture* floor = AddTextureObject("floor");
+  const Platform::Texture* wall = AddTextureObject("wall");
+  effect.Activate();
+  effect.Render(0.1);
+  const size_t open = CellsOf(GetMazeAutomaton().cells, CMazeAutomaton::kOpen).size();
+  const size_t walls = CellsOf(GetMazeAutomaton().cells, CMazeAutomaton::kWall).size();
+  ASSERT_GT(walls, 0u);
+  const auto draws = MeshDraws();
+  ASSERT_EQ(draws.size(), open + walls);
+  for (size_t i = 0; i < draws.size(); ++i)
+    ASSERT_EQ(draws[i].draw.texture0, i < open ? floor : wall) << "draw " << i;
+}
+
 TEST_F(RecordingEffectsTest, MazeWithoutItsSecondMeshDrawsNothing) {
   CTestMesh box("KSC_box_box01");
   CEffectMaze effect;
@@ -371,6 +389,37 @@ TEST_F(RecordingEffectsTest, FluidDrawsTheContourAroundTheChargesInPixels) {
       const int x1 = static_cast<int>(std::ceil(px)), y1 = static_cast<int>(std::ceil(py));
       EXPECT_NE(field.Value(x0, y0) > 1.0f, field.Value(x1, y1) > 1.0f) << px << ", " << py;
     }
+  }
+}
+
+TEST_F(RecordingEffectsTest, FluidMovesTheFirstThreeChargesAndSumsThemAll) {
+  CTestMesh box("KSC_box_ChamferBox01");
+  CEffectFluidDynamics effect;
+  effect.Activate();
+  effect.Activate();  // three more charges, which stay where they were put
+  SetParameter(effect, "v2", 2.5f);
+  const std::vector<CCharge> placed = GetFluidState().field.charges;
+  const double t = 0.7;
+  effect.Render(t);
+
+  const CChargeField& field = GetFluidState().field;
+  ASSERT_EQ(field.charges.size(), 6u);
+  const CCharge moved[3] = {
+      {float(std::sin(t) * 25 + 10), float(std::cos(t) * 5 + 10)},
+      {float(std::sin(2.1 * t) * 15 + 10), float(std::cos(0.4 * t) * 5 + 10)},
+      {float((std::sin(0.5 * t) + 1) * 10), 10.0f}};
+  for (size_t k = 0; k < 6; ++k) {
+    const CCharge expected = k < 3 ? moved[k] : placed[k];
+    EXPECT_FLOAT_EQ(field.charges[k].x, expected.x) << "charge " << k;
+    EXPECT_FLOAT_EQ(field.charges[k].y, expected.y) << "charge " << k;
+  }
+  for (const auto& [x, y] : {std::pair{50, 50}, std::pair{3, 97}, std::pair{99, 0}}) {
+    double sum = 0.0;
+    for (const CCharge& charge : field.charges) {
+      const double dx = x - charge.x, dy = y - charge.y;
+      sum += 2.5 / (dx * dx + dy * dy);
+    }
+    EXPECT_NEAR(field.Value(x, y), sum, sum * 1e-5) << x << ", " << y;
   }
 }
 

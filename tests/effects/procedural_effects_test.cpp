@@ -15,8 +15,6 @@
 #include "effects/effect_parallax.h"
 #include "effects/effect_particle.h"
 #include "engine/matrix.h"
-#include "engine/texture.h"
-#include "generators/texture.h"
 #include "procedural_fixture.h"
 
 namespace Mosa::Testing {
@@ -65,6 +63,8 @@ TEST_P(ParallaxTest, DrawsTwoCopiesAroundTheFraction) {
   const ParallaxCase c = GetParam();
   CEffectParallax effect;
   SetParameter(effect, "speed", c.speed);
+  SetParameter(effect, "textureID", std::string("clouds"));
+  const Platform::Texture* clouds = AddTextureObject("clouds");
   effect.Render(c.t);
 
   const auto draws = ScreenDraws();
@@ -76,6 +76,7 @@ TEST_P(ParallaxTest, DrawsTwoCopiesAroundTheFraction) {
     EXPECT_EQ(draw.ScreenVertices()[0].diffuse, 0x00FFFFFFu);
     EXPECT_FALSE(draw.draw.zEnable);
     EXPECT_FALSE(draw.draw.zWriteEnable);
+    EXPECT_EQ(draw.draw.texture0, clouds);
   }
   // Depth testing is on again for whatever draws next.
   EXPECT_TRUE(device.CurrentDrawState().zEnable);
@@ -345,22 +346,13 @@ INSTANTIATE_TEST_SUITE_P(Counts, FlickerChoiceTest,
                                            FlickerChoiceCase{1}));
 
 TEST_F(FlickerTest, BindsTheTextureOfTheCurrentChoice) {
-  std::vector<std::unique_ptr<Orka::Zef::CTexture>> textures;
-  std::vector<std::unique_ptr<CTexture>> objects;
-  for (const char* name : {"ta", "tb"}) {
-    textures.push_back(std::make_unique<Orka::Zef::CTexture>());
-    textures.back()->SetDeviceTexture(
-        device.CreateTexture(2, 2, 1, Platform::Format::kA8R8G8B8, Platform::Pool::kManaged));
-    objects.push_back(std::make_unique<CTexture>());
-    objects.back()->name = name;
-    objects.back()->base = textures.back().get();
-  }
+  const Platform::Texture* textures[] = {AddTextureObject("ta"), AddTextureObject("tb")};
   for (double t = 1.0; t < 2.0; t += 0.2) {
     FrameAt(t);
     ASSERT_TRUE(effect.choice == 0 || effect.choice == 1);
     const auto draws = ScreenDraws();
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].draw.texture0, textures[effect.choice]->GetDeviceTexture()) << t;
+    EXPECT_EQ(draws[0].draw.texture0, textures[effect.choice]) << t;
   }
 }
 

@@ -1,12 +1,14 @@
 // Shared pieces of the procedural and grid-simulation effect tests: a box
 // mesh object entered in the mesh map, the reset of every
 // process-wide state these effects keep, and a fixture with the engine on
-// a recording device and a demo player whose time the test sets.
+// a recording device, texture objects of its own and a demo player whose
+// time the test sets.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "engine/zef_resource.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
+#include "generators/texture.h"
 #include "patterns/random.h"
 #include "platform/recording_device.h"
 #include "platform/recording_services.h"
@@ -89,11 +92,30 @@ class RecordingEffectsTest : public ::testing::Test {
     return device.CallsOf(Platform::CallKind::kDrawPrimitiveUP);
   }
 
+  // A texture object of that name, alive as long as the test, whose
+  // evaluation is an engine texture of its own; returns the device texture
+  // a draw shows when the object is bound.
+  const Platform::Texture* AddTextureObject(const std::string& name) {
+    auto texture = std::make_unique<Orka::Zef::CTexture>();
+    texture->SetDeviceTexture(
+        device.CreateTexture(2, 2, 1, Platform::Format::kA8R8G8B8, Platform::Pool::kManaged));
+    auto object = std::make_unique<CTexture>();
+    object->name = name;
+    object->base = texture.get();
+    textureObjects_.push_back(std::move(object));
+    textures_.push_back(std::move(texture));
+    return textures_.back()->GetDeviceTexture();
+  }
+
   Orka::Platform::ScopedRecordingServices services;
   Platform::RecordingDevice device{1024, 768};
   Orka::Testing::DeviceFramework framework{&device};
   Orka::Zef::CZef engine;
   CTestPlayer player;
+
+ private:
+  std::vector<std::unique_ptr<Orka::Zef::CTexture>> textures_;
+  std::vector<std::unique_ptr<CTexture>> textureObjects_;
 };
 
 }  // namespace Mosa::Testing
