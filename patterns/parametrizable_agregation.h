@@ -137,7 +137,17 @@ class CParametrizableAgregation : public IParametrizableAgregation {
       }
       uint8_t hasSource = 0;
       if (!ReadU8(in, hasSource)) return false;
-      if (hasSource != 0) continue;
+      if (hasSource != 0) {
+        // A computed output is re-declared with its source by its owner, so
+        // nothing else of it is read; but a reference the user set on it is
+        // written with the record and would be lost on every reload if it
+        // were not taken back here. Unknown names are not appended: an
+        // output exists only where its owner declares it.
+        if (!objectName.empty() || !variableName.empty()) {
+          SetReference(name, objectName, variableName);
+        }
+        continue;
+      }
       if (objectName.empty() && variableName.empty()) {
         T value{};
         if (!ReadValue(in, value)) return false;

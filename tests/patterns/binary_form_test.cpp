@@ -146,6 +146,27 @@ TEST_F(BinaryFormTest, SourceRecordChangesNothing) {
   EXPECT_EQ(object.Floats().GetValue("plain"), 2.0f);
 }
 
+TEST_F(BinaryFormTest, AReferenceSetOnAnOutputSurvivesAWriteAndRead) {
+  ConstantSource<float> source(7.0f);
+  TestObject written;
+  written.Floats().AddSource("out", &source);
+  written.Floats().SetReference("out", "K", "x");
+  const std::string bytes = Written(written.Floats());
+  EXPECT_EQ(bytes, Le32(1) + Counted("out") + Counted("K") + Counted("x") + Bytes({1}));
+
+  // The reader's object declares the same output; the record brings the
+  // reference back. A sourced record for an undeclared name adds nothing.
+  TestObject read;
+  read.Floats().AddSource("out", &source);
+  std::istringstream in(Le32(2) + bytes.substr(4) + Counted("other") + Counted("L") +
+                        Counted("y") + Bytes({1}));
+  EXPECT_TRUE(read.Floats().Read(in));
+  ASSERT_EQ(read.Floats().variables.size(), 1u);
+  EXPECT_EQ(read.Floats().variables[0].GetObjectReference(), "K");
+  EXPECT_EQ(read.Floats().variables[0].GetVariableReference(), "x");
+  EXPECT_EQ(read.Floats().variables[0].GetSource(), &source);
+}
+
 TEST_F(BinaryFormTest, ReferenceRecords) {
   TestObject object;
   object.Floats().AddVariable("declared", 4.0f);
