@@ -84,7 +84,8 @@ void CEffectBass::FollowFileName() {
   std::string scratch;
   if (FileName(&scratch) == openedFile_) return;
   Platform::AudioSystem& audio = Platform::GetAudio();
-  if (stream_) audio.ChannelStop(stream_);
+  // The replaced stream is of no use any more: it stops and its file closes.
+  if (stream_) audio.StreamFree(stream_);
   OpenStream();
   if (g_shared.playState == 2) audio.ChannelPlay(stream_, true);
 }
@@ -135,10 +136,15 @@ void CEffectBass::KeepInStep(double localTime) {
   const int64_t lengthBytes = audio.ChannelGetLength(stream_);
   const double length = lengthBytes > 0 ? audio.ChannelBytes2Seconds(stream_, lengthBytes) : 0.0;
   if (std::fabs(Drift(position, localTime, length)) > kMaxDrift) {
-    const float target = static_cast<float>(localTime - g_shared.info.latency * 0.001);
-    audio.ChannelSetPosition(stream_, audio.ChannelSeconds2Bytes(stream_, target));
+    MoveTo(localTime);
     Platform::DebugString("BASS DESYNC!\n");
   }
+}
+
+void CEffectBass::MoveTo(double localTime) {
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  const float target = static_cast<float>(localTime - g_shared.info.latency * 0.001);
+  audio.ChannelSetPosition(stream_, audio.ChannelSeconds2Bytes(stream_, target));
 }
 
 float CEffectBass::ReadBeatBand() {
@@ -148,10 +154,8 @@ float CEffectBass::ReadBeatBand() {
 }
 
 void CEffectBass::Seek(double localTime) {
-  Platform::AudioSystem& audio = Platform::GetAudio();
-  audio.GetInfo(&g_shared.info);
-  const float target = static_cast<float>(localTime - g_shared.info.latency * 0.001);
-  audio.ChannelSetPosition(stream_, audio.ChannelSeconds2Bytes(stream_, target));
+  Platform::GetAudio().GetInfo(&g_shared.info);
+  MoveTo(localTime);
 }
 
 }  // namespace Mosa

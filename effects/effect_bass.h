@@ -58,7 +58,7 @@ class CEffectBass : public CEffect<CEffectBass> {
   // 0.1 s of localTime ("BASS DESYNC!\n" when it is moved), read the beat
   // band and update "v1".
   void Render(double localTime) override;
-  // Moves the music to localTime, ahead by the output's latency.
+  // Moves the music to localTime less the output's latency.
   void Seek(double localTime) override;
 
   // The stream, 0 when there is none.
@@ -74,10 +74,12 @@ class CEffectBass : public CEffect<CEffectBass> {
   // Opens "FileName" (after the audio system was initialised here).
   void OpenStream();
   // "FileName" was changed after the stream was opened (the document and
-  // the editor set parameters after Init): the old stream stops and the
+  // the editor set parameters after Init): the old stream is freed and the
   // named file plays in its place, placed by the next drift check.
   void FollowFileName();
   void KeepInStep(double localTime);
+  // Places the music at localTime less the output's latency.
+  void MoveTo(double localTime);
   float ReadBeatBand();
 
   Orka::Platform::AudioHandle stream_ = 0;

@@ -58,6 +58,8 @@ class AudioSystem {
   // content, then by extension). 0 when not initialised or no decoder
   // opens the file.
   virtual AudioHandle StreamCreateFile(const std::string& path, uint32_t flags) = 0;
+  // Stops the stream and closes its file; the handle is no stream any more.
+  virtual bool StreamFree(AudioHandle handle) = 0;
   virtual bool ChannelPreBuf(AudioHandle handle) = 0;
   // Starts playback; restart plays from the start, otherwise it resumes.
   virtual bool ChannelPlay(AudioHandle handle, bool restart) = 0;

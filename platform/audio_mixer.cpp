@@ -115,6 +115,20 @@ AudioHandle AudioMixer::StreamCreateFile(const std::string& path, uint32_t flags
   return handle;
 }
 
+bool AudioMixer::StreamFree(AudioHandle handle) {
+  std::unique_ptr<Stream> freed;
+  {
+    std::lock_guard lock(mutex_);
+    auto found = std::find_if(streams_.begin(), streams_.end(),
+                              [handle](const auto& stream) { return stream->handle == handle; });
+    if (found == streams_.end()) return false;
+    freed = std::move(*found);
+    streams_.erase(found);
+  }
+  // The file is closed here, without holding up the output.
+  return true;
+}
+
 bool AudioMixer::ChannelPreBuf(AudioHandle handle) {
   // Decoding runs in small chunks on the output's thread, so there is
   // nothing to fill in advance; the file was opened and scanned already.

@@ -34,6 +34,7 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   bool Init(int32_t device, uint32_t frequency, uint32_t flags) override;
   void Free() override;
   AudioHandle StreamCreateFile(const std::string& path, uint32_t flags) override;
+  bool StreamFree(AudioHandle handle) override;
   bool ChannelPreBuf(AudioHandle handle) override;
   bool ChannelPlay(AudioHandle handle, bool restart) override;
   bool ChannelStop(AudioHandle handle) override;

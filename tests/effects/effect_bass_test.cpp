@@ -360,6 +360,7 @@ TEST_F(MusicEffectTest, FileNamedAfterInitIsTheOnePlayed) {
   const Platform::AudioHandle before = effect.GetStream();
   effect.Render(10 * step);
   EXPECT_NE(effect.GetStream(), before);
+  EXPECT_EQ(mixer_->ChannelGetPosition(before), -1) << "the replaced stream is freed";
   EXPECT_NEAR(PositionFrames(effect), (10 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
   EXPECT_EQ(Desyncs(), 1);
 }
@@ -593,6 +594,7 @@ class ScriptedAudio : public Platform::AudioSystem {
   bool Init(int32_t, uint32_t, uint32_t) override { return !std::exchange(initialised, true); }
   void Free() override { initialised = false; }
   Platform::AudioHandle StreamCreateFile(const std::string&, uint32_t) override { return 7; }
+  bool StreamFree(Platform::AudioHandle) override { return true; }
   bool ChannelPreBuf(Platform::AudioHandle) override { return true; }
   bool ChannelPlay(Platform::AudioHandle, bool) override { return true; }
   bool ChannelStop(Platform::AudioHandle) override { return true; }
@@ -605,7 +607,7 @@ class ScriptedAudio : public Platform::AudioSystem {
     position = bytes;
     return true;
   }
-  int64_t ChannelGetLength(Platform::AudioHandle) override { return 3600 * 352800LL; }
+  int64_t ChannelGetLength(Platform::AudioHandle) override { return length; }
   double ChannelBytes2Seconds(Platform::AudioHandle, int64_t bytes) override {
     return bytes / 352800.0;
   }
@@ -619,6 +621,7 @@ class ScriptedAudio : public Platform::AudioSystem {
 
   bool initialised = false;
   int64_t position = 0;
+  int64_t length = 3600 * 352800LL;  // an hour
   std::array<float, Platform::kSpectrumBands> spectrum{};
 };
 
@@ -689,6 +692,44 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"JustAboveFiveTimesTheMean", 1.0f, 5.1f, true},
                       WrapCase{"JustBelowFiveTimesTheMean", 1.0f, 4.9f, false},
                       WrapCase{"SilenceStaysSilent", 0.0f, 0.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The drift check around the loop's seam
+// ---------------------------------------------------------------------------
+
+struct SeamCase {
+  const char* name;
+  double position;   // where the 2 s loop is, seconds
+  double localTime;  // the clock
+  bool moved;
+};
+
+class LoopSeamTest : public BeatArithmeticTest, public ::testing::WithParamInterface<SeamCase> {};
+
+// A looping stream is in step when it is where the clock is modulo its
+// length, measured the short way round the loop.
+TEST_P(LoopSeamTest, DriftIsMeasuredAroundTheLoop) {
+  const SeamCase& c = GetParam();
+  audio_.length = 2 * 352800LL;
+  const int64_t bytes = std::llround(c.position * 44100.0) * 8;
+  audio_.position = bytes;
+  effect_.Render(c.localTime);
+  const int desyncs = static_cast<int>(std::count(services_.debugOutput.debug.begin(),
+                                                  services_.debugOutput.debug.end(), kDesync));
+  EXPECT_EQ(desyncs, c.moved ? 1 : 0);
+  EXPECT_EQ(audio_.position, c.moved ? std::llround(c.localTime * 44100.0) * 8 : bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seam, LoopSeamTest,
+    ::testing::Values(SeamCase{"MusicBeforeTheEndClockAfterTheWrap", 1.98, 2.03, false},
+                      SeamCase{"MusicAfterTheWrapClockBeforeTheEnd", 0.02, 3.97, false},
+                      SeamCase{"MusicAtTheEndItselfClockOnTheWrap", 2.0, 4.0, false},
+                      SeamCase{"OneLoopBehindIsInStep", 0.5, 2.5, false},
+                      SeamCase{"FarBeforeTheEndClockOnTheWrap", 1.85, 2.0, true},
+                      SeamCase{"ThirdLoopBehind015", 0.35, 4.5, true},
+                      SeamCase{"ThirdLoopAhead015", 0.65, 4.5, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -44,6 +44,29 @@ TEST_F(AudioMixerTest, StreamsGetDistinctNonZeroHandles) {
   EXPECT_EQ(mixer_->ChannelGetLength(a), int64_t{44100} * 8);
 }
 
+TEST_F(AudioMixerTest, FreedStreamIsGoneAndNoLongerHeard) {
+  const std::vector<float> sine = DecodeMusic(File("sine440.wav"));
+  AudioHandle freed = OpenAndPlay("sweep.wav");
+  AudioHandle kept = OpenAndPlay("sine440.wav");
+  output_->Advance(0.01);
+  ASSERT_TRUE(mixer_->StreamFree(freed));
+  EXPECT_FALSE(mixer_->StreamFree(freed)) << "freed once only";
+  EXPECT_FALSE(mixer_->StreamFree(0));
+  EXPECT_EQ(mixer_->ChannelGetPosition(freed), -1);
+  EXPECT_FALSE(mixer_->ChannelPlay(freed, true));
+  float magnitudes[kSpectrumBands];
+  EXPECT_FALSE(mixer_->GetSpectrum(freed, magnitudes));
+
+  // Only the other stream sounds on, from where it was.
+  MemorySink sink;
+  output_->SetSink(&sink);
+  output_->Advance(0.01);
+  output_->SetSink(nullptr);
+  EXPECT_EQ(Frames(kept), 882);
+  ASSERT_EQ(sink.frames.size(), 2u * 441);
+  for (size_t i = 0; i < sink.frames.size(); ++i) ASSERT_EQ(sink.frames[i], sine[2 * 441 + i]) << i;
+}
+
 TEST_F(AudioMixerTest, PositionFollowsTheOutputClock) {
   AudioHandle handle = Open("sweep.wav");
   output_->Advance(0.2);
