@@ -27,7 +27,6 @@ class WavWriter : public AudioSink {
   bool Write(const float* stereo, uint32_t frameCount);
   // Finishes the header; returns false when a write had failed.
   bool Close();
-  bool IsOpen() const { return file_ != nullptr; }
   uint64_t FramesWritten() const { return written_; }
 
   void Consume(const float* stereo, uint32_t frameCount) override { Write(stereo, frameCount); }

@@ -26,7 +26,6 @@ bool OfflineAudio::Start(const std::string& wavPath, uint32_t fps) {
   output_->SetSink(&wav_);
   mixer_ = std::make_unique<AudioMixer>(std::move(output));
   fps_ = fps;
-  frames_ = 0;
   running_ = true;
   g_running = this;
   if (!g_exitHookAdded) {
@@ -39,7 +38,6 @@ bool OfflineAudio::Start(const std::string& wavPath, uint32_t fps) {
 
 void OfflineAudio::FrameDone() {
   if (!running_) return;
-  ++frames_;
   // Relative steps: the output's clock starts again at 0 when the mixer
   // opens it (when the music is first initialised, possibly after some
   // frames of silence), and the recording must not jump at that moment.

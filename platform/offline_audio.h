@@ -42,9 +42,6 @@ class OfflineAudio {
   bool Finish();
 
   bool IsRunning() const { return running_; }
-  uint64_t FramesDone() const { return frames_; }
-  // Audio frames (1/44100 s) written to the file so far.
-  uint64_t AudioFramesWritten() const { return wav_.FramesWritten(); }
 
  private:
   static void FinishOnExit();
@@ -53,7 +50,6 @@ class OfflineAudio {
   NullAudioOutput* output_ = nullptr;  // owned by mixer_
   WavWriter wav_;
   uint32_t fps_ = 0;
-  uint64_t frames_ = 0;
   bool running_ = false;
 };
 
