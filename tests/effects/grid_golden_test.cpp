@@ -13,10 +13,8 @@
 #include "effects/effect_frozen_bars.h"
 #include "effects/effect_maze.h"
 #include "engine/matrix.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
+#include "gl_effects_fixture.h"
 #include "procedural_fixture.h"
-#include "tests/support/golden_image.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -24,40 +22,22 @@ namespace {
 namespace fs = std::filesystem;
 namespace M = Orka::Math;
 
-constexpr uint32_t kWidth = 320, kHeight = 240;
-
-class GoldenGridEffectsTest : public ::testing::Test {
+class GoldenGridEffectsTest : public GLEffectsTest {
  protected:
+  GoldenGridEffectsTest() : GLEffectsTest(320, 240) {}
+
   void SetUp() override {
     ResetDemoModel();
     ResetSimulationState();
-    std::string error;
-    context_ = Platform::HeadlessContext::Create(&error);
-    if (!context_) GTEST_SKIP() << "no headless OpenGL context: " << error;
-    device_ = Platform::GLDevice::Create(kWidth, kHeight,
-                                         Platform::GLDevice::Target::kOwnFramebuffer, &error);
-    ASSERT_NE(device_, nullptr) << error;
-    framework_ = std::make_unique<Orka::Testing::DeviceFramework>(device_.get());
-    engine_ = std::make_unique<Orka::Zef::CZef>();
-    Orka::Zef::CZefResource::GetResourceList().ForEach(
-        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
-    engine_->ResetEngine(device_.get());
-    SetDemoPlayer(&player_);
+    GLEffectsTest::SetUp();
   }
 
   void TearDown() override {
-    SetDemoPlayer(nullptr);
-    if (engine_) {
-      engine_->SetCurrentEffect(nullptr, "");
-      engine_->LoseEngine();
-    }
     ResetDemoModel();
     ResetSimulationState();  // lets go of the fluid's line before the device goes
+    if (engine_) engine_->SetCurrentEffect(nullptr, "");
     shader_.reset();
-    engine_.reset();
-    framework_.reset();
-    device_.reset();
-    context_.reset();
+    GLEffectsTest::TearDown();
   }
 
   // The sample's "Specular" technique and a camera at eye looking at the
@@ -75,25 +55,7 @@ class GoldenGridEffectsTest : public ::testing::Test {
     engine_->SetCurrentEffect(shader_.get(), "Specular");
   }
 
-  void BeginFrame(Platform::Color background) {
-    device_->Clear(Platform::kClearTarget | Platform::kClearZBuffer, background, 1.0f, 0);
-    ASSERT_TRUE(Platform::Succeeded(device_->BeginScene()));
-  }
-
-  void ExpectPicture(const std::string& name) {
-    device_->EndScene();
-    std::vector<uint32_t> argb;
-    ASSERT_TRUE(Platform::Succeeded(device_->ReadBackBuffer(&argb)));
-    EXPECT_TRUE(Orka::Testing::MatchesGolden("effects", name, kWidth, kHeight, argb));
-  }
-
-  Orka::Platform::ScopedRecordingServices services_;
-  std::unique_ptr<Platform::HeadlessContext> context_;
-  std::unique_ptr<Platform::GLDevice> device_;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework_;
-  std::unique_ptr<Orka::Zef::CZef> engine_;
   std::unique_ptr<Platform::Effect> shader_;
-  CTestPlayer player_;
 };
 
 TEST_F(GoldenGridEffectsTest, FrozenBarsWithABulge) {

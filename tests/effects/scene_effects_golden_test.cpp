@@ -27,12 +27,10 @@
 #include "generators/texture.h"
 #include "generators/texture_modifier_file.h"
 #include "objects/object_io.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
+#include "gl_effects_fixture.h"
 #include "platform/image_file.h"
 #include "scene_effect_fixture.h"
 #include "tests/support/child_process.h"
-#include "tests/support/golden_image.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -114,36 +112,23 @@ Orka::Objects::CModel Model(const std::string& name, std::vector<CVertice> verti
   return model;
 }
 
-class GoldenSceneEffectsTest : public ::testing::Test {
+class GoldenSceneEffectsTest : public GLEffectsTest {
  protected:
+  GoldenSceneEffectsTest() : GLEffectsTest(kWidth, kHeight) {}
+
   void SetUp() override {
     ResetDemoModel();
-    std::string error;
-    context_ = Platform::HeadlessContext::Create(&error);
-    if (!context_) GTEST_SKIP() << "no headless OpenGL context: " << error;
-    device_ = Platform::GLDevice::Create(kWidth, kHeight,
-                                         Platform::GLDevice::Target::kOwnFramebuffer, &error);
-    ASSERT_NE(device_, nullptr) << error;
-    framework_ = std::make_unique<Orka::Testing::DeviceFramework>(device_.get());
-    engine_ = std::make_unique<Orka::Zef::CZef>();
-    engine_->ResetEngine(device_.get());
+    GLEffectsTest::SetUp();
     player_.demo = &demo_;
-    SetDemoPlayer(&player_);
   }
 
   void TearDown() override {
-    SetDemoPlayer(nullptr);
     demo_.groups.clear();  // effects first: they hold device objects
     meshes_.clear();
     textures_.clear();
     ResetSceneCache();
     ResetDemoModel();
-    if (engine_) engine_->SetCurrentEffect(nullptr, "");
-    Orka::Zef::DestroyCachedTextures();
-    engine_.reset();
-    framework_.reset();
-    device_.reset();
-    context_.reset();
+    GLEffectsTest::TearDown();
   }
 
   // A texture object of that name showing an image file.
@@ -182,23 +167,13 @@ class GoldenSceneEffectsTest : public ::testing::Test {
 
   // Renders "main" at t over a dark blue picture and compares the result.
   void ExpectFrame(double t, const std::string& name) {
-    device_->Clear(Platform::kClearTarget | Platform::kClearZBuffer, 0xFF102040, 1.0f, 0);
-    ASSERT_TRUE(Platform::Succeeded(device_->BeginScene()));
+    BeginFrame(0xFF102040);
     demo_.Render(t);
-    device_->EndScene();
-    std::vector<uint32_t> picture;
-    ASSERT_TRUE(Platform::Succeeded(device_->ReadBackBuffer(&picture)));
-    EXPECT_TRUE(Orka::Testing::MatchesGolden("effects", name, kWidth, kHeight, picture));
+    ExpectPicture(name);
   }
 
   TempFolder folder_;
-  Platform::ScopedRecordingServices services_;
-  std::unique_ptr<Platform::HeadlessContext> context_;
-  std::unique_ptr<Platform::GLDevice> device_;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework_;
-  std::unique_ptr<Orka::Zef::CZef> engine_;
   CDemo demo_;
-  CTestPlayer player_;
   std::vector<std::unique_ptr<CTexture>> textures_;
   std::vector<std::unique_ptr<CMosaMesh>> meshes_;
 };
