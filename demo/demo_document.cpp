@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include "demo/curve.h"
@@ -68,10 +67,16 @@ std::vector<std::unique_ptr<Object>>& DocumentStore() {
 }
 
 // Null entries of the lists and maps are not written, nor counted.
-template <std::ranges::range Pointers>
+template <class Pointers>
 uint32_t NonNullCount(const Pointers& pointers) {
-  return static_cast<uint32_t>(
-      std::ranges::count_if(pointers, [](const auto& pointer) { return pointer != nullptr; }));
+  return static_cast<uint32_t>(std::count_if(pointers.begin(), pointers.end(),
+                                             [](const auto& pointer) { return pointer != nullptr; }));
+}
+
+template <class Object>
+uint32_t NonNullCount(const std::map<std::string, Object*>& map) {
+  return static_cast<uint32_t>(std::count_if(map.begin(), map.end(),
+                                             [](const auto& entry) { return entry.second != nullptr; }));
 }
 
 //-----------------------------------------------------------------------------
@@ -109,7 +114,7 @@ void WriteGroups(std::ostream& out, const CDemo& demo) {
 template <class Object>
 void WriteStackedObjects(std::ostream& out, const std::map<std::string, Object*>& map,
                          const char* modifierType) {
-  Patterns::WriteU32(out, NonNullCount(std::views::values(map)));
+  Patterns::WriteU32(out, NonNullCount(map));
   for (const auto& [key, object] : map) {
     if (!object) continue;
     Patterns::WriteCountedString(out, key);
@@ -127,7 +132,7 @@ void WriteStackedObjects(std::ostream& out, const std::map<std::string, Object*>
 
 void WriteCurves(std::ostream& out) {
   const auto& curves = GetCurveMap();
-  Patterns::WriteU32(out, NonNullCount(std::views::values(curves)));
+  Patterns::WriteU32(out, NonNullCount(curves));
   for (const auto& [key, curve] : curves) {
     if (!curve) continue;
     Patterns::WriteCountedString(out, key);
