@@ -10,10 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/zef.h"
-#include "engine/zef_resource.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
-#include "tests/support/device_framework.h"
+#include "tests/support/headless_engine.h"
 
 namespace {
 
@@ -21,25 +18,20 @@ namespace Platform = Orka::Platform;
 using Orka::Zef::CRect;
 
 // The headless device with an engine on it, reset once.
-struct HeadlessEngine {
-  std::unique_ptr<Platform::HeadlessContext> context;
-  std::unique_ptr<Platform::GLDevice> device;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework;
-  std::unique_ptr<Orka::Zef::CZef> engine;
+struct EngineBench {
+  Orka::Testing::HeadlessEngine gl;
+  Platform::GLDevice* device = nullptr;
+  Orka::Zef::CZef* engine = nullptr;
   Orka::Zef::CTexture textureObject;
   std::string error;
 
-  HeadlessEngine() {
-    context = Platform::HeadlessContext::Create(&error);
-    if (!context) return;
-    device = Platform::GLDevice::Create(1024, 768, Platform::GLDevice::Target::kOwnFramebuffer,
-                                        &error);
-    if (!device) return;
-    framework = std::make_unique<Orka::Testing::DeviceFramework>(device.get());
-    engine = std::make_unique<Orka::Zef::CZef>();
-    Orka::Zef::CZefResource::GetResourceList().ForEach(
-        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
-    engine->ResetEngine(device.get());
+  EngineBench() {
+    if (!gl.Start(1024, 768)) {
+      error = gl.Error();
+      return;
+    }
+    device = gl.Device();
+    engine = gl.Engine();
 
     // A 64 x 64 gradient texture for the rectangles.
     auto made = device->CreateTexture(64, 64, 1, Platform::Format::kA8R8G8B8,
@@ -55,12 +47,9 @@ struct HeadlessEngine {
     textureObject.SetDeviceTexture(std::move(made));
   }
 
-  ~HeadlessEngine() {
-    if (engine) engine->LoseEngine();
+  ~EngineBench() {
     textureObject.SetDeviceTexture(nullptr);
-    engine.reset();
-    framework.reset();
-    device.reset();
+    gl.Stop();
   }
 
   bool Ready() const { return engine != nullptr; }
@@ -74,7 +63,7 @@ struct HeadlessEngine {
 };
 
 void BM_DrawScreenRect(benchmark::State& state) {
-  HeadlessEngine h;
+  EngineBench h;
   if (!h.Ready()) {
     state.SkipWithError(("no headless OpenGL device: " + h.error).c_str());
     return;
@@ -96,7 +85,7 @@ void BM_DrawScreenRect(benchmark::State& state) {
 BENCHMARK(BM_DrawScreenRect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawText(benchmark::State& state) {
-  HeadlessEngine h;
+  EngineBench h;
   if (!h.Ready() || !h.engine->GetFont()) {
     state.SkipWithError(("no headless OpenGL device or font: " + h.error).c_str());
     return;

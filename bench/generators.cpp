@@ -11,46 +11,35 @@
 
 #include "engine/mesh_geometry.h"
 #include "engine/zef.h"
-#include "engine/zef_resource.h"
 #include "generators/mesh_modifier_twist.h"
 #include "generators/mesh_modifier_wave.h"
 #include "generators/texture_modifier_empty_texture.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
-#include "tests/support/device_framework.h"
+#include "tests/support/headless_engine.h"
 
 namespace {
 
 namespace Platform = Orka::Platform;
 
 // The headless device with an engine on it, reset once.
-struct HeadlessEngine {
-  std::unique_ptr<Platform::HeadlessContext> context;
-  std::unique_ptr<Platform::GLDevice> device;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework;
-  std::unique_ptr<Orka::Zef::CZef> engine;
+struct EngineBench {
+  Orka::Testing::HeadlessEngine gl;
+  Platform::GLDevice* device = nullptr;
+  Orka::Zef::CZef* engine = nullptr;
   std::string error;
 
-  HeadlessEngine() {
-    context = Platform::HeadlessContext::Create(&error);
-    if (!context) return;
-    device = Platform::GLDevice::Create(1024, 768, Platform::GLDevice::Target::kOwnFramebuffer,
-                                        &error);
-    if (!device) return;
-    framework = std::make_unique<Orka::Testing::DeviceFramework>(device.get());
-    engine = std::make_unique<Orka::Zef::CZef>();
-    Orka::Zef::CZefResource::GetResourceList().ForEach(
-        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
-    engine->ResetEngine(device.get());
+  EngineBench() {
+    if (!gl.Start(1024, 768)) {
+      error = gl.Error();
+      return;
+    }
+    device = gl.Device();
+    engine = gl.Engine();
   }
 
-  ~HeadlessEngine() {
+  ~EngineBench() {
     // Device objects go before the device.
     Mosa::ResetGrowthTexture();
-    if (engine) engine->LoseEngine();
-    engine.reset();
-    framework.reset();
-    device.reset();
+    gl.Stop();
   }
 
   bool Ready(benchmark::State& state) const {
@@ -75,7 +64,7 @@ BENCHMARK(BM_GrowthTextureCpuPass)->Unit(benchmark::kMicrosecond);
 // Locking and unlocking the shared texture without changing a texel: the
 // upload of 256 x 256 texels that every evaluation pays.
 void BM_GrowthTextureUpload(benchmark::State& state) {
-  HeadlessEngine h;
+  EngineBench h;
   if (!h.Ready(state)) return;
   Mosa::CTextureModifierEmptyTexture modifier;
   modifier.Apply(nullptr);
@@ -93,7 +82,7 @@ BENCHMARK(BM_GrowthTextureUpload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One whole evaluation through the modifier: growth pass and upload.
 void BM_GrowthTextureEvaluation(benchmark::State& state) {
-  HeadlessEngine h;
+  EngineBench h;
   if (!h.Ready(state)) return;
   Mosa::CTextureModifierEmptyTexture modifier;
   modifier.Apply(nullptr);  // seeds
@@ -116,7 +105,7 @@ void FillInput(Orka::Zef::CMeshGeometry& input) {
 
 template <class Modifier>
 void BM_MeshModifier10kVertices(benchmark::State& state) {
-  HeadlessEngine h;
+  EngineBench h;
   if (!h.Ready(state)) return;
   Orka::Zef::CMeshGeometry input;
   FillInput(input);
