@@ -14,12 +14,9 @@
 
 #include "engine/texture.h"
 #include "engine/zef.h"
-#include "engine/zef_resource.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
 #include "platform/recording_services.h"
 #include "tests/support/demo_test_support.h"
-#include "tests/support/device_framework.h"
+#include "tests/support/headless_engine.h"
 #include "tests/support/golden_image.h"
 
 namespace Mosa::Testing {
@@ -29,32 +26,17 @@ class GLEffectsTest : public ::testing::Test {
   GLEffectsTest(uint32_t width, uint32_t height) : width_(width), height_(height) {}
 
   void SetUp() override {
-    std::string error;
-    context_ = Orka::Platform::HeadlessContext::Create(&error);
-    if (!context_) GTEST_SKIP() << "no headless OpenGL context: " << error;
-    device_ = Orka::Platform::GLDevice::Create(
-        width_, height_, Orka::Platform::GLDevice::Target::kOwnFramebuffer, &error);
-    ASSERT_NE(device_, nullptr) << error;
-    framework_ = std::make_unique<Orka::Testing::DeviceFramework>(device_.get());
-    engine_ = std::make_unique<Orka::Zef::CZef>();
-    Orka::Zef::CZefResource::GetResourceList().ForEach(
-        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
-    engine_->ResetEngine(device_.get());
+    if (!gl_.Start(width_, height_)) GTEST_SKIP() << "no headless OpenGL device: " << gl_.Error();
+    device_ = gl_.Device();
+    engine_ = gl_.Engine();
     SetDemoPlayer(&player_);
   }
 
   // Device objects the test made must be gone before this runs.
   void TearDown() override {
     SetDemoPlayer(nullptr);
-    if (engine_) {
-      engine_->SetCurrentEffect(nullptr, "");
-      engine_->LoseEngine();
-    }
     Orka::Zef::DestroyCachedTextures();
-    engine_.reset();
-    framework_.reset();
-    device_.reset();
-    context_.reset();
+    gl_.Stop();
   }
 
   // Clears the picture to background and the depth to 1, and opens the
@@ -74,10 +56,9 @@ class GLEffectsTest : public ::testing::Test {
   }
 
   Orka::Platform::ScopedRecordingServices services_;
-  std::unique_ptr<Orka::Platform::HeadlessContext> context_;
-  std::unique_ptr<Orka::Platform::GLDevice> device_;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework_;
-  std::unique_ptr<Orka::Zef::CZef> engine_;
+  Orka::Testing::HeadlessEngine gl_;
+  Orka::Platform::GLDevice* device_ = nullptr;
+  Orka::Zef::CZef* engine_ = nullptr;
   CTestPlayer player_;
 
  private:
