@@ -34,6 +34,19 @@ Container SniffContainer(const unsigned char* head, size_t size) {
   return Container::kUnknown;
 }
 
+// An ID3v2 tag in front of the audio: its whole size (header, body and
+// footer), 0 when the bytes do not begin one.
+size_t Id3TagSize(const unsigned char* head, size_t size) {
+  if (size < 10 || std::memcmp(head, "ID3", 3) != 0) return 0;
+  size_t body = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (head[i] & 0x80) return 0;  // the size is a syncsafe integer
+    body = (body << 7) | head[i];
+  }
+  const bool footer = (head[5] & 0x10) != 0;
+  return 10 + body + (footer ? 10 : 0);
+}
+
 std::string LowerExtension(const std::string& path) {
   size_t dot = path.find_last_of('.');
   size_t slash = path.find_last_of('/');
@@ -150,14 +163,26 @@ uint32_t AudioDecoder::ReadResampled(float* stereo, uint32_t frameCount) {
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path) {
   unsigned char head[12] = {};
   size_t headSize = 0;
+  Container container = Container::kUnknown;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     headSize = std::fread(head, 1, sizeof head, file);
+    container = SniffContainer(head, headSize);
+    // Taggers put ID3 tags in front of FLAC and WAV files too: what follows
+    // the tag decides, and an mp3 it stays when that is nothing known.
+    if (const size_t tag = Id3TagSize(head, headSize)) {
+      unsigned char after[12] = {};
+      size_t afterSize = 0;
+      // At most 2^28 + 20 bytes: a long holds it.
+      if (std::fseek(file, static_cast<long>(tag), SEEK_SET) == 0)
+        afterSize = std::fread(after, 1, sizeof after, file);
+      const Container inside = SniffContainer(after, afterSize);
+      if (inside != Container::kUnknown) container = inside;
+    }
     std::fclose(file);
   } else {
     return nullptr;
   }
 
-  Container container = SniffContainer(head, headSize);
   if (container == Container::kUnknown) {
     std::string ext = LowerExtension(path);
     if (ext == "mp3" || ext == "mp2" || ext == "mp1") container = Container::kMp3;

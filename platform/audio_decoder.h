@@ -63,7 +63,8 @@ class AudioDecoder {
   uint64_t sourceRead_ = 0;  // the source's own read position
 };
 
-// Picks the backend by the file's first bytes, then by its extension.
+// Picks the backend by the file's first bytes (those after an ID3 tag when
+// one leads), then by its extension.
 // nullptr when the file is missing or no backend opens it.
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path);
 

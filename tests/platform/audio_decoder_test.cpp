@@ -162,6 +162,33 @@ TEST_F(DecoderFiles, ResampledSeekEqualsStraightDecode) {
   }
 }
 
+// Copies a file with an ID3v2 tag of some padding in front, as taggers
+// write them before mp3, FLAC and WAV files alike.
+bool CopyWithId3Tag(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  // Version 3, no flags, a syncsafe body size of 300 (2 * 128 + 44).
+  const char header[10] = {'I', 'D', '3', 3, 0, 0, 0, 0, 2, 44};
+  out.write(header, sizeof header);
+  out << std::string(300, '\0') << in.rdbuf();
+  return in && out.good();
+}
+
+TEST_F(DecoderFiles, TaggedFilesOpenAsWhatFollowsTheTag) {
+  for (const char* name : {"sweep.flac", "sweep.wav", "sweep.mp3"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "sweep.mp3" && !haveMp3_) continue;
+    const std::string tagged = File(std::string("tagged_") + name);
+    ASSERT_TRUE(CopyWithId3Tag(File(name), tagged));
+    auto plain = OpenAudioDecoder(File(name));
+    auto decoder = OpenAudioDecoder(tagged);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->Length(), plain->Length());
+    EXPECT_EQ(DecodeAll(*decoder), DecodeAll(*plain));
+  }
+}
+
 TEST_F(DecoderFiles, FilesNoDecoderOpensGiveNothing) {
   const std::string text = File("notes.mp3");
   std::ofstream(text) << "not music at all, just some text\n";
