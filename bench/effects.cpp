@@ -20,12 +20,10 @@
 #include "effects/maze_automaton.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
-#include "engine/zef_resource.h"
 #include "generators/mosa_mesh.h"
-#include "platform/egl_context.h"
 #include "platform/gl_device.h"
 #include "tests/support/box_mesh.h"
-#include "tests/support/device_framework.h"
+#include "tests/support/headless_engine.h"
 
 namespace {
 
@@ -62,25 +60,20 @@ BENCHMARK(BM_MazeStep)->Unit(benchmark::kMicrosecond);
 // "Specular" shader, a camera over the grid and box meshes under the names
 // the effects look for.
 struct EngineScene {
-  std::unique_ptr<Platform::HeadlessContext> context;
-  std::unique_ptr<Platform::GLDevice> device;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework;
-  std::unique_ptr<Orka::Zef::CZef> engine;
+  Orka::Testing::HeadlessEngine gl;
+  Platform::GLDevice* device = nullptr;
+  Orka::Zef::CZef* engine = nullptr;
   std::unique_ptr<Platform::Effect> shader;
   Mosa::CMosaMesh chamferBox, box;
   std::string error;
 
   bool Init() {
-    context = Platform::HeadlessContext::Create(&error);
-    if (!context) return false;
-    device = Platform::GLDevice::Create(1024, 768, Platform::GLDevice::Target::kOwnFramebuffer,
-                                        &error);
-    if (!device) return false;
-    framework = std::make_unique<Orka::Testing::DeviceFramework>(device.get());
-    engine = std::make_unique<Orka::Zef::CZef>();
-    Orka::Zef::CZefResource::GetResourceList().ForEach(
-        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
-    engine->ResetEngine(device.get());
+    if (!gl.Start(1024, 768)) {
+      error = gl.Error();
+      return false;
+    }
+    device = gl.Device();
+    engine = gl.Engine();
     shader = device->CreateEffectFromFile(
         (std::filesystem::path(__FILE__).parent_path().parent_path() / "samples" /
          "BasicShaders.fx")

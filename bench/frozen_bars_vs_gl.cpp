@@ -22,12 +22,11 @@
 #include "effects/effect_frozen_bars.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
-#include "engine/zef_resource.h"
 #include "generators/mosa_mesh.h"
 #include "platform/egl_context.h"
 #include "platform/gl_device.h"
 #include "tests/support/box_mesh.h"
-#include "tests/support/device_framework.h"
+#include "tests/support/headless_engine.h"
 
 namespace {
 
@@ -56,25 +55,20 @@ struct Camera {
 // The engine side: the effect on the headless GL device.
 
 struct EngineSide {
-  std::unique_ptr<Platform::HeadlessContext> context;
-  std::unique_ptr<Platform::GLDevice> device;
-  std::unique_ptr<Orka::Testing::DeviceFramework> framework;
-  std::unique_ptr<Orka::Zef::CZef> engine;
+  Orka::Testing::HeadlessEngine gl;
+  Platform::GLDevice* device = nullptr;
+  Orka::Zef::CZef* engine = nullptr;
   std::unique_ptr<Platform::Effect> shader;
   Mosa::CMosaMesh bar;
   Mosa::CEffectFrozenBars effect;
 
   bool Init(std::string* error) {
-    context = Platform::HeadlessContext::Create(error);
-    if (!context) return false;
-    device = Platform::GLDevice::Create(kWidth, kHeight,
-                                        Platform::GLDevice::Target::kOwnFramebuffer, error);
-    if (!device) return false;
-    framework = std::make_unique<Orka::Testing::DeviceFramework>(device.get());
-    engine = std::make_unique<Orka::Zef::CZef>();
-    Orka::Zef::CZefResource::GetResourceList().ForEach(
-        [](Orka::Zef::CZefResource* resource) { resource->OnResetDevice(); });
-    engine->ResetEngine(device.get());
+    if (!gl.Start(kWidth, kHeight)) {
+      *error = gl.Error();
+      return false;
+    }
+    device = gl.Device();
+    engine = gl.Engine();
     shader = device->CreateEffectFromFile(ShaderFile().string(), error);
     if (!shader) return false;
     const Camera camera;
@@ -90,7 +84,7 @@ struct EngineSide {
   }
 
   void Frame(double t) {
-    context->MakeCurrent();
+    gl.MakeCurrent();
     bar.ResetModifiers();
     device->Clear(Platform::kClearTarget | Platform::kClearZBuffer, kBackground, 1.0f, 0);
     device->BeginScene();
@@ -268,7 +262,7 @@ struct BareSide {
 // Pixels of the last frame that are not background, on each side: both
 // must show the same field for the ratio to mean anything.
 double EngineLitPixels(EngineSide& side) {
-  side.context->MakeCurrent();
+  side.gl.MakeCurrent();
   std::vector<uint32_t> argb;
   side.device->ReadBackBuffer(&argb);
   double lit = 0;

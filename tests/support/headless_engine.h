@@ -52,6 +52,11 @@ class HeadlessEngine {
     context_.reset();
   }
 
+  // For callers that switch between several GL contexts.
+  void MakeCurrent() {
+    if (context_) context_->MakeCurrent();
+  }
+
   bool Ready() const { return engine_ != nullptr; }
   const std::string& Error() const { return error_; }
   Platform::GLDevice* Device() const { return device_.get(); }
