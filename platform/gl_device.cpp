@@ -481,7 +481,11 @@ void GLDevice::ApplyStates() {
 Result GLDevice::SetTexture(uint32_t stage, Texture* texture) {
   if (stage >= kTextureUnits) return kFail;
   // Only stage 0 takes part in the emulated fixed pipeline.
-  if (stage == 0) stageTexture_ = dynamic_cast<GLTexture*>(texture);
+  // A texture of another (or a destroyed) device draws as no texture.
+  if (stage == 0) {
+    auto* glTexture = dynamic_cast<GLTexture*>(texture);
+    stageTexture_ = glTexture && glTexture->BelongsTo(this) ? glTexture : nullptr;
+  }
   return kOk;
 }
 
@@ -493,7 +497,8 @@ Result GLDevice::SetFvf(uint32_t fvf) {
 Result GLDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
                                  uint32_t stride) {
   if (stream != 0) return kFail;
-  streamSource_ = dynamic_cast<GLVertexBuffer*>(buffer);
+  auto* glBuffer = dynamic_cast<GLVertexBuffer*>(buffer);
+  streamSource_ = glBuffer && glBuffer->BelongsTo(this) ? glBuffer : nullptr;
   streamOffset_ = offset;
   streamStride_ = stride;
   return kOk;

@@ -254,7 +254,8 @@ Result GLEffect::SetVector(const std::string& name, const Vector4& value) {
 
 Result GLEffect::SetTexture(const std::string& name, Texture* texture) {
   Parameter& parameter = FindOrAdd(name, Kind::kTexture);
-  parameter.texture = dynamic_cast<GLTexture*>(texture);
+  auto* glTexture = dynamic_cast<GLTexture*>(texture);
+  parameter.texture = glTexture && glTexture->BelongsTo(link_->device) ? glTexture : nullptr;
   return kOk;
 }
 

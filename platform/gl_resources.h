@@ -30,6 +30,9 @@ class GLTexture final : public Texture {
   Result UnlockRect(uint32_t level) override;
 
   uint32_t Name() const { return name_; }
+  // False for a texture made by another device, or one that outlived its
+  // device: its GL name means nothing here.
+  bool BelongsTo(const GLDevice* device) const { return device && link_->device == device; }
   // Uploads the levels written since their last upload (and derives the
   // lower levels when only the top one is written by the program). Draws
   // call it before they bind the texture.
@@ -71,6 +74,7 @@ class GLVertexBuffer final : public VertexBuffer {
   Result Unlock() override;
 
   uint32_t Name() const { return name_; }
+  bool BelongsTo(const GLDevice* device) const { return device && link_->device == device; }
 
  private:
   GLVertexBuffer(std::shared_ptr<GLDeviceLink> link, uint32_t fvf);

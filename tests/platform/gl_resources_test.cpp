@@ -162,5 +162,38 @@ TEST_F(GLDeviceTest, LinesDrawPolylinesInPixels) {
   EXPECT_EQ(Pixel(12, 13), kBlack);
 }
 
+// A texture or buffer kept past its device (a process-wide texture, say)
+// and then handed to a newer device is not one of its resources: it draws
+// as no texture, and a draw from the buffer fails, instead of touching a
+// device that is gone.
+TEST_F(GLDeviceTest, ResourcesOfAGoneDeviceAreNotUsedByANewOne) {
+  // Devices on one context follow each other, as when the program makes a
+  // new one: the fixture's device is made again after the first has gone.
+  device_.reset();
+  std::string error;
+  auto gone = GLDevice::Create(16, 16, GLDevice::Target::kOwnFramebuffer, &error);
+  ASSERT_TRUE(gone) << error;
+  auto texture = gone->CreateTexture(4, 4, 1, Format::kA8R8G8B8, Pool::kManaged);
+  auto buffer = gone->CreateVertexBuffer(3 * sizeof(SceneVertex), kFvfSceneVertex, Pool::kManaged);
+  ASSERT_TRUE(texture && buffer);
+  LockedRect locked;
+  ASSERT_EQ(texture->LockRect(0, &locked), kOk);
+  for (int i = 0; i < 16; ++i) static_cast<uint32_t*>(locked.bits)[i] = 0xFFFF0000;
+  ASSERT_EQ(texture->UnlockRect(0), kOk);
+  gone.reset();
+  device_ = GLDevice::Create(kWidth, kHeight, GLDevice::Target::kOwnFramebuffer, &error);
+  ASSERT_TRUE(device_) << error;
+
+  device_->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+  device_->SetTexture(0, texture.get());
+  ASSERT_EQ(DrawQuad(Quad(0, 0, 8, 8, 0xFF00FF00)), kOk);
+  Read();
+  EXPECT_EQ(Pixel(4, 4), 0xFF00FF00u) << "drawn untextured, in the vertex colour";
+
+  device_->SetFvf(kFvfSceneVertex);
+  device_->SetStreamSource(0, buffer.get(), 0, sizeof(SceneVertex));
+  EXPECT_FALSE(Succeeded(device_->DrawPrimitive(PrimitiveType::kTriangleList, 0, 1)));
+}
+
 }  // namespace
 }  // namespace Orka::Platform::Testing
