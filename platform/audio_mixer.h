@@ -19,7 +19,7 @@
 
 #include "platform/audio.h"
 #include "platform/audio_output.h"
-#include "platform/audio_spectrum.h"
+#include "platform/fft_analyzer.h"
 
 namespace Orka::Platform {
 
@@ -66,7 +66,7 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   std::vector<float> scratch_;
 
   std::mutex spectrumMutex_;
-  SpectrumAnalyzer analyzer_;
+  FftAnalyzer analyzer_;
 };
 
 }  // namespace Orka::Platform

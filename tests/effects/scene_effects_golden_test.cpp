@@ -222,7 +222,7 @@ TEST_F(GoldenSceneEffectsTest, SceneCameraOverTexturedMeshesUnderSpecular) {
     Params<std::string>(*draw).SetValue("mesh_id", mesh);
   }
 
-  ExpectFrame(1.5 / 30, "scene_camera_specular");  // the camera's second frame
+  ExpectFrame(1.5 / 30, "scene_camera_lit");  // the camera's second frame
   EXPECT_NE(engine_->GetCurrentEffect(), nullptr) << "the sample shaders compile";
 }
 

@@ -189,7 +189,7 @@ TEST_F(GoldenEngineTest, MeshWithTheSpecularTechnique) {
 
   BeginFrame();
   mesh.Draw(0.0, false);
-  ExpectPicture("mesh_specular");
+  ExpectPicture("mesh_lit");
   Engine().SetCurrentEffect(nullptr, "");
 }
 

@@ -1,5 +1,5 @@
 // Spectrum of 512 mono samples through kissfft's real FFT.
-#include "platform/audio_spectrum.h"
+#include "platform/fft_analyzer.h"
 
 #include <kiss_fftr.h>
 
@@ -8,7 +8,7 @@
 
 namespace Orka::Platform {
 
-SpectrumAnalyzer::SpectrumAnalyzer()
+FftAnalyzer::FftAnalyzer()
     : window_(kSpectrumSamples), windowed_(kSpectrumSamples), bins_((kSpectrumBands + 1) * 2) {
   config_ = kiss_fftr_alloc(static_cast<int>(kSpectrumSamples), 0, nullptr, nullptr);
   // Periodic Hann window; its sum is N / 2.
@@ -17,9 +17,9 @@ SpectrumAnalyzer::SpectrumAnalyzer()
         0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * n / kSpectrumSamples));
 }
 
-SpectrumAnalyzer::~SpectrumAnalyzer() { kiss_fftr_free(config_); }
+FftAnalyzer::~FftAnalyzer() { kiss_fftr_free(config_); }
 
-void SpectrumAnalyzer::Compute(const float samples[kSpectrumSamples],
+void FftAnalyzer::Compute(const float samples[kSpectrumSamples],
                                float magnitudes[kSpectrumBands]) {
   for (uint32_t n = 0; n < kSpectrumSamples; ++n) windowed_[n] = samples[n] * window_[n];
   auto* bins = reinterpret_cast<kiss_fft_cpx*>(bins_.data());

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/audio_mixer.h"
-#include "platform/audio_spectrum.h"
+#include "platform/fft_analyzer.h"
 #include "platform/audio_wav_writer.h"
 
 namespace {
@@ -26,7 +26,7 @@ std::vector<float> Sine(uint32_t frames, double hertz) {
 }
 
 void BM_SpectrumCompute(benchmark::State& state) {
-  SpectrumAnalyzer analyzer;
+  FftAnalyzer analyzer;
   std::vector<float> samples(kSpectrumSamples);
   for (uint32_t n = 0; n < kSpectrumSamples; ++n)
     samples[n] = static_cast<float>(std::sin(0.1 * n));

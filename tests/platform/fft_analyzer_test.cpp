@@ -1,7 +1,7 @@
 // The spectrum: the right band for a sine, on the scale where full scale
 // peaks near 1.0, taken from what the output consumed last (what plays now),
 // not from what was decoded or seeked to.
-#include "platform/audio_spectrum.h"
+#include "platform/fft_analyzer.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ const SineCase kSines[] = {
     {44100.0 * 100 / 512, 1.0f, 0.999f, 1.001f},  // exactly band 100
 };
 
-TEST(SpectrumAnalyzer, SinePeaksInItsBandNearItsAmplitude) {
-  SpectrumAnalyzer analyzer;
+TEST(FftAnalyzer, SinePeaksInItsBandNearItsAmplitude) {
+  FftAnalyzer analyzer;
   for (const SineCase& c : kSines) {
     float samples[kSpectrumSamples], magnitudes[kSpectrumBands];
     for (uint32_t n = 0; n < kSpectrumSamples; ++n)
@@ -69,8 +69,8 @@ TEST(SpectrumAnalyzer, SinePeaksInItsBandNearItsAmplitude) {
   }
 }
 
-TEST(SpectrumAnalyzer, SilenceAndConstantLevel) {
-  SpectrumAnalyzer analyzer;
+TEST(FftAnalyzer, SilenceAndConstantLevel) {
+  FftAnalyzer analyzer;
   float samples[kSpectrumSamples] = {}, magnitudes[kSpectrumBands];
   analyzer.Compute(samples, magnitudes);
   EXPECT_EQ(FindPeak(magnitudes).value, 0.0f);

@@ -13,12 +13,12 @@ struct kiss_fftr_state;
 
 namespace Orka::Platform {
 
-class SpectrumAnalyzer {
+class FftAnalyzer {
  public:
-  SpectrumAnalyzer();
-  ~SpectrumAnalyzer();
-  SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
-  SpectrumAnalyzer& operator=(const SpectrumAnalyzer&) = delete;
+  FftAnalyzer();
+  ~FftAnalyzer();
+  FftAnalyzer(const FftAnalyzer&) = delete;
+  FftAnalyzer& operator=(const FftAnalyzer&) = delete;
 
   // samples: 512 mono samples, oldest first. Never allocates.
   void Compute(const float samples[kSpectrumSamples], float magnitudes[kSpectrumBands]);
