@@ -15,7 +15,7 @@ PACKAGES=(
   # a real window in tests
   xvfb xauth xdotool
   # images, text
-  libstb-dev libfreetype-dev libfontconfig-dev fonts-liberation
+  libstb-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # music files and spectrum
   libmpg123-dev libvorbis-dev libsndfile1-dev libkissfft-dev
   # test and sample music
