@@ -54,6 +54,13 @@ bool AudioMixer::Init(int32_t device, uint32_t frequency, uint32_t flags) {
         DebugString("Audio: no audio device opened (" + chosenOutput_->LastError() +
                     "), playing on the null output\n");
         chosenOutput_.reset();
+      } else if (!chosenOutput_->KeepsTime()) {
+        // A driver without a sound card behind it runs at no steady rate;
+        // the music would drift from the demo clock and be moved back again
+        // and again. The null output keeps time with the wall clock.
+        chosenOutput_->Close();
+        chosenOutput_.reset();
+        DebugString("Audio: the audio driver keeps no time, playing on the null output\n");
       }
     }
     if (!chosenOutput_) {

@@ -39,6 +39,10 @@ class AudioOutput {
   virtual void Close() = 0;
   virtual uint32_t LatencyMs() const = 0;
   virtual bool IsSilent() const = 0;
+  // False for an output that consumes audio at no steady rate of its own
+  // (SDL's "dummy" and "disk" drivers run several percent fast), so its
+  // position cannot follow the demo clock.
+  virtual bool KeepsTime() const { return true; }
   // Why the last Open failed, for the debug output.
   virtual std::string LastError() const { return {}; }
 };

@@ -59,6 +59,10 @@ class SdlAudioOutput : public AudioOutput {
 
   uint32_t LatencyMs() const override { return latencyMs_; }
   bool IsSilent() const override { return false; }
+  bool KeepsTime() const override {
+    const char* driver = device_ ? SDL_GetCurrentAudioDriver() : nullptr;
+    return !driver || (std::string(driver) != "dummy" && std::string(driver) != "disk");
+  }
   std::string LastError() const override { return error_; }
 
  private:

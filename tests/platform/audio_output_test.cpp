@@ -52,7 +52,9 @@ using AudioOutputTest = AudioFixture;
 TEST_F(AudioOutputTest, SdlDeviceOpensPlaysAndAdvances) {
   mixer_->Free();
   ScopedAudioDriver dummy("dummy");
-  AudioMixer audio;
+  // Given explicitly: chosen by the mixer, a driver that keeps no time is
+  // replaced by the null output (below).
+  AudioMixer audio(CreateSdlAudioOutput());
   ASSERT_TRUE(audio.Init(1, kAudioFrequency, kAudioInitLatency));
   AudioInfo info;
   ASSERT_TRUE(audio.GetInfo(&info));
@@ -84,6 +86,23 @@ TEST_F(AudioOutputTest, FallsBackToTheNullOutputWhenNoDeviceOpens) {
   EXPECT_EQ(services.debugOutput.debug[0].back(), '\n');
 
   // With nobody driving it, this null output keeps time with the wall clock.
+  AudioHandle handle = audio.StreamCreateFile(File("sweep.wav"), kStreamLoop);
+  ASSERT_TRUE(audio.ChannelPlay(handle, true));
+  EXPECT_GT(WaitForPosition(audio, handle), 0);
+  audio.Free();
+}
+
+TEST_F(AudioOutputTest, ADriverThatKeepsNoTimeIsReplacedByTheNullOutput) {
+  mixer_->Free();
+  ScopedAudioDriver dummy("dummy");
+  ScopedRecordingServices services;
+  AudioMixer audio;
+  ASSERT_TRUE(audio.Init(1, kAudioFrequency, kAudioInitLatency));
+  AudioInfo info;
+  ASSERT_TRUE(audio.GetInfo(&info));
+  EXPECT_TRUE(info.silent) << "the null output, paced by the wall clock";
+  ASSERT_EQ(services.debugOutput.debug.size(), 1u);
+  EXPECT_NE(services.debugOutput.debug[0].find("keeps no time"), std::string::npos);
   AudioHandle handle = audio.StreamCreateFile(File("sweep.wav"), kStreamLoop);
   ASSERT_TRUE(audio.ChannelPlay(handle, true));
   EXPECT_GT(WaitForPosition(audio, handle), 0);
