@@ -578,7 +578,8 @@ TEST_F(ProgramWithMusicTest, PlaysFiveSecondsInStepUnderX) {
   ASSERT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_GE(played, 5.0) << "the demo ends itself after its 5.5 s";
-  EXPECT_EQ(CountOf(outcome.err, "no audio device opened"), 0) << "SDL's dummy device plays";
+  EXPECT_EQ(CountOf(outcome.err, "no audio device opened"), 0)
+      << "SDL's dummy device opens (and, keeping no time, hands over to the null output)";
   EXPECT_EQ(CountOf(outcome.err, kDesync), early) << "out of step after the first second:\n"
                                                   << outcome.err;
 }
