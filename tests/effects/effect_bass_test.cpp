@@ -482,12 +482,6 @@ TEST_F(OfflineMusicRenderTest, TheBeatIsTheSameOnEveryRun) {
 // The program playing a demo with music
 // ---------------------------------------------------------------------------
 
-int CountOf(const std::string& text, const std::string& what) {
-  int count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 class ProgramWithMusicTest : public MusicEffectTest {
  protected:
   void SetUp() override {
@@ -529,7 +523,7 @@ TEST_F(ProgramWithMusicTest, RenderWritesTheSoundTrackOfTheRenderedFrames) {
       options);
   ASSERT_FALSE(outcome.timedOut) << outcome.out.substr(0, 2000) << outcome.err.substr(0, 2000);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_EQ(CountOf(outcome.err, kDesync), 0) << outcome.err;
+  EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, kDesync), 0) << outcome.err;
 
   // The program ends itself inside the frame that passes the end of
   // "main", which is not written; the sound track stops with the last
@@ -564,23 +558,19 @@ TEST_F(ProgramWithMusicTest, PlaysFiveSecondsInStepUnderX) {
 
   // The document's load prints its "RD " lines: the demo starts right after.
   using Clock = std::chrono::steady_clock;
-  const auto limit = Clock::now() + std::chrono::seconds(30);
-  while (program.OutSoFar().find("RD ") == std::string::npos && program.Running() &&
-         Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(program.WaitForOutput("RD ", 30)) << program.ErrSoFar();
   const auto loaded = Clock::now();
-  ASSERT_TRUE(program.Running()) << program.ErrSoFar();
   std::this_thread::sleep_until(loaded + std::chrono::seconds(1));
-  const int early = CountOf(program.ErrSoFar(), kDesync);
+  const int early = Mosa::Testing::CountOccurrences(program.ErrSoFar(), kDesync);
 
   const Mosa::Testing::ChildOutcome outcome = program.Wait();
   const double played = std::chrono::duration<double>(Clock::now() - loaded).count();
   ASSERT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_GE(played, 5.0) << "the demo ends itself after its 5.5 s";
-  EXPECT_EQ(CountOf(outcome.err, "no audio device opened"), 0)
+  EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, "no audio device opened"), 0)
       << "SDL's dummy device opens (and, keeping no time, hands over to the null output)";
-  EXPECT_EQ(CountOf(outcome.err, kDesync), early) << "out of step after the first second:\n"
+  EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, kDesync), early) << "out of step after the first second:\n"
                                                   << outcome.err;
 }
 

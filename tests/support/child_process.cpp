@@ -120,6 +120,17 @@ std::string ChildProcess::OutSoFar() const { return outPath_.empty() ? "" : Read
 
 std::string ChildProcess::ErrSoFar() const { return errPath_.empty() ? "" : ReadWhole(errPath_); }
 
+bool ChildProcess::WaitForOutput(const std::string& text, double seconds) {
+  const auto limit =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
+  while (std::chrono::steady_clock::now() < limit) {
+    if (OutSoFar().find(text) != std::string::npos) return true;
+    if (!Running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 bool ChildProcess::Running() {
   if (pid_ <= 0 || exited_) return false;
   const pid_t done = ::waitpid(pid_, &status_, WNOHANG);
@@ -167,6 +178,13 @@ ChildOutcome RunChild(const std::vector<std::string>& argv, const ChildOptions& 
   ChildProcess child;
   if (!child.Start(argv, options)) return {};
   return child.Wait();
+}
+
+int CountOccurrences(const std::string& text, const std::string& what) {
+  if (what.empty()) return 0;
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
 }
 
 bool RunProgram(const std::vector<std::string>& argv) {

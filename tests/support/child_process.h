@@ -49,6 +49,9 @@ class ChildProcess {
   // What a capturing child has written so far, while it runs.
   std::string OutSoFar() const;
   std::string ErrSoFar() const;
+  // Waits until the standard output so far holds text, for at most the
+  // given time; false when the time ran out or the child ended first.
+  bool WaitForOutput(const std::string& text, double seconds);
   pid_t Pid() const { return pid_; }
 
  private:
@@ -61,6 +64,9 @@ class ChildProcess {
 
 // Starts, waits, collects.
 ChildOutcome RunChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+
+// How many times what stands in text (overlapping matches counted).
+int CountOccurrences(const std::string& text, const std::string& what);
 
 // Runs argv with its output discarded; true when it exits with 0.
 bool RunProgram(const std::vector<std::string>& argv);

@@ -15,12 +15,6 @@ namespace {
 
 using namespace Mosa::Testing;
 
-int CountOf(const std::string& text, const std::string& what) {
-  int count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 TEST(SamplePlayback, FiveSecondsWithMusicStayInStep) {
   const std::string sample = std::string(MOSA_BINARY_DIR) + "/sample";
   if (!std::filesystem::exists(sample + "/demo.dem")) GTEST_SKIP() << "no sample built";
@@ -37,21 +31,16 @@ TEST(SamplePlayback, FiveSecondsWithMusicStayInStep) {
 
   // The document's load prints its "RD " lines; the demo clock starts on
   // the frame after.
-  using Clock = std::chrono::steady_clock;
-  const auto limit = Clock::now() + std::chrono::seconds(30);
-  while (program.OutSoFar().find("RD ") == std::string::npos && program.Running() &&
-         Clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto loaded = Clock::now();
-  ASSERT_TRUE(program.Running()) << program.ErrSoFar();
+  ASSERT_TRUE(program.WaitForOutput("RD ", 30)) << program.ErrSoFar();
+  const auto loaded = std::chrono::steady_clock::now();
   std::this_thread::sleep_until(loaded + std::chrono::seconds(1));
-  const int early = CountOf(program.ErrSoFar(), "BASS DESYNC!");
+  const int early = CountOccurrences(program.ErrSoFar(), "BASS DESYNC!");
   std::this_thread::sleep_until(loaded + std::chrono::seconds(6));
   ASSERT_TRUE(program.Running()) << "the sample is longer than six seconds:\n"
                                  << program.ErrSoFar();
   const std::string err = program.ErrSoFar();
   program.Kill();
-  EXPECT_EQ(CountOf(err, "BASS DESYNC!"), early) << "out of step after the first second:\n" << err;
+  EXPECT_EQ(CountOccurrences(err, "BASS DESYNC!"), early) << "out of step after the first second:\n" << err;
 }
 
 }  // namespace
