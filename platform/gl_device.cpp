@@ -524,9 +524,12 @@ Result GLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
   if (!vertices || !size || stride < size) return kFail;
   const uint32_t count = VertexCount(type, primitiveCount);
   if (!count) return kOk;
-  if (uint64_t{count} * stride > 0x40000000u) return kFail;
+  // The last vertex ends after its own size, not after a whole stride: the
+  // caller's array need not hold the padding behind it.
+  const uint64_t bytes = uint64_t{count - 1} * stride + size;
+  if (bytes > kMaxVertexBytes) return kFail;
   uint32_t first = 0;
-  if (!StreamVertices(vertices, count * stride, stride, &first)) return kFail;
+  if (!StreamVertices(vertices, uint32_t(bytes), stride, &first)) return kFail;
   return Draw(type, first, count, streamBuffer_, 0, stride, fvf_, DrawProgram::kCurrent, 0);
 }
 

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "tests/platform/gl_fixture.h"
 
 namespace Orka::Platform::Testing {
@@ -358,6 +361,32 @@ TEST_F(GLDeviceTest, LineListAndUnsupportedFormats) {
   device_->SetFvf(kFvfScreenVertex);
   EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kLineList, 1, line, 8), kFail);
   EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kLineList, 1, nullptr, 28), kFail);
+}
+
+// Vertices with a wider stride than the format, the last one ending right
+// before an inaccessible page: the draw must read no byte past it.
+TEST_F(GLDeviceTest, DrawFromMemoryReadsNothingBehindTheLastVertex) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  void* memory = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(memory) + page, page, PROT_NONE), 0);
+  constexpr uint32_t kStride = 32;
+  const std::vector<ScreenVertex> quad = Quad(2, 2, 10, 10, kGreen);
+  // Four vertices: three whole strides and one vertex of 28 bytes.
+  char* first = static_cast<char*>(memory) + page - (3 * kStride + sizeof(ScreenVertex));
+  for (size_t i = 0; i < quad.size(); ++i)
+    std::memcpy(first + i * kStride, &quad[i], sizeof(ScreenVertex));
+
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  device_->SetFvf(kFvfScreenVertex);
+  EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleFan, 2, first, kStride), kOk);
+  Read();
+  int inside = 0, outside = 0;
+  CountColor(kGreen, 2, 2, 10, 10, &inside, &outside);
+  EXPECT_EQ(inside, 64);
+  EXPECT_EQ(outside, 0);
+  munmap(memory, 2 * page);
 }
 
 TEST_F(GLDeviceTest, ResizeChangesTheBackBufferAndResetsTheViewport) {
