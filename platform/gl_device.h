@@ -118,6 +118,8 @@ class GLDevice final : public Device {
   friend class GLLine;
 
   static constexpr uint32_t kTextureUnits = 8;
+  // Largest vertex data one buffer or one draw from memory may hold.
+  static constexpr uint32_t kMaxVertexBytes = 1u << 30;
 
   // The Direct3D render states, as set.
   struct States {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/gl_device.h"
 #include "platform/gl_resources.h"
@@ -151,12 +152,17 @@ GLVertexBuffer::GLVertexBuffer(std::shared_ptr<GLDeviceLink> link, uint32_t fvf)
 
 std::unique_ptr<GLVertexBuffer> GLVertexBuffer::Create(std::shared_ptr<GLDeviceLink> link,
                                                        uint32_t bytes, uint32_t fvf) {
-  if (!link || !link->device || bytes == 0) return nullptr;
+  if (!link || !link->device || bytes == 0 || bytes > GLDevice::kMaxVertexBytes) return nullptr;
   std::unique_ptr<GLVertexBuffer> buffer(new GLVertexBuffer(std::move(link), fvf));
-  buffer->data_.assign(bytes, 0);
+  try {
+    buffer->data_.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   glGenBuffers(1, &buffer->name_);
   buffer->link_->device->BindArrayBuffer(buffer->name_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), buffer->data_.data(), GL_STATIC_DRAW);
+  if (glGetError() == GL_OUT_OF_MEMORY) return nullptr;  // the destructor deletes the name
   return buffer;
 }
 

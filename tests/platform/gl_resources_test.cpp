@@ -69,6 +69,17 @@ TEST_F(GLDeviceTest, TexturesOfUnusableShapesAreRefused) {
   EXPECT_FALSE(device_->CreateTexture(1u << 20, 4, 1, Format::kA8R8G8B8, Pool::kDefault));
 }
 
+// A size no demo needs (a count gone wrong) is refused at once rather than
+// allocated and copied.
+TEST_F(GLDeviceTest, VertexBuffersOfUnusableSizesAreRefused) {
+  EXPECT_FALSE(device_->CreateVertexBuffer(0, kFvfSceneVertex, Pool::kManaged));
+  EXPECT_FALSE(device_->CreateVertexBuffer(0xFFFFFFE0u, kFvfSceneVertex, Pool::kManaged));
+  EXPECT_FALSE(device_->CreateVertexBuffer((1u << 30) + 32, kFvfSceneVertex, Pool::kManaged));
+  auto buffer = device_->CreateVertexBuffer(3 * 32, kFvfSceneVertex, Pool::kManaged);
+  ASSERT_TRUE(buffer);
+  EXPECT_EQ(buffer->GetSize(), 96u);
+}
+
 TEST_F(GLDeviceTest, X8R8G8B8TexturesReadAlphaAsOpaque) {
   auto texture = device_->CreateTexture(4, 4, 1, Format::kX8R8G8B8, Pool::kManaged);
   ASSERT_TRUE(texture);
