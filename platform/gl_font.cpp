@@ -220,8 +220,9 @@ int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_
   if (flags & kTextVCenter) top = rect.top + ((rect.bottom - rect.top) - total) / 2;
   const bool clip = !(flags & kTextNoClip);
 
+  // Texture coordinates are gathered in atlas texels and scaled once every
+  // glyph is placed: placing one may grow the atlas.
   vertices_.clear();
-  const float invW = 1.0f / float(atlasWidth_);
   size_t lineStart = 0;
   for (size_t lineIndex = 0; lineIndex < lineCount; ++lineIndex) {
     size_t lineEnd = text.find('\n', lineStart);
@@ -250,9 +251,7 @@ int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_
         v0 += float(cy0 - y0);
         x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
       }
-      const float u1 = (u0 + float(x1 - x0)) * invW, v1 = (v0 + float(y1 - y0)) / float(atlasHeight_);
-      u0 *= invW;
-      v0 /= float(atlasHeight_);
+      const float u1 = u0 + float(x1 - x0), v1 = v0 + float(y1 - y0);
       // Pixel edges sit half a pixel before Direct3D's pixel centres.
       const float l = float(x0) - 0.5f, r = float(x1) - 0.5f;
       const float t = float(y0) - 0.5f, b = float(y1) - 0.5f;
@@ -260,6 +259,11 @@ int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_
           c{r, b, 0.0f, 1.0f, color, u1, v1}, d{l, b, 0.0f, 1.0f, color, u0, v1};
       vertices_.insert(vertices_.end(), {a, bq, c, a, c, d});
     }
+  }
+  const float invW = 1.0f / float(atlasWidth_), invH = 1.0f / float(atlasHeight_);
+  for (ScreenVertex& vertex : vertices_) {
+    vertex.u *= invW;
+    vertex.v *= invH;
   }
   UploadAtlas();
   if (!vertices_.empty())

@@ -98,6 +98,33 @@ TEST_F(GLFontTest, TextIsClippedToItsRectangleUnlessNoClip) {
   EXPECT_GT(ink.right, 30);
 }
 
+// A text whose new glyphs outgrow the glyph atlas in the middle of the
+// draw: the glyphs placed before the atlas grew still show as themselves.
+TEST_F(GLFontTest, GlyphsStayRightWhenTheAtlasGrowsDuringADraw) {
+  const PixelRect rect{2, 0, 2000, int32_t(kHeight)};
+  auto reference = Arial(-40);
+  ASSERT_TRUE(reference);
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  reference->DrawText("W", rect, kTextNoClip, 0xFFFFFFFF);
+  const std::vector<uint32_t> alone = Read();
+  ASSERT_GT(Ink().count, 50);
+
+  // "W", spaces that push the rest off the back buffer, then more distinct
+  // glyphs than the first atlas holds at this size.
+  std::string text = "W      ";
+  for (uint32_t code = 0x21; code < 0x7F; ++code) text += char(code);
+  for (uint32_t code = 0xC0; code < 0x180; ++code) {
+    text += char(0xC0 | (code >> 6));
+    text += char(0x80 | (code & 0x3F));
+  }
+  auto font = Arial(-40);
+  ASSERT_TRUE(font);
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  font->DrawText(text, rect, kTextNoClip, 0xFFFFFFFF);
+  Read();
+  EXPECT_EQ(pixels_, alone);
+}
+
 TEST_F(GLFontTest, TextLeavesTheCallersRenderStatesAlone) {
   auto font = Arial(-12);
   ASSERT_TRUE(font);
