@@ -52,6 +52,9 @@ Matrix Multiply(const Matrix& a, const Matrix& b) {
 
 // GL factor of a Direct3D blend value. BOTHSRCALPHA and BOTHINVSRCALPHA set
 // both factors; as a destination they stand for the destination half.
+// The back buffer is X8R8G8B8, whose alpha reads as 1 whatever the GL
+// render target stores: destination alpha is ONE, its inverse ZERO, and
+// SRCALPHASAT's min(source alpha, 1 - destination alpha) is ZERO.
 GLenum BlendFactor(uint32_t blend, bool source) {
   switch (blend) {
     case kBlendZero: return GL_ZERO;
@@ -60,11 +63,11 @@ GLenum BlendFactor(uint32_t blend, bool source) {
     case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
     case kBlendSrcAlpha: return GL_SRC_ALPHA;
     case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendDestAlpha: return GL_DST_ALPHA;
-    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestAlpha: return GL_ONE;
+    case kBlendInvDestAlpha: return GL_ZERO;
     case kBlendDestColor: return GL_DST_COLOR;
     case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case kBlendSrcAlphaSat: return GL_ZERO;
     case kBlendBothSrcAlpha: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
     case kBlendBothInvSrcAlpha: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
     case kBlendBlendFactor: return GL_CONSTANT_COLOR;

@@ -154,7 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"InvSrcColorInvDestColor", kBlendInvSrcColor, kBlendInvDestColor, 0xFFFFFFFF,
                   0xFF000000, 0xFF808080, 0xFF404040},
         BlendCase{"OneOne", kBlendOne, kBlendOne, 0xFFFFFFFF, 0xFF101010, 0xFF202020,
-                  0xFF303030}),
+                  0xFF303030},
+        // (1 - sa) * s + (1 - d) * d: 0.749 * 255 + 0.749 * 64
+        BlendCase{"InvSrcAlphaInvDestColor", kBlendInvSrcAlpha, kBlendInvDestColor, 0xFFFFFFFF,
+                  0xFF404040, 0x40FFFFFF, 0xFFEFEFEF},
+        // The back buffer has no alpha of its own: a clear's alpha of 0 reads as 1.
+        BlendCase{"DestAlphaOfTheOpaqueBackBuffer", kBlendDestAlpha, kBlendInvDestAlpha,
+                  0xFFFFFFFF, 0x00FF0000, 0xFF00FF00, 0xFF00FF00},
+        // min(sa, 1 - da) with da = 1 keeps none of the source
+        BlendCase{"SrcAlphaSatOverTheOpaqueBackBuffer", kBlendSrcAlphaSat, kBlendOne, 0xFFFFFFFF,
+                  0x00204060, 0xFFFFFFFF, 0xFF204060}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GLDeviceTest, BlendingOffReplacesTheDestination) {
