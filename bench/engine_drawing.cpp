@@ -1,7 +1,7 @@
 // How many DrawScreenRect and DrawText calls per second the engine makes
 // on the OpenGL device, headless at 1024 x 768. One iteration is one frame:
 // a clear, many small draws in a 21 x 21 grid (441 textured rectangles, the
-// count of the design's draw-loop anchor) or 100 short texts, and a read of
+// count of the frozen-bars grid) or 100 short texts, and a read of
 // the picture so the GL work is finished inside the timing.
 #include <memory>
 #include <string>
