@@ -16,12 +16,17 @@
 #include <csetjmp>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 namespace Orka::Platform {
 
 bool DecodeImageFile(const std::string& path, Image* image) {
   if (!image) return false;
   int width = 0, height = 0, channels = 0;
+  if (!stbi_info(path.c_str(), &width, &height, &channels) || width <= 0 || height <= 0 ||
+      uint32_t(width) > kMaxImageSide || uint32_t(height) > kMaxImageSide ||
+      uint64_t(width) * uint64_t(height) > kMaxImageTexels)
+    return false;
   stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
   if (!rgba) return false;
   if (width <= 0 || height <= 0) {
@@ -32,7 +37,12 @@ bool DecodeImageFile(const std::string& path, Image* image) {
   decoded.width = static_cast<uint32_t>(width);
   decoded.height = static_cast<uint32_t>(height);
   const size_t count = size_t(decoded.width) * decoded.height;
-  decoded.argb.resize(count);
+  try {
+    decoded.argb.resize(count);
+  } catch (const std::bad_alloc&) {
+    stbi_image_free(rgba);
+    return false;
+  }
   for (size_t i = 0; i < count; ++i) {
     const stbi_uc* p = rgba + i * 4;
     decoded.argb[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];

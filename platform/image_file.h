@@ -13,7 +13,14 @@ struct Image {
   std::vector<uint32_t> argb;  // width * height texels, top row first
 };
 
-// False (and image untouched) when the file is missing or not an image.
+// The largest image decoded: no texture is wider or taller, and a file
+// claiming more (a broken or hostile header) is refused before its texels
+// are allocated.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImageTexels = uint64_t{1} << 26;  // 256 MiB of texels
+
+// False (and image untouched) when the file is missing, not an image, or
+// larger than the limits above.
 bool DecodeImageFile(const std::string& path, Image* image);
 
 // Writes argb (width * height texels, top row first) as an RGBA PNG.

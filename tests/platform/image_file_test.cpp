@@ -53,6 +53,30 @@ TEST_F(ImageFileTest, DecodingFailuresLeaveTheImageUntouched) {
   EXPECT_FALSE(DecodeImageFile(Path("missing.png"), nullptr));
 }
 
+// Images beyond what a texture can take are refused before decoding, so a
+// header claiming a huge size allocates nothing.
+TEST_F(ImageFileTest, ImagesBeyondTheSizeLimitsAreRefused) {
+  const std::vector<uint32_t> row(kMaxImageSide + 1, 0xFF336699);
+  ASSERT_TRUE(WritePngFile(Path("widest.png"), kMaxImageSide, 1, row));
+  ASSERT_TRUE(WritePngFile(Path("too_wide.png"), kMaxImageSide + 1, 1, row));
+  Image image;
+  EXPECT_TRUE(DecodeImageFile(Path("widest.png"), &image));
+  EXPECT_EQ(image.width, kMaxImageSide);
+  EXPECT_FALSE(DecodeImageFile(Path("too_wide.png"), &image));
+  EXPECT_EQ(image.width, kMaxImageSide);
+
+  // A valid 1 x 1 file whose header is made to claim 16384 x 16384.
+  ASSERT_TRUE(WritePngFile(Path("claims.png"), 1, 1, row));
+  std::fstream file(Path("claims.png"), std::ios::in | std::ios::out | std::ios::binary);
+  const char side[4] = {0, 0, 0x40, 0};  // big-endian 16384
+  file.seekp(16);  // signature (8), chunk length (4), "IHDR" (4)
+  file.write(side, 4);
+  file.write(side, 4);
+  file.close();
+  EXPECT_FALSE(DecodeImageFile(Path("claims.png"), &image));
+  EXPECT_EQ(image.width, kMaxImageSide);
+}
+
 TEST_F(ImageFileTest, WriteRefusesBadArguments) {
   const std::vector<uint32_t> four(4, 0xFFFFFFFF);
   EXPECT_FALSE(WritePngFile(Path("a.png"), 0, 2, four));
