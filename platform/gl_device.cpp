@@ -99,6 +99,8 @@ GLDevice::GLDevice(uint32_t width, uint32_t height, Target target)
     : link_(std::make_shared<GLDeviceLink>()), target_(target), width_(width), height_(height) {
   link_->device = this;
   viewport_ = Viewport{0, 0, width, height, 0.0f, 1.0f};
+  // Like the viewport, the scissor rectangle starts as the whole back buffer.
+  scissorRect_ = PixelRect{0, 0, int32_t(width), int32_t(height)};
 }
 
 std::unique_ptr<GLDevice> GLDevice::Create(uint32_t width, uint32_t height, Target target,
@@ -214,6 +216,7 @@ Result GLDevice::Resize(uint32_t width, uint32_t height) {
   width_ = width;
   height_ = height;
   viewport_ = Viewport{0, 0, width, height, 0.0f, 1.0f};
+  scissorRect_ = PixelRect{0, 0, int32_t(width), int32_t(height)};
   viewportDirty_ = true;
   ++viewportSerial_;
   statesDirty_ = true;  // the scissor box is measured from the bottom edge

@@ -67,7 +67,8 @@ class GLDevice final : public Device {
   GLDevice& operator=(const GLDevice&) = delete;
 
   // New back-buffer size (the window was resized, or the offline size
-  // changed). The viewport becomes the whole back buffer.
+  // changed). The viewport and the scissor rectangle become the whole back
+  // buffer.
   Result Resize(uint32_t width, uint32_t height);
   // Whether the program wants the cursor shown; the framework applies it.
   bool IsCursorShown() const { return cursorShown_; }

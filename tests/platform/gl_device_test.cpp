@@ -52,6 +52,24 @@ TEST_F(GLDeviceTest, ClearKeepsToTheScissorRectangleWhenTheTestIsOn) {
   EXPECT_EQ(outside, 0);
 }
 
+// Until a rectangle is set, the scissor rectangle is the whole back buffer,
+// and a resize makes it the new whole back buffer.
+TEST_F(GLDeviceTest, ScissorRectangleStartsAsTheWholeBackBuffer) {
+  device_->SetRenderState(RenderState::kScissorTestEnable, 1);
+  device_->Clear(kClearTarget | kClearZBuffer, kGreen, 1.0f, 0);
+  Read();
+  int inside = 0, outside = 0;
+  CountColor(kGreen, 0, 0, kWidth, kHeight, &inside, &outside);
+  EXPECT_EQ(inside, int(kWidth * kHeight));
+
+  device_->SetScissorRect(PixelRect{0, 0, 2, 2});
+  ASSERT_EQ(device_->Resize(kWidth, kHeight), kOk);
+  device_->Clear(kClearTarget | kClearZBuffer, kRed, 1.0f, 0);
+  Read();
+  CountColor(kRed, 0, 0, kWidth, kHeight, &inside, &outside);
+  EXPECT_EQ(inside, int(kWidth * kHeight));
+}
+
 TEST_F(GLDeviceTest, ViewportsOutsideTheBackBufferAreRefused) {
   const Viewport before = device_->GetViewport();
   EXPECT_EQ(device_->SetViewport(Viewport{60, 0, 10, 10, 0.0f, 1.0f}), kFail);
