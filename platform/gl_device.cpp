@@ -198,7 +198,7 @@ GLDevice::~GLDevice() {
   link_->device = nullptr;
   ReleaseFramebuffer();
   fixed_.reset();
-  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  DeleteTexture(whiteTexture_);
   if (streamBuffer_) glDeleteBuffers(1, &streamBuffer_);
   if (vertexArray_) {
     glBindVertexArray(0);
@@ -391,6 +391,14 @@ void GLDevice::BindTexture(uint32_t unit, uint32_t name) {
   }
   glBindTexture(GL_TEXTURE_2D, name);
   gl_.textures[unit] = name;
+}
+
+void GLDevice::DeleteTexture(uint32_t name) {
+  if (!name) return;
+  // GL unbinds a deleted texture from every unit; the cache follows.
+  for (uint32_t& bound : gl_.textures)
+    if (bound == name) bound = 0;
+  glDeleteTextures(1, &name);
 }
 
 void GLDevice::BindArrayBuffer(uint32_t name) {

@@ -169,6 +169,8 @@ class GLDevice final : public Device {
 
   // GL state helpers; each call is skipped when GL already has the value.
   void BindTexture(uint32_t unit, uint32_t name);
+  // Deletes a GL texture name and forgets it in the bindings cache.
+  void DeleteTexture(uint32_t name);
   void BindArrayBuffer(uint32_t name);
   void UseProgram(uint32_t name);
   void ApplyStates();

@@ -64,9 +64,7 @@ std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link,
 GLTexture::~GLTexture() {
   if (GLDevice* device = link_ ? link_->device : nullptr) {
     device->ForgetTexture(this);
-    for (uint32_t unit = 0; unit < GLDevice::kTextureUnits; ++unit)
-      if (device->gl_.textures[unit] == name_) device->gl_.textures[unit] = 0;
-    glDeleteTextures(1, &name_);
+    device->DeleteTexture(name_);
   }
 }
 

@@ -138,11 +138,7 @@ bool GLFont::Open(const FontDesc& desc) {
 GLFont::~GLFont() {
   if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
   if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
-  if (GLDevice* device = link_ ? link_->device : nullptr; device && atlasTexture_) {
-    for (uint32_t unit = 0; unit < GLDevice::kTextureUnits; ++unit)
-      if (device->gl_.textures[unit] == atlasTexture_) device->gl_.textures[unit] = 0;
-    glDeleteTextures(1, &atlasTexture_);
-  }
+  if (GLDevice* device = link_ ? link_->device : nullptr) device->DeleteTexture(atlasTexture_);
 }
 
 bool GLFont::Place(uint32_t width, uint32_t height, uint32_t* x, uint32_t* y) {

@@ -9,22 +9,21 @@ namespace Orka::Platform {
 
 namespace {
 
-std::string ShaderLog(GLuint shader) {
+// The info log of a shader or a program, without trailing line feeds.
+template <typename GetParameter, typename GetLog>
+std::string InfoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
   GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  getParameter(object, GL_INFO_LOG_LENGTH, &length);
   std::string text(length > 0 ? size_t(length) : 0, '\0');
-  if (length > 0) glGetShaderInfoLog(shader, length, nullptr, text.data());
+  if (length > 0) getLog(object, length, nullptr, text.data());
   while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
   return text;
 }
 
+std::string ShaderLog(GLuint shader) { return InfoLog(shader, glGetShaderiv, glGetShaderInfoLog); }
+
 std::string ProgramLog(GLuint program) {
-  GLint length = 0;
-  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::string text(length > 0 ? size_t(length) : 0, '\0');
-  if (length > 0) glGetProgramInfoLog(program, length, nullptr, text.data());
-  while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-  return text;
+  return InfoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 void AppendLog(std::string* log, const std::string& label, const std::string& text) {
