@@ -58,6 +58,12 @@ std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link,
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
   }
+  // A level GL could not allocate has no size (asked without taking the
+  // error flag, which belongs to whoever reads it). The destructor deletes
+  // the name.
+  GLint allocated = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &allocated);
+  if (uint32_t(allocated) != width) return nullptr;
   return texture;
 }
 
@@ -81,7 +87,11 @@ Result GLTexture::LockRect(uint32_t level, LockedRect* out, bool readOnly) {
     // First lock: fetch what GL holds (a decoded file, derived mip levels),
     // with what was written since the last draw uploaded first.
     UploadWrittenLevels();
-    l.texels.resize(size_t(l.width) * l.height);
+    try {
+      l.texels.resize(size_t(l.width) * l.height);
+    } catch (const std::bad_alloc&) {
+      return kFail;
+    }
     device->BindTexture(0, name_);
     glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
   }
@@ -160,7 +170,9 @@ std::unique_ptr<GLVertexBuffer> GLVertexBuffer::Create(std::shared_ptr<GLDeviceL
   glGenBuffers(1, &buffer->name_);
   buffer->link_->device->BindArrayBuffer(buffer->name_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), buffer->data_.data(), GL_STATIC_DRAW);
-  if (glGetError() == GL_OUT_OF_MEMORY) return nullptr;  // the destructor deletes the name
+  GLint allocated = 0;  // as for textures: storage GL could not allocate has no size
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &allocated);
+  if (uint32_t(allocated) != bytes) return nullptr;  // the destructor deletes the name
   return buffer;
 }
 
