@@ -161,5 +161,16 @@ TEST_F(GLFontTest, LinesStackAndOddBytesDoNotStopTheText) {
   EXPECT_GT(ink.count, 30);
 }
 
+// Heights from a broken document: either no font or one that draws
+// without failing, never a crash or a glyph bitmap of gigabytes.
+TEST_F(GLFontTest, ExtremeHeightsYieldNoFontOrAWorkingOne) {
+  for (int32_t height : {-100000, 100000, -2147483647 - 1, 2147483647, -1, 1}) {
+    auto font = Arial(height);
+    if (!font) continue;
+    device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+    font->DrawText("Wg", PixelRect{0, 0, 64, 48}, kTextCenter | kTextVCenter, 0xFFFFFFFF);
+  }
+}
+
 }  // namespace
 }  // namespace Orka::Platform::Testing
