@@ -117,6 +117,32 @@ bool ParseEffectSource(const std::string& text, const std::string& fileName,
 // ---------------------------------------------------------------------------
 // GLEffect
 
+namespace {
+
+bool IsSampler(uint32_t type) {
+  switch (type) {
+    case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_1D_SHADOW: case GL_SAMPLER_2D_SHADOW: case GL_SAMPLER_1D_ARRAY:
+    case GL_SAMPLER_2D_ARRAY: case GL_SAMPLER_1D_ARRAY_SHADOW: case GL_SAMPLER_2D_ARRAY_SHADOW:
+    case GL_SAMPLER_2D_MULTISAMPLE: case GL_SAMPLER_2D_MULTISAMPLE_ARRAY:
+    case GL_SAMPLER_CUBE_SHADOW: case GL_SAMPLER_BUFFER: case GL_SAMPLER_2D_RECT:
+    case GL_SAMPLER_2D_RECT_SHADOW: case GL_INT_SAMPLER_1D: case GL_INT_SAMPLER_2D:
+    case GL_INT_SAMPLER_3D: case GL_INT_SAMPLER_CUBE: case GL_INT_SAMPLER_1D_ARRAY:
+    case GL_INT_SAMPLER_2D_ARRAY: case GL_INT_SAMPLER_2D_MULTISAMPLE:
+    case GL_INT_SAMPLER_2D_MULTISAMPLE_ARRAY: case GL_INT_SAMPLER_BUFFER:
+    case GL_INT_SAMPLER_2D_RECT: case GL_UNSIGNED_INT_SAMPLER_1D:
+    case GL_UNSIGNED_INT_SAMPLER_2D: case GL_UNSIGNED_INT_SAMPLER_3D:
+    case GL_UNSIGNED_INT_SAMPLER_CUBE: case GL_UNSIGNED_INT_SAMPLER_1D_ARRAY:
+    case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY: case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE:
+    case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE_ARRAY: case GL_UNSIGNED_INT_SAMPLER_BUFFER:
+    case GL_UNSIGNED_INT_SAMPLER_2D_RECT:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 GLEffect::GLEffect(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
 
 std::unique_ptr<GLEffect> GLEffect::Create(std::shared_ptr<GLDeviceLink> link,
@@ -138,16 +164,29 @@ std::unique_ptr<GLEffect> GLEffect::Create(std::shared_ptr<GLDeviceLink> link,
         continue;
       }
       pass.uniforms = ActiveUniforms(pass.program);
-      // Sampler units: txScene on 0, the others after it in order.
+      // Sampler units: txScene on 0, the others after it in order. Only 2D
+      // textures are ever bound, one per unit: a pass that needs more units
+      // or other sampler kinds would sample the wrong texture (or make GL
+      // refuse the draw), so it does not compile.
+      const std::string label = techniqueSource.name + "/" + passSource.name + ": ";
       int32_t nextUnit = 1;
       device->UseProgram(pass.program);
       for (const GLUniform& uniform : pass.uniforms) {
         int32_t unit = -1;
         if (uniform.type == GL_SAMPLER_2D) {
-          unit = uniform.name == "txScene"
-                     ? 0
-                     : std::min<int32_t>(nextUnit++, GLDevice::kTextureUnits - 1);
+          unit = uniform.name == "txScene" ? 0 : nextUnit++;
+          if (unit >= int32_t(GLDevice::kTextureUnits)) {
+            if (errors)
+              *errors += label + "more than " + std::to_string(GLDevice::kTextureUnits) +
+                         " textures (\"" + uniform.name + "\")\n";
+            ok = false;
+            break;
+          }
           glUniform1i(uniform.location, unit);
+        } else if (IsSampler(uniform.type)) {
+          if (errors) *errors += label + "only sampler2D is supported (\"" + uniform.name + "\")\n";
+          ok = false;
+          break;
         }
         pass.unitOfUniform.push_back(unit);
         pass.paramOfUniform.push_back(-1);

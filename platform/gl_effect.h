@@ -35,7 +35,9 @@
 //     vectors from the left: gl_Position = vec4(p, 1.0) * matWorldViewProj;
 //   - vectors fill vec4, vec3, vec2 or float uniforms from x onwards;
 //   - textures bind to sampler2D uniforms; "txScene" samples texture unit 0.
-//     A sampler without a texture samples white.
+//     A sampler without a texture samples white. A pass with more than
+//     eight sampler2D uniforms, or with samplers of another kind, does not
+//     compile.
 // Names no pass uses are ignored. Passes do not change render states.
 #pragma once
 

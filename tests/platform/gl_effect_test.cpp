@@ -174,6 +174,43 @@ TEST_F(GLEffectTest, WithoutALogTheErrorsGoToTheDebugOutput) {
       << services.debugOutput.debug[0];
 }
 
+// Samplers the device cannot give a 2D texture unit each are refused when
+// compiling, not left to sample the wrong texture.
+TEST_F(GLEffectTest, PassesNeedingUnbindableSamplersDoNotCompile) {
+  const auto pass = [](const std::string& declarations, const std::string& sum) {
+    return "technique T\npass P\nvertex\nin vec3 inPosition;\n"
+           "void main() { gl_Position = vec4(inPosition, 1.0); }\nfragment\n" +
+           declarations + "out vec4 color;\nvoid main() { color = " + sum + "; }\nend\n";
+  };
+  std::string eight, eightSum = "vec4(0.0)", nine, nineSum;
+  for (int i = 0; i < 8; ++i) {
+    eight += "uniform sampler2D t" + std::to_string(i) + ";\n";
+    eightSum += " + texture(t" + std::to_string(i) + ", vec2(0.5))";
+  }
+  nine = eight + "uniform sampler2D t8;\n";
+  nineSum = eightSum + " + texture(t8, vec2(0.5))";
+  std::string errors;
+  // txScene and seven more fill the eight units.
+  std::string fits = eight;
+  fits.replace(fits.find("t0;"), 3, "txScene;");
+  std::string fitsSum = eightSum;
+  fitsSum.replace(fitsSum.find("(t0,"), 4, "(txScene,");
+  EXPECT_TRUE(Compile(pass(fits, fitsSum), &errors)) << errors;
+
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {pass(nine, nineSum), "T/P: more than 8 textures"},
+      {pass("uniform samplerCube sky;\n", "texture(sky, vec3(1.0))"), "only sampler2D"},
+  };
+  for (const auto& c : refused) {
+    errors.clear();
+    EXPECT_FALSE(Compile(c.text, &errors)) << c.message;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
+}
+
 TEST_F(GLEffectTest, MissingFileYieldsNullWithAReason) {
   std::string errors;
   EXPECT_FALSE(device_->CreateEffectFromFile(Path("missing.fx"), &errors));
