@@ -16,6 +16,7 @@
 #include "platform/gl_effect.h"
 #include "platform/gl_resources.h"
 #include "platform/gl_shader.h"
+#include "platform/services.h"
 
 namespace Orka::Platform {
 
@@ -119,6 +120,10 @@ std::unique_ptr<GLDevice> GLDevice::Create(uint32_t width, uint32_t height, Targ
 }
 
 bool GLDevice::Init(std::string* error) {
+  // Errors recorded before the device existed (the window library's own
+  // probing of the context) are not the device's.
+  for (int flags = 0; flags < 16 && glGetError() != GL_NO_ERROR; ++flags) {
+  }
   fixed_ = GLFixedPrograms::Create(error);
   if (!fixed_) return false;
 
@@ -159,7 +164,7 @@ bool GLDevice::Init(std::string* error) {
     return false;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  if (glGetError() != GL_NO_ERROR && error) *error = "GL reported an error while starting";
+  if (glGetError() != GL_NO_ERROR) DebugString("GL reported an error while the device started\n");
   return true;
 }
 

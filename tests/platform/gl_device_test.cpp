@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/recording_services.h"
 #include "tests/platform/gl_fixture.h"
 
 namespace Orka::Platform::Testing {
@@ -23,6 +24,18 @@ TEST_F(GLDeviceTest, BackBufferIsX8R8G8B8OfTheGivenSize) {
   std::string error;
   EXPECT_FALSE(GLDevice::Create(0, 10, GLDevice::Target::kOwnFramebuffer, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// An error someone else left on the context (a window library probing it)
+// neither fails a new device nor is reported as the device's.
+TEST_F(GLDeviceTest, ErrorsLeftOnTheContextAreNotTheNewDevicesOwn) {
+  ScopedRecordingServices services;
+  glEnable(0xFFFF);  // GL_INVALID_ENUM
+  std::string error;
+  auto second = GLDevice::Create(16, 16, GLDevice::Target::kOwnFramebuffer, &error);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(services.debugOutput.debug.empty());
 }
 
 TEST_F(GLDeviceTest, ClearCoversTheViewportOnly) {
