@@ -523,10 +523,14 @@ Result GLDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t
   return kOk;
 }
 
+// Primitive counts beyond this would wrap the vertex count; no buffer or
+// draw from memory holds so many vertices anyway.
+constexpr uint32_t kMaxPrimitives = 1u << 30;
+
 Result GLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
                                uint32_t primitiveCount) {
   const uint32_t size = VertexSize(fvf_);
-  if (!streamSource_ || !size) return kFail;
+  if (!streamSource_ || !size || primitiveCount > kMaxPrimitives) return kFail;
   const uint32_t stride = streamStride_ ? streamStride_ : size;
   if (stride < size) return kFail;
   const uint32_t count = VertexCount(type, primitiveCount);
@@ -540,7 +544,7 @@ Result GLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
 Result GLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
                                  const void* vertices, uint32_t stride) {
   const uint32_t size = VertexSize(fvf_);
-  if (!vertices || !size || stride < size) return kFail;
+  if (!vertices || !size || stride < size || primitiveCount > kMaxPrimitives) return kFail;
   const uint32_t count = VertexCount(type, primitiveCount);
   if (!count) return kOk;
   // The last vertex ends after its own size, not after a whole stride: the

@@ -401,6 +401,13 @@ TEST_F(GLDeviceTest, LineListAndUnsupportedFormats) {
   device_->SetFvf(kFvfScreenVertex);
   EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kLineList, 1, line, 8), kFail);
   EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kLineList, 1, nullptr, 28), kFail);
+  // Counts whose vertex count wraps around to a small number.
+  EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleList, 0x55555556u, line,
+                                     sizeof(ScreenVertex)),
+            kFail);
+  EXPECT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleFan, 0xFFFFFFFFu, line,
+                                     sizeof(ScreenVertex)),
+            kFail);
 }
 
 // Vertices with a wider stride than the format, the last one ending right
