@@ -24,6 +24,10 @@ namespace {
 
 constexpr uint32_t kStreamInitialBytes = 1u << 20;
 
+// Primitive counts beyond this would wrap the vertex count; no buffer or
+// draw from memory holds so many vertices anyway.
+constexpr uint32_t kMaxPrimitives = 1u << 30;
+
 uint32_t VertexSize(uint32_t fvf) {
   switch (fvf) {
     case kFvfSceneVertex: return sizeof(SceneVertex);
@@ -522,10 +526,6 @@ Result GLDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t
   streamStride_ = stride;
   return kOk;
 }
-
-// Primitive counts beyond this would wrap the vertex count; no buffer or
-// draw from memory holds so many vertices anyway.
-constexpr uint32_t kMaxPrimitives = 1u << 30;
 
 Result GLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
                                uint32_t primitiveCount) {
