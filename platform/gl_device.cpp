@@ -145,7 +145,7 @@ bool GLDevice::Init(std::string* error) {
 
   const uint32_t white = 0xFFFFFFFF;
   glGenTextures(1, &whiteTexture_);
-  BindTexture(0, whiteTexture_);
+  EditTexture(whiteTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -400,6 +400,14 @@ void GLDevice::BindTexture(uint32_t unit, uint32_t name) {
   }
   glBindTexture(GL_TEXTURE_2D, name);
   gl_.textures[unit] = name;
+}
+
+void GLDevice::EditTexture(uint32_t name) {
+  BindTexture(0, name);
+  if (gl_.activeUnit != 0) {
+    glActiveTexture(GL_TEXTURE0);
+    gl_.activeUnit = 0;
+  }
 }
 
 void GLDevice::DeleteTexture(uint32_t name) {

@@ -169,6 +169,9 @@ class GLDevice final : public Device {
 
   // GL state helpers; each call is skipped when GL already has the value.
   void BindTexture(uint32_t unit, uint32_t name);
+  // Binds a texture for uploads, parameters or reads: on unit 0, and unit 0
+  // made active, since a draw may have left another unit active.
+  void EditTexture(uint32_t name);
   // Deletes a GL texture name and forgets it in the bindings cache.
   void DeleteTexture(uint32_t name);
   void BindArrayBuffer(uint32_t name);

@@ -37,7 +37,7 @@ std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link,
   std::unique_ptr<GLTexture> texture(new GLTexture(std::move(link), format));
   GLDevice* device = texture->link_->device;
   glGenTextures(1, &texture->name_);
-  device->BindTexture(0, texture->name_);
+  device->EditTexture(texture->name_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
@@ -92,7 +92,7 @@ Result GLTexture::LockRect(uint32_t level, LockedRect* out, bool readOnly) {
     } catch (const std::bad_alloc&) {
       return kFail;
     }
-    device->BindTexture(0, name_);
+    device->EditTexture(name_);
     glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
   }
   l.locked = true;
@@ -118,7 +118,7 @@ void GLTexture::UploadWrittenLevels() {
   for (size_t level = 0; level < levels_.size(); ++level) {
     Level& l = levels_[level];
     if (!l.pending || l.locked) continue;
-    link_->device->BindTexture(0, name_);
+    link_->device->EditTexture(name_);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
                     GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
     l.pending = false;
@@ -136,7 +136,7 @@ void GLTexture::UploadWrittenLevels() {
 
 void GLTexture::GenerateLowerLevels() {
   if (levels_.size() < 2) return;
-  link_->device->BindTexture(0, name_);
+  link_->device->EditTexture(name_);
   glGenerateMipmap(GL_TEXTURE_2D);
   // CPU copies of the lower levels are stale now; the next lock reads GL.
   for (size_t level = 1; level < levels_.size(); ++level)
@@ -145,7 +145,7 @@ void GLTexture::GenerateLowerLevels() {
 
 void GLTexture::UploadImage(const uint32_t* argb) {
   Level& top = levels_[0];
-  link_->device->BindTexture(0, name_);
+  link_->device->EditTexture(name_);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(top.width), GLsizei(top.height), GL_RGBA,
                   GL_UNSIGNED_BYTE, argb);
   std::vector<uint32_t>().swap(top.texels);

@@ -121,7 +121,7 @@ bool GLFont::Open(const FontDesc& desc) {
   atlas_.assign(size_t(atlasWidth_) * atlasHeight_, 0);
   GLDevice* device = link_->device;
   glGenTextures(1, &atlasTexture_);
-  device->BindTexture(0, atlasTexture_);
+  device->EditTexture(atlasTexture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -169,7 +169,7 @@ void GLFont::GrowAtlas() {
 
 void GLFont::UploadAtlas() {
   if (!atlasDirty_) return;
-  link_->device->BindTexture(0, atlasTexture_);
+  link_->device->EditTexture(atlasTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GLsizei(atlasWidth_), GLsizei(atlasHeight_), 0, GL_RED,
                GL_UNSIGNED_BYTE, atlas_.data());
   atlasDirty_ = false;

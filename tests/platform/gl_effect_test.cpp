@@ -211,6 +211,51 @@ TEST_F(GLEffectTest, PassesNeedingUnbindableSamplersDoNotCompile) {
   }
 }
 
+// After a pass bound textures to several units, texels written into one of
+// them reach that texture, not the one bound on the unit used last.
+TEST_F(GLEffectTest, WritesAfterAPassReachTheirOwnTexture) {
+  auto effect = Compile(R"(technique Split
+pass P
+vertex
+in vec3 inPosition;
+in vec2 inTexCoord;
+out vec2 uv;
+void main() { gl_Position = vec4(inPosition, 1.0); uv = inTexCoord; }
+fragment
+uniform sampler2D txScene;
+uniform sampler2D txOther;
+in vec2 uv;
+out vec4 color;
+void main() { color = uv.x < 0.5 ? texture(txScene, uv) : texture(txOther, uv); }
+end
+)", nullptr);
+  ASSERT_TRUE(effect);
+  auto scene = device_->CreateTexture(1, 1, 1, Format::kA8R8G8B8, Pool::kManaged);
+  auto other = device_->CreateTexture(1, 1, 1, Format::kA8R8G8B8, Pool::kManaged);
+  ASSERT_TRUE(scene && other);
+  const auto fill = [](Texture* texture, Color color) {
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked), kOk);
+    *static_cast<uint32_t*>(locked.bits) = color;
+    ASSERT_EQ(texture->UnlockRect(0), kOk);
+  };
+  fill(scene.get(), 0xFFFF0000);
+  fill(other.get(), 0xFF00FF00);
+  effect->SetTexture("txScene", scene.get());
+  effect->SetTexture("txOther", other.get());
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  DrawMesh(effect.get());
+  Read();
+  ASSERT_EQ(Pixel(4, 24), 0xFFFF0000u);
+  ASSERT_EQ(Pixel(60, 24), 0xFF00FF00u);
+
+  fill(scene.get(), 0xFF0000FF);
+  DrawMesh(effect.get());
+  Read();
+  EXPECT_EQ(Pixel(4, 24), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(60, 24), 0xFF00FF00u);
+}
+
 TEST_F(GLEffectTest, MissingFileYieldsNullWithAReason) {
   std::string errors;
   EXPECT_FALSE(device_->CreateEffectFromFile(Path("missing.fx"), &errors));
