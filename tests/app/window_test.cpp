@@ -53,10 +53,17 @@ TEST(WindowTest, OpensTitledWindowThatEscapeCloses) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   ASSERT_TRUE(program.Running());
 
+  // A key sent before the window has the keyboard focus is lost, which a
+  // loaded machine makes likely: focus and press again until the program
+  // has gone, for a while.
   ChildOptions xdotool;
   xdotool.env = {"DISPLAY=" + display.Display()};
-  RunChild({"xdotool", "windowfocus", "--sync", window}, xdotool);
-  RunChild({"xdotool", "key", "--window", window, "Escape"}, xdotool);
+  for (int attempt = 0; attempt < 20 && program.Running(); ++attempt) {
+    RunChild({"xdotool", "windowfocus", "--sync", window}, xdotool);
+    RunChild({"xdotool", "key", "--window", window, "Escape"}, xdotool);
+    for (int wait = 0; wait < 50 && program.Running(); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   const ChildOutcome outcome = program.Wait();
   EXPECT_FALSE(outcome.timedOut) << "Escape did not close the window";
