@@ -246,6 +246,18 @@ IEffect* FixedPipeline(DocumentBuilder& doc, CGroup* group, const std::string& n
   return shader;
 }
 
+// A scene's first layer: the scrolling picture behind everything, drawn
+// with the fixed pipeline. The effects are prefix + "Backdrop" and
+// scrollName.
+void ScrollingBackdrop(DocumentBuilder& doc, CGroup* group, const std::string& prefix,
+                       const std::string& scrollName, const char* texture, float speed) {
+  FixedPipeline(doc, group, prefix + "Backdrop", 0, kScene, 0, 0, texture);
+  IEffect* scroll = doc.Effect(group, Effects::kParallax, scrollName, 0, kScene, 0);
+  doc.Text(scroll, "textureID", texture);
+  // A positive speed: the two copies of a negative one leave a gap.
+  doc.Float(scroll, "speed", speed);
+}
+
 IEffect* Shaded(DocumentBuilder& doc, CGroup* group, const std::string& name, double start,
                 double end, int layer, const char* technique, const char* texture) {
   IEffect* shader = doc.Effect(group, Effects::kShader, name, start, end, layer);
@@ -291,10 +303,7 @@ IEffect* Camera(DocumentBuilder& doc, CGroup* group, const std::string& name, Ve
 // two twisting columns, in a spiral of stings that widens on the beat.
 void AddCrystalScene(DocumentBuilder& doc) {
   CGroup* group = doc.Group("KSC_quartz", kScene);
-  FixedPipeline(doc, group, "crystalBackdrop", 0, kScene, 0, 0, "sky");
-  IEffect* sky = doc.Effect(group, Effects::kParallax, "crystalSky", 0, kScene, 0);
-  doc.Text(sky, "textureID", "sky");
-  doc.Float(sky, "speed", 0.04f);
+  ScrollingBackdrop(doc, group, "crystal", "crystalSky", "sky", 0.04f);
 
   doc.Effect(group, Effects::kClearScreen, "crystalDepth", 0, kScene, 1);
   // The camera effect aims the light; the scene's camera then takes over
@@ -374,11 +383,7 @@ void AddBarsScene(DocumentBuilder& doc) {
 // scrolling grid; the camera sweeps on a curve and shakes with the beat.
 void AddMazeScene(DocumentBuilder& doc) {
   CGroup* group = doc.Group("maze", kScene);
-  FixedPipeline(doc, group, "mazeBackdrop", 0, kScene, 0, 0, "grid");
-  IEffect* grid = doc.Effect(group, Effects::kParallax, "mazeGrid", 0, kScene, 0);
-  doc.Text(grid, "textureID", "grid");
-  // A positive speed: the two copies of a negative one leave a gap.
-  doc.Float(grid, "speed", 0.12f);
+  ScrollingBackdrop(doc, group, "maze", "mazeGrid", "grid", 0.12f);
 
   doc.Effect(group, Effects::kClearScreen, "mazeDepth", 0, kScene, 1);
   IEffect* camera = Camera(doc, group, "mazeCamera", Vector3{0, 18, -16}, Vector3{0, -1, 0}, 0.85f);
@@ -403,10 +408,7 @@ void AddMazeScene(DocumentBuilder& doc) {
 // with the beat, and the fade to black.
 void AddFinaleScene(DocumentBuilder& doc) {
   CGroup* group = doc.Group("finale", kScene);
-  FixedPipeline(doc, group, "finaleBackdrop", 0, kScene, 0, 0, "noise");
-  IEffect* noise = doc.Effect(group, Effects::kParallax, "finaleNoise", 0, kScene, 0);
-  doc.Text(noise, "textureID", "noise");
-  doc.Float(noise, "speed", 0.08f);
+  ScrollingBackdrop(doc, group, "finale", "finaleNoise", "noise", 0.08f);
 
   doc.Effect(group, Effects::kClearScreen, "finaleDepth", 0, kScene, 1);
   Camera(doc, group, "finaleCamera", Vector3{0, 1.5f, -8}, Vector3{0, 0.2f, 0}, 0.8f);
