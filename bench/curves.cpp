@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "demo/curve.h"
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "demo/modifier_operate.h"
 #include "patterns/object_registry.h"
 

@@ -25,7 +25,7 @@
 #include "generators/texture.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 
 namespace {
 

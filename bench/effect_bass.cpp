@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "effects/effect_bass.h"
-#include "platform/audio_mixer.h"
-#include "platform/audio_output.h"
-#include "platform/audio_wav_writer.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/audio_wav_writer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/fft_analyzer.h"
-#include "platform/audio_wav_writer.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/fft_analyzer.h"
+#include "platform/audio/audio_wav_writer.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "engine/matrix.h"
 #include "engine/zef.h"
 #include "generators/mosa_mesh.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_device.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/headless_engine.h"
 

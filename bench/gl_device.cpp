@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_device.h"
 
 namespace {
 

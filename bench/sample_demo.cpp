@@ -14,7 +14,7 @@
 #include "app/builder_set.h"
 #include "demo/demo.h"
 #include "demo/demo_document.h"
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "demo/group.h"
 #include "generators/mosa_mesh.h"
 #include "tests/support/headless_engine.h"

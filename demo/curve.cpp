@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 
 namespace Mosa {
 

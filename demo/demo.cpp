@@ -2,6 +2,7 @@
 // seek and adding effects to groups.
 #include "demo/demo.h"
 
+#include "base/demo_player.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "patterns/object_registry.h"
@@ -75,6 +76,11 @@ IEffect* CDemo::AddEffect(const std::string& className, const std::string& effec
   effect->Init();
   effect->OnResetDevice();
   return effect;
+}
+
+CGroup* FindCurrentGroup(const std::string& name) {
+  CDemo* demo = GetCurrentDemo();
+  return demo ? demo->FindGroup(name) : nullptr;
 }
 
 }  // namespace Mosa

@@ -48,4 +48,8 @@ class CDemo {
   static constexpr const char* kDrawGroupClass = "Mosa::CEffectDrawGroup";
 };
 
+// A group of the registered player's demo by name; null when absent or
+// without a demo.
+CGroup* FindCurrentGroup(const std::string& name);
+
 }  // namespace Mosa

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "demo/modifier.h"
+#include "base/modifier.h"
 #include "engine/zef_resource.h"
 #include "patterns/auto_registered_factory.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/application.h"
 #include "demo/demo.h"
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 
 namespace Mosa {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "platform/services.h"
 
 namespace Mosa {

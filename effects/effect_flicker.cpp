@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "effects/effect_drawing.h"
 #include "generators/range_generator.h"
 #include "patterns/random.h"

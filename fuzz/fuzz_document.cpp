@@ -36,7 +36,7 @@
 #include "generators/texture_modifier_render_target.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 
 namespace {
 

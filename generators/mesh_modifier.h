@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "demo/modifier.h"
+#include "base/modifier.h"
 #include "engine/mesh_geometry.h"
 #include "patterns/auto_registered_factory.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 
 namespace Mosa {
 

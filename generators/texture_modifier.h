@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "demo/modifier.h"
+#include "base/modifier.h"
 #include "patterns/auto_registered_factory.h"
 
 namespace Orka::Zef {

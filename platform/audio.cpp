@@ -1,7 +1,7 @@
 // The process-wide audio system.
 #include "platform/audio.h"
 
-#include "platform/audio_mixer.h"
+#include "platform/audio/audio_mixer.h"
 
 namespace Orka::Platform {
 

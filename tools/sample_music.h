@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_wav_writer.h"
+#include "platform/audio/audio_wav_writer.h"
 #include "platform/services.h"
 
 namespace Mosa::Sample {

@@ -15,7 +15,7 @@
 #include "controls/control.h"
 #include "engine/zef.h"
 #include "engine/zef_resource.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/manual_framework.h"
 
 namespace Orka::Testing {

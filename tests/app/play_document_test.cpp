@@ -21,8 +21,8 @@
 #include "generators/texture_modifier_file.h"
 #include "objects/object_io.h"
 #include "objects/scene_impl.h"
-#include "platform/image_file.h"
-#include "platform/recording_services.h"
+#include "platform/image/image_file.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/child_process.h"
 
 namespace Mosa::Testing {

@@ -14,7 +14,7 @@
 
 #include "engine/texture.h"
 #include "engine/zef.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/headless_engine.h"
 #include "tests/support/golden_image.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "effects/effect_fluid_dynamics.h"
 #include "effects/effect_particle.h"
 #include "effects/maze_automaton.h"
@@ -25,8 +25,8 @@
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "patterns/random.h"
-#include "platform/recording_device.h"
-#include "platform/recording_services.h"
+#include "platform/gl/recording_device.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/device_framework.h"

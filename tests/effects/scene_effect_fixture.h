@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "effects/effect_draw_group.h"
 #include "engine/mesh_geometry.h"
 #include "engine/texture.h"
@@ -24,8 +24,8 @@
 #include "generators/texture.h"
 #include "generators/texture_modifier.h"
 #include "patterns/random.h"
-#include "platform/recording_device.h"
-#include "platform/recording_services.h"
+#include "platform/gl/recording_device.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/device_framework.h"
 

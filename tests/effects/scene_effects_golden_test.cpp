@@ -28,7 +28,7 @@
 #include "generators/texture_modifier_file.h"
 #include "objects/object_io.h"
 #include "gl_effects_fixture.h"
-#include "platform/image_file.h"
+#include "platform/image/image_file.h"
 #include "scene_effect_fixture.h"
 #include "tests/support/child_process.h"
 

@@ -16,8 +16,8 @@
 #include "engine/texture.h"
 #include "engine/zef.h"
 #include "engine/zef_resource.h"
-#include "platform/recording_device.h"
-#include "platform/recording_services.h"
+#include "platform/gl/recording_device.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/device_framework.h"
 
 namespace engine_test {

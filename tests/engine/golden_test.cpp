@@ -19,9 +19,9 @@
 #include "engine/matrix.h"
 #include "engine/mesh_geometry.h"
 #include "engine_fixture.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
-#include "platform/image_file.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_device.h"
+#include "platform/image/image_file.h"
 #include "tests/support/golden_image.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "engine_fixture.h"
 #include "patterns/builder.h"
-#include "platform/image_file.h"
+#include "platform/image/image_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "engine/mesh_geometry.h"
 #include "engine/texture.h"
 #include "engine/zef.h"
@@ -21,8 +21,8 @@
 #include "generators/texture.h"
 #include "generators/texture_modifier_empty_texture.h"
 #include "patterns/random.h"
-#include "platform/recording_device.h"
-#include "platform/recording_services.h"
+#include "platform/gl/recording_device.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/device_framework.h"
 
 namespace generators_test {

@@ -12,7 +12,7 @@
 #include "generators/texture_modifier_empty_texture.h"
 #include "generators/texture_modifier_file.h"
 #include "generators/texture_modifier_render_target.h"
-#include "platform/image_file.h"
+#include "platform/image/image_file.h"
 #include "tests/generators/generators_fixture.h"
 
 namespace generators_test {

@@ -11,7 +11,7 @@
 #include "objects/member.h"
 #include "objects/object.h"
 #include "objects/object_io.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "objects/object.h"
 #include "objects/object_io.h"
 #include "objects/scene_impl.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/held_fifo.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "patterns/object_registry.h"
 #include "patterns/parametrizable.h"
 #include "patterns/runable.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 
 namespace Orka::Patterns::Testing {
 

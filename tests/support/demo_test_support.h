@@ -13,7 +13,7 @@
 
 #include "demo/curve.h"
 #include "demo/demo.h"
-#include "demo/demo_player.h"
+#include "base/demo_player.h"
 #include "demo/effect.h"
 #include "demo/modifier_operate.h"
 #include "demo/mosa_modifier.h"
@@ -21,7 +21,7 @@
 #include "generators/texture.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
-#include "platform/recording_services.h"
+#include "platform/services/recording_services.h"
 
 namespace Mosa::Testing {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/image_file.h"
+#include "platform/image/image_file.h"
 
 namespace Orka::Testing {
 

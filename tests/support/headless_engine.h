@@ -12,8 +12,8 @@
 
 #include "engine/zef.h"
 #include "engine/zef_resource.h"
-#include "platform/egl_context.h"
-#include "platform/gl_device.h"
+#include "platform/gl/egl_context.h"
+#include "platform/gl/gl_device.h"
 #include "tests/support/device_framework.h"
 
 namespace Orka::Testing {

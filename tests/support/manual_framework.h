@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/framework.h"
-#include "platform/recording_device.h"
+#include "platform/gl/recording_device.h"
 
 namespace Orka::Testing {
 

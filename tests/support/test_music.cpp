@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/audio_decoder.h"
+#include "platform/audio/audio_decoder.h"
 
 namespace Mosa::Testing {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/image_file.h"
+#include "platform/image/image_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/golden_image.h"
 

@@ -1,0 +1,737 @@
+// GLDevice: creation, the frame, render states, transforms and drawing.
+//
+// [SECTION] Creation and the render target
+// [SECTION] Frame
+// [SECTION] States and transforms
+// [SECTION] GL state cache
+// [SECTION] Drawing
+// [SECTION] Resource bookkeeping
+#include "platform/gl/gl_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gl/gl_effect.h"
+#include "platform/gl/gl_resources.h"
+#include "platform/gl/gl_shader.h"
+#include "platform/services.h"
+
+namespace Orka::Platform {
+
+namespace {
+
+constexpr uint32_t kStreamInitialBytes = 1u << 20;
+
+// Primitive counts beyond this would wrap the vertex count; no buffer or
+// draw from memory holds so many vertices anyway.
+constexpr uint32_t kMaxPrimitives = 1u << 30;
+
+uint32_t VertexSize(uint32_t fvf) {
+  switch (fvf) {
+    case kFvfSceneVertex: return sizeof(SceneVertex);
+    case kFvfScreenVertex: return sizeof(ScreenVertex);
+  }
+  return 0;
+}
+
+bool PrimitiveMode(PrimitiveType type, GLenum* mode) {
+  switch (type) {
+    case PrimitiveType::kLineList: *mode = GL_LINES; return true;
+    case PrimitiveType::kTriangleList: *mode = GL_TRIANGLES; return true;
+    case PrimitiveType::kTriangleFan: *mode = GL_TRIANGLE_FAN; return true;
+  }
+  return false;
+}
+
+// Row-vector product a * b of row-major matrices.
+Matrix Multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                  a.m[i][3] * b.m[3][j];
+  return r;
+}
+
+// GL factor of a Direct3D blend value. BOTHSRCALPHA and BOTHINVSRCALPHA set
+// both factors; as a destination they stand for the destination half.
+// The back buffer is X8R8G8B8, whose alpha reads as 1 whatever the GL
+// render target stores: destination alpha is ONE, its inverse ZERO, and
+// SRCALPHASAT's min(source alpha, 1 - destination alpha) is ZERO.
+GLenum BlendFactor(uint32_t blend, bool source) {
+  switch (blend) {
+    case kBlendZero: return GL_ZERO;
+    case kBlendOne: return GL_ONE;
+    case kBlendSrcColor: return GL_SRC_COLOR;
+    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha: return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha: return GL_ONE;
+    case kBlendInvDestAlpha: return GL_ZERO;
+    case kBlendDestColor: return GL_DST_COLOR;
+    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case kBlendSrcAlphaSat: return GL_ZERO;
+    case kBlendBothSrcAlpha: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendBothInvSrcAlpha: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    case kBlendBlendFactor: return GL_CONSTANT_COLOR;
+    case kBlendInvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+  }
+  return source ? GL_ONE : GL_ZERO;
+}
+
+bool UsesConstant(GLenum factor) {
+  return factor == GL_CONSTANT_COLOR || factor == GL_ONE_MINUS_CONSTANT_COLOR;
+}
+
+float Channel(Color color, int shift) { return float((color >> shift) & 0xFF) / 255.0f; }
+
+PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
+  PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Creation and the render target
+
+GLDevice::GLDevice(uint32_t width, uint32_t height, Target target)
+    : link_(std::make_shared<GLDeviceLink>()), target_(target), width_(width), height_(height) {
+  link_->device = this;
+  viewport_ = Viewport{0, 0, width, height, 0.0f, 1.0f};
+  // Like the viewport, the scissor rectangle starts as the whole back buffer.
+  scissorRect_ = PixelRect{0, 0, int32_t(width), int32_t(height)};
+}
+
+std::unique_ptr<GLDevice> GLDevice::Create(uint32_t width, uint32_t height, Target target,
+                                           std::string* error) {
+  if (width == 0 || height == 0) {
+    if (error) *error = "back buffer size must not be zero";
+    return nullptr;
+  }
+  if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
+    if (error) *error = "no current OpenGL 3.3 context";
+    return nullptr;
+  }
+  std::unique_ptr<GLDevice> device(new GLDevice(width, height, target));
+  if (!device->Init(error)) return nullptr;
+  return device;
+}
+
+bool GLDevice::Init(std::string* error) {
+  // Errors recorded before the device existed (the window library's own
+  // probing of the context) are not the device's.
+  for (int flags = 0; flags < 16 && glGetError() != GL_NO_ERROR; ++flags) {
+  }
+  fixed_ = GLFixedPrograms::Create(error);
+  if (!fixed_) return false;
+
+  // Direct3D's clip-space depth runs from 0 to 1; without clip control the
+  // fixed programs remap it and effects keep GL's -1 to 1.
+  zeroToOneDepth_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+  if (zeroToOneDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+
+  glGenVertexArrays(1, &vertexArray_);
+  glBindVertexArray(vertexArray_);
+  glGenBuffers(1, &streamBuffer_);
+  BindArrayBuffer(streamBuffer_);
+  streamCapacity_ = kStreamInitialBytes;
+  glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
+
+  const uint32_t white = 0xFFFFFFFF;
+  glGenTextures(1, &whiteTexture_);
+  EditTexture(whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(GL_CCW);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glBlendColor(0, 0, 0, 0);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+
+  if (target_ == Target::kOwnFramebuffer && !AllocateFramebuffer(width_, height_)) {
+    if (error) *error = "cannot create a framebuffer object of the back-buffer size";
+    return false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  if (glGetError() != GL_NO_ERROR) DebugString("GL reported an error while the device started\n");
+  return true;
+}
+
+bool GLDevice::AllocateFramebuffer(uint32_t width, uint32_t height) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  if (width > uint32_t(maxSize) || height > uint32_t(maxSize)) return false;
+  if (!framebuffer_) {
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &colorBuffer_);
+    glGenRenderbuffers(1, &depthBuffer_);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(width), GLsizei(height));
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                            depthBuffer_);
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GLDevice::ReleaseFramebuffer() {
+  if (!framebuffer_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer_);
+  glDeleteRenderbuffers(1, &colorBuffer_);
+  glDeleteRenderbuffers(1, &depthBuffer_);
+  framebuffer_ = colorBuffer_ = depthBuffer_ = 0;
+}
+
+GLDevice::~GLDevice() {
+  // Resources that outlive the device must no longer reach it.
+  link_->device = nullptr;
+  ReleaseFramebuffer();
+  fixed_.reset();
+  DeleteTexture(whiteTexture_);
+  if (streamBuffer_) glDeleteBuffers(1, &streamBuffer_);
+  if (vertexArray_) {
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vertexArray_);
+  }
+  glUseProgram(0);
+}
+
+Result GLDevice::Resize(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return kFail;
+  if (target_ == Target::kOwnFramebuffer && !AllocateFramebuffer(width, height)) {
+    AllocateFramebuffer(width_, height_);  // keep the old size usable
+    return kFail;
+  }
+  width_ = width;
+  height_ = height;
+  viewport_ = Viewport{0, 0, width, height, 0.0f, 1.0f};
+  scissorRect_ = PixelRect{0, 0, int32_t(width), int32_t(height)};
+  viewportDirty_ = true;
+  ++viewportSerial_;
+  statesDirty_ = true;  // the scissor box is measured from the bottom edge
+  gl_.scissorBox = {-1, -1, -1, -1};
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Frame
+
+Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
+  // Like Direct3D, a clear covers the viewport, and only the scissor
+  // rectangle of it while the scissor test is on.
+  PixelRect area{int32_t(viewport_.x), int32_t(viewport_.y),
+                 int32_t(viewport_.x + viewport_.width), int32_t(viewport_.y + viewport_.height)};
+  area = Intersect(area, PixelRect{0, 0, int32_t(width_), int32_t(height_)});
+  if (states_.scissorTestEnable) area = Intersect(area, scissorRect_);
+  GLbitfield bits = 0;
+  if (flags & kClearTarget) {
+    bits |= GL_COLOR_BUFFER_BIT;
+    glClearColor(Channel(color, 16), Channel(color, 8), Channel(color, 0), Channel(color, 24));
+  }
+  if (flags & kClearZBuffer) {
+    bits |= GL_DEPTH_BUFFER_BIT;
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    if (!gl_.depthWrite) {
+      glDepthMask(GL_TRUE);
+      gl_.depthWrite = true;
+    }
+  }
+  if (flags & kClearStencil) {
+    bits |= GL_STENCIL_BUFFER_BIT;
+    glClearStencil(GLint(stencil & 0xFF));
+  }
+  if (!bits || area.right <= area.left || area.bottom <= area.top) return kOk;
+  if (!gl_.scissor) {
+    glEnable(GL_SCISSOR_TEST);
+    gl_.scissor = true;
+  }
+  ApplyScissorBox(area);
+  glClear(bits);
+  statesDirty_ = true;  // scissor and depth writes go back to the render states
+  return kOk;
+}
+
+Result GLDevice::BeginScene() {
+  if (inScene_) return kFail;
+  inScene_ = true;
+  return kOk;
+}
+
+Result GLDevice::EndScene() {
+  if (!inScene_) return kFail;
+  inScene_ = false;
+  glFlush();
+  return kOk;
+}
+
+Result GLDevice::SetViewport(const Viewport& viewport) {
+  if (uint64_t{viewport.x} + viewport.width > width_ ||
+      uint64_t{viewport.y} + viewport.height > height_)
+    return kFail;
+  if (viewport == viewport_) return kOk;
+  viewport_ = viewport;
+  viewportDirty_ = true;
+  ++viewportSerial_;
+  return kOk;
+}
+
+SurfaceDesc GLDevice::GetBackBufferDesc() const {
+  return SurfaceDesc{Format::kX8R8G8B8, width_, height_};
+}
+
+Result GLDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
+  if (!argb) return kFail;
+  const size_t rowTexels = width_;
+  argb->resize(rowTexels * height_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  if (!framebuffer_) glReadBuffer(GL_BACK);
+  // BGRA bytes are ARGB words on this little-endian machine.
+  glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE,
+               argb->data());
+  uint32_t* texels = argb->data();
+  for (size_t top = 0, bottom = height_ ? height_ - 1 : 0; top < bottom; ++top, --bottom)
+    std::swap_ranges(texels + top * rowTexels, texels + (top + 1) * rowTexels,
+                     texels + bottom * rowTexels);
+  // The back buffer is X8R8G8B8: its alpha is not part of the picture.
+  for (uint32_t& texel : *argb) texel |= 0xFF000000u;
+  return glGetError() == GL_NO_ERROR ? kOk : kFail;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] States and transforms
+
+Result GLDevice::SetRenderState(RenderState state, uint32_t value) {
+  uint32_t* slot = nullptr;
+  switch (state) {
+    case RenderState::kZEnable: slot = &states_.zEnable; break;
+    case RenderState::kZWriteEnable: slot = &states_.zWriteEnable; break;
+    case RenderState::kSrcBlend: slot = &states_.srcBlend; break;
+    case RenderState::kDestBlend: slot = &states_.destBlend; break;
+    case RenderState::kCullMode: slot = &states_.cullMode; break;
+    case RenderState::kAlphaBlendEnable: slot = &states_.alphaBlendEnable; break;
+    case RenderState::kLighting: slot = &states_.lighting; break;
+    case RenderState::kScissorTestEnable: slot = &states_.scissorTestEnable; break;
+    case RenderState::kBlendFactor: slot = &states_.blendFactor; break;
+  }
+  if (!slot) return kFail;
+  if (*slot != value) {
+    *slot = value;
+    statesDirty_ = true;
+  }
+  return kOk;
+}
+
+uint32_t GLDevice::GetRenderState(RenderState state) const {
+  switch (state) {
+    case RenderState::kZEnable: return states_.zEnable;
+    case RenderState::kZWriteEnable: return states_.zWriteEnable;
+    case RenderState::kSrcBlend: return states_.srcBlend;
+    case RenderState::kDestBlend: return states_.destBlend;
+    case RenderState::kCullMode: return states_.cullMode;
+    case RenderState::kAlphaBlendEnable: return states_.alphaBlendEnable;
+    case RenderState::kLighting: return states_.lighting;
+    case RenderState::kScissorTestEnable: return states_.scissorTestEnable;
+    case RenderState::kBlendFactor: return states_.blendFactor;
+  }
+  return 0;
+}
+
+Result GLDevice::SetScissorRect(const PixelRect& rect) {
+  if (rect.right < rect.left || rect.bottom < rect.top) return kFail;
+  if (!(rect == scissorRect_)) {
+    scissorRect_ = rect;
+    statesDirty_ = true;
+  }
+  return kOk;
+}
+
+Result GLDevice::SetTransform(TransformKind kind, const Matrix& matrix) {
+  Matrix* slot = nullptr;
+  switch (kind) {
+    case TransformKind::kWorld: slot = &world_; break;
+    case TransformKind::kView: slot = &view_; break;
+    case TransformKind::kProjection: slot = &projection_; break;
+  }
+  if (!slot) return kFail;
+  if (!(*slot == matrix)) {
+    *slot = matrix;
+    ++transformSerial_;
+  }
+  return kOk;
+}
+
+Matrix GLDevice::GetTransform(TransformKind kind) const {
+  switch (kind) {
+    case TransformKind::kWorld: return world_;
+    case TransformKind::kView: return view_;
+    case TransformKind::kProjection: return projection_;
+  }
+  return Matrix::Identity();
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] GL state cache
+
+void GLDevice::BindTexture(uint32_t unit, uint32_t name) {
+  if (unit >= kTextureUnits || gl_.textures[unit] == name) return;
+  if (gl_.activeUnit != unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    gl_.activeUnit = unit;
+  }
+  glBindTexture(GL_TEXTURE_2D, name);
+  gl_.textures[unit] = name;
+}
+
+void GLDevice::EditTexture(uint32_t name) {
+  BindTexture(0, name);
+  if (gl_.activeUnit != 0) {
+    glActiveTexture(GL_TEXTURE0);
+    gl_.activeUnit = 0;
+  }
+}
+
+void GLDevice::DeleteTexture(uint32_t name) {
+  if (!name) return;
+  // GL unbinds a deleted texture from every unit; the cache follows.
+  for (uint32_t& bound : gl_.textures)
+    if (bound == name) bound = 0;
+  glDeleteTextures(1, &name);
+}
+
+void GLDevice::BindArrayBuffer(uint32_t name) {
+  if (gl_.arrayBuffer == name) return;
+  glBindBuffer(GL_ARRAY_BUFFER, name);
+  gl_.arrayBuffer = name;
+}
+
+void GLDevice::UseProgram(uint32_t name) {
+  if (gl_.program == name) return;
+  glUseProgram(name);
+  gl_.program = name;
+}
+
+void GLDevice::ApplyScissorBox(const PixelRect& rect) {
+  // GL measures the box from the bottom edge.
+  const std::array<int32_t, 4> box{rect.left, int32_t(height_) - rect.bottom,
+                                   std::max(0, rect.right - rect.left),
+                                   std::max(0, rect.bottom - rect.top)};
+  if (box == gl_.scissorBox) return;
+  glScissor(box[0], box[1], box[2], box[3]);
+  gl_.scissorBox = box;
+}
+
+void GLDevice::ApplyViewport() {
+  glViewport(GLint(viewport_.x), GLint(height_) - GLint(viewport_.y + viewport_.height),
+             GLsizei(viewport_.width), GLsizei(viewport_.height));
+  glDepthRange(viewport_.minZ, viewport_.maxZ);
+  viewportDirty_ = false;
+}
+
+void GLDevice::ApplyStates() {
+  statesDirty_ = false;
+
+  const bool blend = states_.alphaBlendEnable != 0;
+  if (blend != gl_.blend) {
+    blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    gl_.blend = blend;
+  }
+  if (blend) {
+    GLenum src = BlendFactor(states_.srcBlend, true);
+    GLenum dst = BlendFactor(states_.destBlend, false);
+    if (states_.srcBlend == kBlendBothSrcAlpha || states_.srcBlend == kBlendBothInvSrcAlpha)
+      dst = BlendFactor(states_.srcBlend, false);
+    if (src != gl_.srcFactor || dst != gl_.dstFactor) {
+      glBlendFunc(src, dst);
+      gl_.srcFactor = src;
+      gl_.dstFactor = dst;
+    }
+    if ((UsesConstant(src) || UsesConstant(dst)) && gl_.blendColor != states_.blendFactor) {
+      const Color c = states_.blendFactor;
+      glBlendColor(Channel(c, 16), Channel(c, 8), Channel(c, 0), Channel(c, 24));
+      gl_.blendColor = c;
+    }
+  }
+
+  const bool depthTest = states_.zEnable != 0;
+  if (depthTest != gl_.depthTest) {
+    depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    gl_.depthTest = depthTest;
+  }
+  const bool depthWrite = states_.zWriteEnable != 0;
+  if (depthWrite != gl_.depthWrite) {
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    gl_.depthWrite = depthWrite;
+  }
+
+  // Direct3D names the winding it culls as seen on screen, which is also
+  // GL's window-space winding here; front faces are GL's counter-clockwise.
+  uint32_t cull = 0;
+  if (states_.cullMode == kCullCW) cull = GL_BACK;
+  if (states_.cullMode == kCullCCW) cull = GL_FRONT;
+  if (cull != gl_.cullFace) {
+    if (!cull) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      if (!gl_.cullFace) glEnable(GL_CULL_FACE);
+      glCullFace(cull);
+    }
+    gl_.cullFace = cull;
+  }
+
+  const bool scissor = states_.scissorTestEnable != 0;
+  if (scissor != gl_.scissor) {
+    scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    gl_.scissor = scissor;
+  }
+  if (scissor) ApplyScissorBox(scissorRect_);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Drawing
+
+Result GLDevice::SetTexture(uint32_t stage, Texture* texture) {
+  if (stage >= kTextureUnits) return kFail;
+  // Only stage 0 takes part in the emulated fixed pipeline.
+  // A texture of another (or a destroyed) device draws as no texture.
+  if (stage == 0) {
+    auto* glTexture = dynamic_cast<GLTexture*>(texture);
+    stageTexture_ = glTexture && glTexture->BelongsTo(this) ? glTexture : nullptr;
+  }
+  return kOk;
+}
+
+Result GLDevice::SetFvf(uint32_t fvf) {
+  fvf_ = fvf;
+  return kOk;
+}
+
+Result GLDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                                 uint32_t stride) {
+  if (stream != 0) return kFail;
+  auto* glBuffer = dynamic_cast<GLVertexBuffer*>(buffer);
+  streamSource_ = glBuffer && glBuffer->BelongsTo(this) ? glBuffer : nullptr;
+  streamOffset_ = offset;
+  streamStride_ = stride;
+  return kOk;
+}
+
+Result GLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                               uint32_t primitiveCount) {
+  const uint32_t size = VertexSize(fvf_);
+  if (!streamSource_ || !size || primitiveCount > kMaxPrimitives) return kFail;
+  const uint32_t stride = streamStride_ ? streamStride_ : size;
+  if (stride < size) return kFail;
+  const uint32_t count = VertexCount(type, primitiveCount);
+  // Never read past the buffer, whatever the counts say.
+  const uint64_t end = uint64_t{streamOffset_} + (uint64_t{startVertex} + count) * stride;
+  if (count && end - stride + size > streamSource_->GetSize()) return kFail;
+  return Draw(type, startVertex, count, streamSource_->Name(), streamOffset_, stride, fvf_,
+              DrawProgram::kCurrent, 0);
+}
+
+Result GLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
+                                 const void* vertices, uint32_t stride) {
+  const uint32_t size = VertexSize(fvf_);
+  if (!vertices || !size || stride < size || primitiveCount > kMaxPrimitives) return kFail;
+  const uint32_t count = VertexCount(type, primitiveCount);
+  if (!count) return kOk;
+  // The last vertex ends after its own size, not after a whole stride: the
+  // caller's array need not hold the padding behind it.
+  const uint64_t bytes = uint64_t{count - 1} * stride + size;
+  if (bytes > kMaxVertexBytes) return kFail;
+  uint32_t first = 0;
+  if (!StreamVertices(vertices, uint32_t(bytes), stride, &first)) return kFail;
+  return Draw(type, first, count, streamBuffer_, 0, stride, fvf_, DrawProgram::kCurrent, 0);
+}
+
+Result GLDevice::Draw(PrimitiveType type, uint32_t firstVertex, uint32_t vertexCount,
+                      uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf,
+                      DrawProgram which, uint32_t overlayTexture) {
+  GLenum mode = 0;
+  if (!PrimitiveMode(type, &mode)) return kFail;
+  return Draw(mode, firstVertex, vertexCount, buffer, offset, stride, fvf, which,
+              overlayTexture);
+}
+
+Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCount,
+                      uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf,
+                      DrawProgram which, uint32_t overlayTexture) {
+  if (!VertexSize(fvf)) return kFail;
+  if (!vertexCount) return kOk;
+  if (statesDirty_) ApplyStates();
+  if (viewportDirty_) ApplyViewport();
+
+  if (which == DrawProgram::kCurrent && activePass_) {
+    activeEffect_->ApplyPass(*activePass_);
+  } else {
+    const bool overlay = which == DrawProgram::kOverlay;
+    UseProgram(fvf == kFvfSceneVertex ? fixed_->scene : fixed_->screen);
+    UpdateFixedUniforms(fvf, overlay);
+    if (!overlay && stageTexture_) stageTexture_->UploadWrittenLevels();
+    BindTexture(0, overlay ? overlayTexture
+                           : (stageTexture_ ? stageTexture_->Name() : whiteTexture_));
+  }
+  PointAttributes(buffer, offset, stride, fvf);
+  glDrawArrays(glMode, GLint(firstVertex), GLsizei(vertexCount));
+  return kOk;
+}
+
+void GLDevice::UpdateFixedUniforms(uint32_t fvf, bool overlay) {
+  GLFixedPrograms& p = *fixed_;
+  if (fvf == kFvfSceneVertex) {
+    if (p.uploadedTransform == transformSerial_) return;
+    Matrix wvp = Multiply(Multiply(world_, view_), projection_);
+    if (!zeroToOneDepth_) {
+      // z' = 2z - w maps Direct3D's 0..1 depth onto GL's -1..1.
+      Matrix remap = Matrix::Identity();
+      remap.m[2][2] = 2.0f;
+      remap.m[3][2] = -1.0f;
+      wvp = Multiply(wvp, remap);
+    }
+    glUniformMatrix4fv(p.sceneWorldViewProj, 1, GL_TRUE, &wvp.m[0][0]);
+    p.uploadedTransform = transformSerial_;
+    return;
+  }
+  if (p.uploadedViewport != viewportSerial_) {
+    glUniform4f(p.screenViewport, float(viewport_.x), float(viewport_.y),
+                float(std::max(1u, viewport_.width)), float(std::max(1u, viewport_.height)));
+    glUniform2f(p.screenDepthToClip, zeroToOneDepth_ ? 1.0f : 2.0f,
+                zeroToOneDepth_ ? 0.0f : -1.0f);
+    p.uploadedViewport = viewportSerial_;
+  }
+  // The texture's alpha alone when one is bound, as Direct3D's default
+  // stage 0 selects it; the diffuse alpha without one. Overlays (glyph
+  // coverage, lines) multiply both.
+  const float alphaFromDiffuse = (overlay || !stageTexture_) ? 1.0f : 0.0f;
+  if (p.uploadedAlphaFromDiffuse != alphaFromDiffuse) {
+    glUniform1f(p.screenAlphaFromDiffuse, alphaFromDiffuse);
+    p.uploadedAlphaFromDiffuse = alphaFromDiffuse;
+  }
+}
+
+void GLDevice::PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t stride,
+                               uint32_t fvf) {
+  if (gl_.attribBuffer == buffer && gl_.attribOffset == offset &&
+      gl_.attribStride == stride && gl_.attribFvf == fvf)
+    return;
+  BindArrayBuffer(buffer);
+  const auto at = [offset](uintptr_t field) { return reinterpret_cast<const void*>(offset + field); };
+  if (fvf == kFvfSceneVertex) {
+    glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
+    glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(12));
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at(24));
+  } else {
+    glVertexAttribPointer(kAttribPosition, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
+    // ARGB words are B, G, R, A bytes: GL_BGRA hands the shader r, g, b, a.
+    glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
+                          at(16));
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at(20));
+  }
+  if (gl_.attribFvf != fvf) {
+    glEnableVertexAttribArray(kAttribPosition);
+    glEnableVertexAttribArray(kAttribTexCoord);
+    if (fvf == kFvfSceneVertex) {
+      glEnableVertexAttribArray(kAttribNormal);
+      glDisableVertexAttribArray(kAttribDiffuse);
+      glVertexAttrib4f(kAttribDiffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    } else {
+      glEnableVertexAttribArray(kAttribDiffuse);
+      glDisableVertexAttribArray(kAttribNormal);
+      glVertexAttrib4f(kAttribNormal, 0.0f, 0.0f, 1.0f, 0.0f);
+    }
+  }
+  gl_.attribBuffer = buffer;
+  gl_.attribOffset = offset;
+  gl_.attribStride = stride;
+  gl_.attribFvf = fvf;
+}
+
+bool GLDevice::StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
+                              uint32_t* firstVertex) {
+  // A ring in one buffer: each upload goes after the previous one, at a
+  // multiple of its stride so the attribute pointers stay put; when the end
+  // is reached the storage is orphaned rather than waited for.
+  uint32_t start = (streamUsed_ + stride - 1) / stride * stride;
+  BindArrayBuffer(streamBuffer_);
+  if (uint64_t{start} + bytes > streamCapacity_) {
+    while (streamCapacity_ < bytes) streamCapacity_ *= 2;
+    glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
+    start = 0;
+  }
+  void* target = glMapBufferRange(
+      GL_ARRAY_BUFFER, start, bytes,
+      GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (!target) return false;
+  std::memcpy(target, data, bytes);
+  glUnmapBuffer(GL_ARRAY_BUFFER);
+  streamUsed_ = start + bytes;
+  *firstVertex = start / stride;
+  return true;
+}
+
+Result GLDevice::DrawOverlay(uint32_t glMode, const ScreenVertex* vertices, uint32_t count,
+                             uint32_t texture) {
+  if (!count) return kOk;
+  const States saved = states_;
+  states_.alphaBlendEnable = 1;
+  states_.srcBlend = kBlendSrcAlpha;
+  states_.destBlend = kBlendInvSrcAlpha;
+  states_.zEnable = 0;
+  states_.cullMode = kCullNone;
+  statesDirty_ = true;
+  uint32_t first = 0;
+  Result result = kFail;
+  if (StreamVertices(vertices, count * uint32_t(sizeof(ScreenVertex)), sizeof(ScreenVertex),
+                     &first))
+    result = Draw(glMode, first, count, streamBuffer_, 0, sizeof(ScreenVertex),
+                  kFvfScreenVertex, DrawProgram::kOverlay, texture);
+  states_ = saved;
+  statesDirty_ = true;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Resource bookkeeping
+
+void GLDevice::ForgetTexture(GLTexture* texture) {
+  if (stageTexture_ == texture) stageTexture_ = nullptr;
+  for (GLEffect* effect : effects_) effect->ForgetTexture(texture);
+}
+
+void GLDevice::ForgetVertexBuffer(GLVertexBuffer* buffer) {
+  if (streamSource_ == buffer) streamSource_ = nullptr;
+}
+
+void GLDevice::AddEffect(GLEffect* effect) { effects_.push_back(effect); }
+
+void GLDevice::RemoveEffect(GLEffect* effect) {
+  effects_.erase(std::remove(effects_.begin(), effects_.end(), effect), effects_.end());
+  if (activeEffect_ == effect) SetActivePass(nullptr, nullptr);
+}
+
+void GLDevice::SetActivePass(GLEffect* effect, GLEffectPass* pass) {
+  activeEffect_ = pass ? effect : nullptr;
+  activePass_ = pass ? pass : nullptr;
+}
+
+}  // namespace Orka::Platform

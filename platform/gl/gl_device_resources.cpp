@@ -1,0 +1,228 @@
+// Textures and vertex buffers of the GL device.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/gl/gl_device.h"
+#include "platform/gl/gl_resources.h"
+#include "platform/image/image_file.h"
+
+namespace Orka::Platform {
+
+// ---------------------------------------------------------------------------
+// GLTexture
+
+GLTexture::GLTexture(std::shared_ptr<GLDeviceLink> link, Format format)
+    : link_(std::move(link)), format_(format) {}
+
+uint32_t GLTexture::FullChain(uint32_t width, uint32_t height) {
+  uint32_t levels = 1;
+  for (uint32_t size = std::max(width, height); size > 1; size >>= 1) ++levels;
+  return levels;
+}
+
+std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link, uint32_t width,
+                                             uint32_t height, uint32_t levels, Format format) {
+  if (!link || !link->device) return nullptr;
+  if (format != Format::kA8R8G8B8 && format != Format::kX8R8G8B8) return nullptr;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (width == 0 || height == 0 || width > uint32_t(maxSize) || height > uint32_t(maxSize))
+    return nullptr;
+  const uint32_t full = FullChain(width, height);
+  if (levels == 0 || levels > full) levels = full;
+
+  std::unique_ptr<GLTexture> texture(new GLTexture(std::move(link), format));
+  GLDevice* device = texture->link_->device;
+  glGenTextures(1, &texture->name_);
+  device->EditTexture(texture->name_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+  if (format == Format::kX8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+  texture->levels_.resize(levels);
+  uint32_t w = width, h = height;
+  for (uint32_t level = 0; level < levels; ++level) {
+    texture->levels_[level].width = w;
+    texture->levels_[level].height = h;
+    glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    w = std::max(1u, w / 2);
+    h = std::max(1u, h / 2);
+  }
+  // A level GL could not allocate has no size (asked without taking the
+  // error flag, which belongs to whoever reads it). The destructor deletes
+  // the name.
+  GLint allocated = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &allocated);
+  if (uint32_t(allocated) != width) return nullptr;
+  return texture;
+}
+
+GLTexture::~GLTexture() {
+  if (GLDevice* device = link_ ? link_->device : nullptr) {
+    device->ForgetTexture(this);
+    device->DeleteTexture(name_);
+  }
+}
+
+SurfaceDesc GLTexture::GetLevelDesc(uint32_t level) const {
+  if (level >= levels_.size()) return SurfaceDesc{};
+  return SurfaceDesc{format_, levels_[level].width, levels_[level].height};
+}
+
+Result GLTexture::LockRect(uint32_t level, LockedRect* out, bool readOnly) {
+  GLDevice* device = link_->device;
+  if (!device || !out || level >= levels_.size() || levels_[level].locked) return kFail;
+  Level& l = levels_[level];
+  if (l.texels.empty()) {
+    // First lock: fetch what GL holds (a decoded file, derived mip levels),
+    // with what was written since the last draw uploaded first.
+    UploadWrittenLevels();
+    try {
+      l.texels.resize(size_t(l.width) * l.height);
+    } catch (const std::bad_alloc&) {
+      return kFail;
+    }
+    device->EditTexture(name_);
+    glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+  }
+  l.locked = true;
+  l.readOnly = readOnly;
+  out->pitch = int32_t(l.width * 4);
+  out->bits = l.texels.data();
+  return kOk;
+}
+
+Result GLTexture::UnlockRect(uint32_t level) {
+  GLDevice* device = link_->device;
+  if (!device || level >= levels_.size() || !levels_[level].locked) return kFail;
+  Level& l = levels_[level];
+  l.locked = false;
+  if (l.readOnly) return kOk;
+  l.written = true;
+  l.pending = true;
+  return kOk;
+}
+
+void GLTexture::UploadWrittenLevels() {
+  bool topUploaded = false;
+  for (size_t level = 0; level < levels_.size(); ++level) {
+    Level& l = levels_[level];
+    if (!l.pending || l.locked) continue;
+    link_->device->EditTexture(name_);
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+    l.pending = false;
+    topUploaded = topUploaded || level == 0;
+  }
+  // A program that fills only the top level still gets usable mip levels
+  // (otherwise minified draws would sample undefined texels); once it
+  // writes lower levels itself, they are left as written.
+  if (topUploaded) {
+    const bool lowerWritten = std::any_of(levels_.begin() + 1, levels_.end(),
+                                          [](const Level& other) { return other.written; });
+    if (!lowerWritten) GenerateLowerLevels();
+  }
+}
+
+void GLTexture::GenerateLowerLevels() {
+  if (levels_.size() < 2) return;
+  link_->device->EditTexture(name_);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  // CPU copies of the lower levels are stale now; the next lock reads GL.
+  for (size_t level = 1; level < levels_.size(); ++level)
+    if (!levels_[level].locked) std::vector<uint32_t>().swap(levels_[level].texels);
+}
+
+void GLTexture::UploadImage(const uint32_t* argb) {
+  Level& top = levels_[0];
+  link_->device->EditTexture(name_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(top.width), GLsizei(top.height), GL_RGBA,
+                  GL_UNSIGNED_BYTE, argb);
+  std::vector<uint32_t>().swap(top.texels);
+  GenerateLowerLevels();
+}
+
+// ---------------------------------------------------------------------------
+// GLVertexBuffer
+
+GLVertexBuffer::GLVertexBuffer(std::shared_ptr<GLDeviceLink> link, uint32_t fvf)
+    : link_(std::move(link)), fvf_(fvf) {}
+
+std::unique_ptr<GLVertexBuffer> GLVertexBuffer::Create(std::shared_ptr<GLDeviceLink> link,
+                                                       uint32_t bytes, uint32_t fvf) {
+  if (!link || !link->device || bytes == 0 || bytes > GLDevice::kMaxVertexBytes) return nullptr;
+  std::unique_ptr<GLVertexBuffer> buffer(new GLVertexBuffer(std::move(link), fvf));
+  try {
+    buffer->data_.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  glGenBuffers(1, &buffer->name_);
+  buffer->link_->device->BindArrayBuffer(buffer->name_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), buffer->data_.data(), GL_STATIC_DRAW);
+  GLint allocated = 0;  // as for textures: storage GL could not allocate has no size
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &allocated);
+  if (uint32_t(allocated) != bytes) return nullptr;  // the destructor deletes the name
+  return buffer;
+}
+
+GLVertexBuffer::~GLVertexBuffer() {
+  if (GLDevice* device = link_ ? link_->device : nullptr) {
+    device->ForgetVertexBuffer(this);
+    if (device->gl_.arrayBuffer == name_) device->gl_.arrayBuffer = 0;
+    if (device->gl_.attribBuffer == name_) device->gl_.attribBuffer = ~0u;
+    glDeleteBuffers(1, &name_);
+  }
+}
+
+Result GLVertexBuffer::Lock(void** data, bool readOnly) {
+  if (!link_->device || !data || locked_) return kFail;
+  locked_ = true;
+  readOnly_ = readOnly;
+  *data = data_.data();
+  return kOk;
+}
+
+Result GLVertexBuffer::Unlock() {
+  GLDevice* device = link_->device;
+  if (!device || !locked_) return kFail;
+  locked_ = false;
+  if (readOnly_) return kOk;
+  device->BindArrayBuffer(name_);
+  // Orphan the old storage so an upload never waits for draws still using it.
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_STATIC_DRAW);
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Device entry points
+
+std::unique_ptr<Texture> GLDevice::CreateTexture(uint32_t width, uint32_t height,
+                                                 uint32_t levels, Format format, Pool) {
+  return GLTexture::Create(link_, width, height, levels, format);
+}
+
+std::unique_ptr<Texture> GLDevice::CreateTextureFromFile(const std::string& path, Pool) {
+  Image image;
+  if (!DecodeImageFile(path, &image)) return nullptr;
+  auto texture = GLTexture::Create(link_, image.width, image.height, 0, Format::kA8R8G8B8);
+  if (!texture) return nullptr;
+  texture->UploadImage(image.argb.data());
+  return texture;
+}
+
+std::unique_ptr<VertexBuffer> GLDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf, Pool) {
+  return GLVertexBuffer::Create(link_, bytes, fvf);
+}
+
+}  // namespace Orka::Platform

@@ -1,0 +1,46 @@
+// Screen-space polylines.
+#include "platform/gl/gl_line.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+
+namespace Orka::Platform {
+
+Result GLLine::SetWidth(float width) {
+  if (!(width > 0.0f)) return kFail;
+  width_ = width;
+  return kOk;
+}
+
+Result GLLine::Draw(const LinePoint* points, uint32_t count, Color color) {
+  GLDevice* device = link_->device;
+  if (!device || (!points && count)) return kFail;
+  if (count < 2) return kOk;
+  vertices_.clear();
+  if (width_ <= 1.0f) {
+    for (uint32_t i = 0; i < count; ++i)
+      vertices_.push_back(ScreenVertex{points[i].x, points[i].y, 0.0f, 1.0f, color, 0.0f, 0.0f});
+    return device->DrawOverlay(GL_LINE_STRIP, vertices_.data(), count, device->whiteTexture_);
+  }
+  const float half = width_ * 0.5f;
+  for (uint32_t i = 0; i + 1 < count; ++i) {
+    const LinePoint& p = points[i];
+    const LinePoint& q = points[i + 1];
+    const float dx = q.x - p.x, dy = q.y - p.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0f) continue;
+    const float nx = -dy / length * half, ny = dx / length * half;
+    const ScreenVertex a{p.x + nx, p.y + ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
+        b{q.x + nx, q.y + ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
+        c{q.x - nx, q.y - ny, 0.0f, 1.0f, color, 0.0f, 0.0f},
+        d{p.x - nx, p.y - ny, 0.0f, 1.0f, color, 0.0f, 0.0f};
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+  }
+  return device->DrawOverlay(GL_TRIANGLES, vertices_.data(), uint32_t(vertices_.size()),
+                             device->whiteTexture_);
+}
+
+std::unique_ptr<Line> GLDevice::CreateLine() { return std::make_unique<GLLine>(link_); }
+
+}  // namespace Orka::Platform

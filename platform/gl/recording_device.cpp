@@ -1,0 +1,961 @@
+// The recording device: device state in memory and a log of every call.
+//
+// [SECTION] journal (state shared by the device and its resources)
+// [SECTION] recorded calls
+// [SECTION] textures, vertex buffers
+// [SECTION] effects, fonts, lines
+// [SECTION] device
+#include "platform/gl/recording_device.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/image/image_file.h"
+
+namespace Orka::Platform {
+
+// ---------------------------------------------------------------------------
+// [SECTION] journal
+// ---------------------------------------------------------------------------
+
+struct RecordingJournal {
+  struct Stream {
+    VertexBuffer* buffer = nullptr;
+    uint32_t offset = 0;
+    uint32_t stride = 0;
+  };
+
+  std::vector<RecordedCall> calls;
+  std::map<CallKind, Result> failures;
+
+  std::map<RenderState, uint32_t> renderStates;
+  Viewport viewport;
+  PixelRect scissorRect;
+  Matrix world = Matrix::Identity();
+  Matrix view = Matrix::Identity();
+  Matrix projection = Matrix::Identity();
+  Texture* textures[RecordingDevice::kStages] = {};
+  uint32_t fvf = 0;
+  Stream streams[RecordingDevice::kStreams];
+  bool inScene = false;
+  bool cursorShown = true;
+
+  uint32_t backBufferWidth = 0, backBufferHeight = 0;
+  std::vector<uint32_t> backBuffer;
+
+  const Effect* activeEffect = nullptr;
+  int32_t activePass = -1;
+
+  std::vector<EffectTechnique> effectTechniques;
+  uint32_t effectPasses = 1;
+
+  int liveTextures = 0, liveVertexBuffers = 0, liveEffects = 0, liveFonts = 0, liveLines = 0;
+
+  RecordingJournal() {
+    renderStates = {
+        {RenderState::kZEnable, 1},
+        {RenderState::kZWriteEnable, 1},
+        {RenderState::kSrcBlend, kBlendOne},
+        {RenderState::kDestBlend, kBlendZero},
+        {RenderState::kCullMode, kCullCCW},
+        {RenderState::kAlphaBlendEnable, 0},
+        {RenderState::kLighting, 1},
+        {RenderState::kScissorTestEnable, 0},
+        {RenderState::kBlendFactor, 0xFFFFFFFF},
+    };
+  }
+
+  Result FailureFor(CallKind kind) const {
+    auto it = failures.find(kind);
+    return it == failures.end() ? kOk : it->second;
+  }
+
+  RecordedCall& Record(CallKind kind, Result result, const void* object = nullptr) {
+    RecordedCall& call = calls.emplace_back();
+    call.kind = kind;
+    call.result = result;
+    call.object = object;
+    return call;
+  }
+
+  uint32_t State(RenderState state) const {
+    auto it = renderStates.find(state);
+    return it == renderStates.end() ? 0 : it->second;
+  }
+
+  DrawState Snapshot() const {
+    DrawState s;
+    s.alphaBlendEnable = State(RenderState::kAlphaBlendEnable) != 0;
+    s.srcBlend = State(RenderState::kSrcBlend);
+    s.destBlend = State(RenderState::kDestBlend);
+    s.blendFactor = State(RenderState::kBlendFactor);
+    s.zEnable = State(RenderState::kZEnable) != 0;
+    s.zWriteEnable = State(RenderState::kZWriteEnable) != 0;
+    s.cullMode = State(RenderState::kCullMode);
+    s.lighting = State(RenderState::kLighting) != 0;
+    s.scissorTestEnable = State(RenderState::kScissorTestEnable) != 0;
+    s.scissorRect = scissorRect;
+    s.viewport = viewport;
+    s.world = world;
+    s.view = view;
+    s.projection = projection;
+    s.texture0 = textures[0];
+    s.fvf = fvf;
+    s.effect = activeEffect;
+    s.pass = activePass;
+    s.inScene = inScene;
+    return s;
+  }
+
+  void ResizeBackBuffer(uint32_t width, uint32_t height) {
+    backBufferWidth = width;
+    backBufferHeight = height;
+    backBuffer.assign(static_cast<size_t>(width) * height, 0);
+    viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
+    scissorRect = PixelRect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+  }
+
+  // Forget a resource that goes away, so no later draw reads freed memory.
+  void Unbind(const Texture* texture) {
+    for (auto& slot : textures)
+      if (slot == texture) slot = nullptr;
+  }
+  void Unbind(const VertexBuffer* buffer) {
+    for (auto& stream : streams)
+      if (stream.buffer == buffer) stream = Stream{};
+  }
+  void Unbind(const Effect* effect) {
+    if (activeEffect == effect) {
+      activeEffect = nullptr;
+      activePass = -1;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// [SECTION] recorded calls
+// ---------------------------------------------------------------------------
+
+const char* CallKindName(CallKind kind) {
+  switch (kind) {
+    case CallKind::kClear: return "Clear";
+    case CallKind::kBeginScene: return "BeginScene";
+    case CallKind::kEndScene: return "EndScene";
+    case CallKind::kSetViewport: return "SetViewport";
+    case CallKind::kReadBackBuffer: return "ReadBackBuffer";
+    case CallKind::kShowCursor: return "ShowCursor";
+    case CallKind::kSetRenderState: return "SetRenderState";
+    case CallKind::kSetScissorRect: return "SetScissorRect";
+    case CallKind::kSetTransform: return "SetTransform";
+    case CallKind::kCreateTexture: return "CreateTexture";
+    case CallKind::kCreateTextureFromFile: return "CreateTextureFromFile";
+    case CallKind::kCreateVertexBuffer: return "CreateVertexBuffer";
+    case CallKind::kCreateEffectFromFile: return "CreateEffectFromFile";
+    case CallKind::kCreateFont: return "CreateFont";
+    case CallKind::kCreateLine: return "CreateLine";
+    case CallKind::kSetTexture: return "SetTexture";
+    case CallKind::kSetFvf: return "SetFvf";
+    case CallKind::kSetStreamSource: return "SetStreamSource";
+    case CallKind::kDrawPrimitive: return "DrawPrimitive";
+    case CallKind::kDrawPrimitiveUP: return "DrawPrimitiveUP";
+    case CallKind::kTextureLock: return "TextureLock";
+    case CallKind::kTextureUnlock: return "TextureUnlock";
+    case CallKind::kReleaseTexture: return "ReleaseTexture";
+    case CallKind::kVertexBufferLock: return "VertexBufferLock";
+    case CallKind::kVertexBufferUnlock: return "VertexBufferUnlock";
+    case CallKind::kReleaseVertexBuffer: return "ReleaseVertexBuffer";
+    case CallKind::kEffectSetTechnique: return "EffectSetTechnique";
+    case CallKind::kEffectBegin: return "EffectBegin";
+    case CallKind::kEffectBeginPass: return "EffectBeginPass";
+    case CallKind::kEffectEndPass: return "EffectEndPass";
+    case CallKind::kEffectEnd: return "EffectEnd";
+    case CallKind::kEffectSetMatrix: return "EffectSetMatrix";
+    case CallKind::kEffectSetVector: return "EffectSetVector";
+    case CallKind::kEffectSetTexture: return "EffectSetTexture";
+    case CallKind::kEffectLost: return "EffectLost";
+    case CallKind::kEffectReset: return "EffectReset";
+    case CallKind::kReleaseEffect: return "ReleaseEffect";
+    case CallKind::kFontDrawText: return "FontDrawText";
+    case CallKind::kFontLost: return "FontLost";
+    case CallKind::kFontReset: return "FontReset";
+    case CallKind::kReleaseFont: return "ReleaseFont";
+    case CallKind::kLineSetWidth: return "LineSetWidth";
+    case CallKind::kLineBegin: return "LineBegin";
+    case CallKind::kLineDraw: return "LineDraw";
+    case CallKind::kLineEnd: return "LineEnd";
+    case CallKind::kLineLost: return "LineLost";
+    case CallKind::kLineReset: return "LineReset";
+    case CallKind::kReleaseLine: return "ReleaseLine";
+  }
+  return "?";
+}
+
+namespace {
+
+template <typename V>
+std::vector<V> VerticesAs(const RecordedCall& call) {
+  std::vector<V> out;
+  if (call.stride != sizeof(V)) return out;
+  out.resize(call.vertices.size() / sizeof(V));
+  if (!out.empty()) std::memcpy(out.data(), call.vertices.data(), out.size() * sizeof(V));
+  return out;
+}
+
+uint32_t FullMipCount(uint32_t width, uint32_t height) {
+  uint32_t levels = 1;
+  for (uint32_t size = std::max(width, height); size > 1; size >>= 1) ++levels;
+  return levels;
+}
+
+// Fills each level below the first with the 2x2 box average of the one above.
+void BuildMips(RecordingTexture* texture) {
+  for (uint32_t level = 1; level < texture->GetLevelCount(); ++level) {
+    const SurfaceDesc above = texture->GetLevelDesc(level - 1);
+    const SurfaceDesc here = texture->GetLevelDesc(level);
+    const std::vector<uint32_t>& src = texture->Texels(level - 1);
+    std::vector<uint32_t>& dst = *texture->MutableTexels(level);
+    for (uint32_t y = 0; y < here.height; ++y) {
+      for (uint32_t x = 0; x < here.width; ++x) {
+        uint32_t sum[4] = {0, 0, 0, 0};
+        for (uint32_t dy = 0; dy < 2; ++dy) {
+          for (uint32_t dx = 0; dx < 2; ++dx) {
+            const uint32_t sx = std::min(above.width - 1, 2 * x + dx);
+            const uint32_t sy = std::min(above.height - 1, 2 * y + dy);
+            const uint32_t texel = src[static_cast<size_t>(sy) * above.width + sx];
+            for (int c = 0; c < 4; ++c) sum[c] += (texel >> (8 * c)) & 0xFF;
+          }
+        }
+        uint32_t texel = 0;
+        for (int c = 0; c < 4; ++c) texel |= ((sum[c] + 2) / 4) << (8 * c);
+        dst[static_cast<size_t>(y) * here.width + x] = texel;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<ScreenVertex> RecordedCall::ScreenVertices() const {
+  return VerticesAs<ScreenVertex>(*this);
+}
+std::vector<SceneVertex> RecordedCall::SceneVertices() const {
+  return VerticesAs<SceneVertex>(*this);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] textures, vertex buffers
+// ---------------------------------------------------------------------------
+
+RecordingTexture::RecordingTexture(std::shared_ptr<RecordingJournal> journal, uint32_t width,
+                                   uint32_t height, uint32_t levels, Format format, Pool pool)
+    : journal_(std::move(journal)), format_(format), pool_(pool) {
+  const uint32_t full = FullMipCount(width, height);
+  const uint32_t count = levels == 0 ? full : std::min(levels, full);
+  for (uint32_t i = 0; i < count; ++i) {
+    Level level;
+    level.width = std::max(1u, width >> i);
+    level.height = std::max(1u, height >> i);
+    level.texels.assign(static_cast<size_t>(level.width) * level.height, 0);
+    levels_.push_back(std::move(level));
+  }
+  ++journal_->liveTextures;
+}
+
+RecordingTexture::~RecordingTexture() {
+  journal_->Unbind(this);
+  --journal_->liveTextures;
+  journal_->Record(CallKind::kReleaseTexture, kOk, this).texture = this;
+}
+
+SurfaceDesc RecordingTexture::GetLevelDesc(uint32_t level) const {
+  if (level >= levels_.size()) return SurfaceDesc{};
+  return SurfaceDesc{format_, levels_[level].width, levels_[level].height};
+}
+
+uint32_t RecordingTexture::GetLevelCount() const { return static_cast<uint32_t>(levels_.size()); }
+
+Result RecordingTexture::LockRect(uint32_t level, LockedRect* out, bool readOnly) {
+  Result result = kOk;
+  if (level >= levels_.size() || out == nullptr || levels_[level].locked) {
+    result = kFail;
+  } else {
+    levels_[level].locked = true;
+    out->pitch = static_cast<int32_t>(levels_[level].width * 4);
+    out->bits = levels_[level].texels.data();
+  }
+  RecordedCall& call = journal_->Record(CallKind::kTextureLock, result, this);
+  call.texture = this;
+  call.stage = level;
+  call.readOnly = readOnly;
+  return result;
+}
+
+Result RecordingTexture::UnlockRect(uint32_t level) {
+  Result result = kOk;
+  if (level >= levels_.size() || !levels_[level].locked)
+    result = kFail;
+  else
+    levels_[level].locked = false;
+  RecordedCall& call = journal_->Record(CallKind::kTextureUnlock, result, this);
+  call.texture = this;
+  call.stage = level;
+  return result;
+}
+
+const std::vector<uint32_t>& RecordingTexture::Texels(uint32_t level) const {
+  static const std::vector<uint32_t> kNone;
+  return level < levels_.size() ? levels_[level].texels : kNone;
+}
+
+std::vector<uint32_t>* RecordingTexture::MutableTexels(uint32_t level) {
+  return level < levels_.size() ? &levels_[level].texels : nullptr;
+}
+
+bool RecordingTexture::IsLocked(uint32_t level) const {
+  return level < levels_.size() && levels_[level].locked;
+}
+
+RecordingVertexBuffer::RecordingVertexBuffer(std::shared_ptr<RecordingJournal> journal,
+                                             uint32_t bytes, uint32_t fvf, Pool pool)
+    : journal_(std::move(journal)), bytes_(bytes, 0), fvf_(fvf), pool_(pool) {
+  ++journal_->liveVertexBuffers;
+}
+
+RecordingVertexBuffer::~RecordingVertexBuffer() {
+  journal_->Unbind(this);
+  --journal_->liveVertexBuffers;
+  journal_->Record(CallKind::kReleaseVertexBuffer, kOk, this).buffer = this;
+}
+
+uint32_t RecordingVertexBuffer::GetSize() const { return static_cast<uint32_t>(bytes_.size()); }
+uint32_t RecordingVertexBuffer::GetFvf() const { return fvf_; }
+
+Result RecordingVertexBuffer::Lock(void** data, bool readOnly) {
+  Result result = kOk;
+  if (data == nullptr) {
+    result = kFail;
+  } else {
+    *data = bytes_.data();
+    ++lockCount_;
+  }
+  RecordedCall& call = journal_->Record(CallKind::kVertexBufferLock, result, this);
+  call.buffer = this;
+  call.readOnly = readOnly;
+  return result;
+}
+
+Result RecordingVertexBuffer::Unlock() {
+  Result result = kOk;
+  if (lockCount_ == 0)
+    result = kFail;
+  else
+    --lockCount_;
+  journal_->Record(CallKind::kVertexBufferUnlock, result, this).buffer = this;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] effects, fonts, lines
+// ---------------------------------------------------------------------------
+
+RecordingEffect::RecordingEffect(std::shared_ptr<RecordingJournal> journal, std::string path,
+                                 std::vector<EffectTechnique> techniques, uint32_t defaultPasses)
+    : journal_(std::move(journal)),
+      path_(std::move(path)),
+      techniques_(std::move(techniques)),
+      defaultPasses_(defaultPasses) {
+  if (!techniques_.empty()) technique_ = techniques_.front().name;
+  ++journal_->liveEffects;
+}
+
+RecordingEffect::~RecordingEffect() {
+  journal_->Unbind(this);
+  --journal_->liveEffects;
+  journal_->Record(CallKind::kReleaseEffect, kOk, this);
+}
+
+RecordedCall& RecordingEffect::Record(CallKind kind, Result result) {
+  return journal_->Record(kind, result, this);
+}
+
+void RecordingEffect::SetTechniques(std::vector<EffectTechnique> techniques,
+                                    uint32_t defaultPasses) {
+  techniques_ = std::move(techniques);
+  defaultPasses_ = defaultPasses;
+  technique_ = techniques_.empty() ? std::string() : techniques_.front().name;
+}
+
+uint32_t RecordingEffect::PassCount() const {
+  for (const auto& t : techniques_)
+    if (t.name == technique_) return t.passes;
+  return defaultPasses_;
+}
+
+Result RecordingEffect::SetTechnique(const std::string& name) {
+  Result result = kOk;
+  if (!techniques_.empty() &&
+      std::none_of(techniques_.begin(), techniques_.end(),
+                   [&](const EffectTechnique& t) { return t.name == name; })) {
+    result = kFail;
+  } else {
+    technique_ = name;
+  }
+  Record(CallKind::kEffectSetTechnique, result).name = name;
+  return result;
+}
+
+Result RecordingEffect::Begin(uint32_t* passes) {
+  Result result = begun_ ? kFail : kOk;
+  const uint32_t count = PassCount();
+  if (Succeeded(result)) {
+    begun_ = true;
+    if (passes) *passes = count;
+  }
+  RecordedCall& call = Record(CallKind::kEffectBegin, result);
+  call.name = technique_;
+  call.pass = count;
+  return result;
+}
+
+Result RecordingEffect::BeginPass(uint32_t pass) {
+  Result result = (!begun_ || pass_ >= 0 || pass >= PassCount()) ? kFail : kOk;
+  if (Succeeded(result)) {
+    pass_ = static_cast<int32_t>(pass);
+    journal_->activeEffect = this;
+    journal_->activePass = pass_;
+  }
+  RecordedCall& call = Record(CallKind::kEffectBeginPass, result);
+  call.name = technique_;
+  call.pass = pass;
+  return result;
+}
+
+Result RecordingEffect::EndPass() {
+  Result result = pass_ < 0 ? kFail : kOk;
+  RecordedCall& call = Record(CallKind::kEffectEndPass, result);
+  call.pass = static_cast<uint32_t>(std::max(pass_, 0));
+  pass_ = -1;
+  journal_->Unbind(this);
+  return result;
+}
+
+Result RecordingEffect::End() {
+  Result result = begun_ ? kOk : kFail;
+  begun_ = false;
+  pass_ = -1;
+  journal_->Unbind(this);
+  Record(CallKind::kEffectEnd, result);
+  return result;
+}
+
+Result RecordingEffect::SetMatrix(const std::string& name, const Matrix& value) {
+  matrices_[name] = value;
+  RecordedCall& call = Record(CallKind::kEffectSetMatrix, kOk);
+  call.name = name;
+  call.matrix = value;
+  return kOk;
+}
+
+Result RecordingEffect::SetVector(const std::string& name, const Vector4& value) {
+  vectors_[name] = value;
+  RecordedCall& call = Record(CallKind::kEffectSetVector, kOk);
+  call.name = name;
+  call.vector = value;
+  return kOk;
+}
+
+Result RecordingEffect::SetTexture(const std::string& name, Texture* texture) {
+  textures_[name] = texture;
+  RecordedCall& call = Record(CallKind::kEffectSetTexture, kOk);
+  call.name = name;
+  call.texture = texture;
+  return kOk;
+}
+
+void RecordingEffect::OnLostDevice() { Record(CallKind::kEffectLost, kOk); }
+void RecordingEffect::OnResetDevice() { Record(CallKind::kEffectReset, kOk); }
+
+const Matrix* RecordingEffect::GetMatrix(const std::string& name) const {
+  auto it = matrices_.find(name);
+  return it == matrices_.end() ? nullptr : &it->second;
+}
+
+const Vector4* RecordingEffect::GetVector(const std::string& name) const {
+  auto it = vectors_.find(name);
+  return it == vectors_.end() ? nullptr : &it->second;
+}
+
+const Texture* RecordingEffect::GetTexture(const std::string& name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? nullptr : it->second;
+}
+
+bool RecordingEffect::HasTexture(const std::string& name) const {
+  return textures_.count(name) != 0;
+}
+
+RecordingFont::RecordingFont(std::shared_ptr<RecordingJournal> journal, FontDesc desc)
+    : journal_(std::move(journal)), desc_(std::move(desc)) {
+  ++journal_->liveFonts;
+}
+
+RecordingFont::~RecordingFont() {
+  --journal_->liveFonts;
+  journal_->Record(CallKind::kReleaseFont, kOk, this);
+}
+
+int32_t RecordingFont::DrawText(const std::string& text, const PixelRect& rect, uint32_t flags,
+                                Color color) {
+  RecordedCall& call = journal_->Record(CallKind::kFontDrawText, kOk, this);
+  call.text = text;
+  call.rect = rect;
+  call.textFlags = flags;
+  call.color = color;
+  call.font = desc_;
+  if (text.empty()) return 0;
+  const int32_t lineHeight = desc_.height < 0 ? -desc_.height : (desc_.height > 0 ? desc_.height : 16);
+  const int32_t lines = 1 + static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
+  return lineHeight * lines;
+}
+
+void RecordingFont::OnLostDevice() { journal_->Record(CallKind::kFontLost, kOk, this); }
+void RecordingFont::OnResetDevice() { journal_->Record(CallKind::kFontReset, kOk, this); }
+
+RecordingLine::RecordingLine(std::shared_ptr<RecordingJournal> journal)
+    : journal_(std::move(journal)) {
+  ++journal_->liveLines;
+}
+
+RecordingLine::~RecordingLine() {
+  --journal_->liveLines;
+  journal_->Record(CallKind::kReleaseLine, kOk, this);
+}
+
+Result RecordingLine::SetWidth(float width) {
+  const Result result = width > 0.0f ? kOk : kFail;
+  if (Succeeded(result)) width_ = width;
+  journal_->Record(CallKind::kLineSetWidth, result, this).lineWidth = width;
+  return result;
+}
+
+Result RecordingLine::Begin() {
+  const Result result = begun_ ? kFail : kOk;
+  begun_ = true;
+  journal_->Record(CallKind::kLineBegin, result, this);
+  return result;
+}
+
+Result RecordingLine::Draw(const LinePoint* points, uint32_t count, Color color) {
+  const Result result = (points == nullptr && count > 0) ? kFail : kOk;
+  RecordedCall& call = journal_->Record(CallKind::kLineDraw, result, this);
+  if (Succeeded(result)) call.points.assign(points, points + count);
+  call.color = color;
+  call.lineWidth = width_;
+  return result;
+}
+
+Result RecordingLine::End() {
+  const Result result = begun_ ? kOk : kFail;
+  begun_ = false;
+  journal_->Record(CallKind::kLineEnd, result, this);
+  return result;
+}
+
+void RecordingLine::OnLostDevice() { journal_->Record(CallKind::kLineLost, kOk, this); }
+void RecordingLine::OnResetDevice() { journal_->Record(CallKind::kLineReset, kOk, this); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] device
+// ---------------------------------------------------------------------------
+
+RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHeight)
+    : journal_(std::make_shared<RecordingJournal>()) {
+  journal_->ResizeBackBuffer(backBufferWidth, backBufferHeight);
+}
+
+RecordingDevice::~RecordingDevice() = default;
+
+RecordedCall& RecordingDevice::Record(CallKind kind, Result result) {
+  return journal_->Record(kind, result);
+}
+
+Result RecordingDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
+  const Result result = journal_->FailureFor(CallKind::kClear);
+  if (Succeeded(result) && (flags & kClearTarget)) {
+    const RecordingJournal& j = *journal_;
+    int64_t left = j.viewport.x, top = j.viewport.y;
+    int64_t right = left + j.viewport.width, bottom = top + j.viewport.height;
+    if (j.State(RenderState::kScissorTestEnable)) {
+      left = std::max<int64_t>(left, j.scissorRect.left);
+      top = std::max<int64_t>(top, j.scissorRect.top);
+      right = std::min<int64_t>(right, j.scissorRect.right);
+      bottom = std::min<int64_t>(bottom, j.scissorRect.bottom);
+    }
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, j.backBufferWidth);
+    bottom = std::min<int64_t>(bottom, j.backBufferHeight);
+    for (int64_t y = top; y < bottom; ++y)
+      for (int64_t x = left; x < right; ++x)
+        journal_->backBuffer[static_cast<size_t>(y * j.backBufferWidth + x)] = color;
+  }
+  RecordedCall& call = Record(CallKind::kClear, result);
+  call.clearFlags = flags;
+  call.color = color;
+  call.z = z;
+  call.stencil = stencil;
+  call.viewport = journal_->viewport;
+  return result;
+}
+
+Result RecordingDevice::BeginScene() {
+  Result result = journal_->FailureFor(CallKind::kBeginScene);
+  if (Succeeded(result) && journal_->inScene) result = kFail;
+  if (Succeeded(result)) journal_->inScene = true;
+  Record(CallKind::kBeginScene, result);
+  return result;
+}
+
+Result RecordingDevice::EndScene() {
+  Result result = journal_->FailureFor(CallKind::kEndScene);
+  if (Succeeded(result) && !journal_->inScene) result = kFail;
+  if (Succeeded(result)) journal_->inScene = false;
+  Record(CallKind::kEndScene, result);
+  return result;
+}
+
+Result RecordingDevice::SetViewport(const Viewport& viewport) {
+  Result result = journal_->FailureFor(CallKind::kSetViewport);
+  const uint64_t right = uint64_t{viewport.x} + viewport.width;
+  const uint64_t bottom = uint64_t{viewport.y} + viewport.height;
+  if (right > journal_->backBufferWidth || bottom > journal_->backBufferHeight) result = kFail;
+  if (Succeeded(result)) journal_->viewport = viewport;
+  Record(CallKind::kSetViewport, result).viewport = viewport;
+  return result;
+}
+
+Viewport RecordingDevice::GetViewport() const { return journal_->viewport; }
+
+SurfaceDesc RecordingDevice::GetBackBufferDesc() const {
+  return SurfaceDesc{Format::kX8R8G8B8, journal_->backBufferWidth, journal_->backBufferHeight};
+}
+
+Result RecordingDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
+  Result result = journal_->FailureFor(CallKind::kReadBackBuffer);
+  if (argb == nullptr) result = kFail;
+  if (Succeeded(result)) *argb = journal_->backBuffer;
+  Record(CallKind::kReadBackBuffer, result);
+  return result;
+}
+
+void RecordingDevice::ShowCursor(bool show) {
+  journal_->cursorShown = show;
+  Record(CallKind::kShowCursor, kOk).show = show;
+}
+
+Result RecordingDevice::SetRenderState(RenderState state, uint32_t value) {
+  const Result result = journal_->FailureFor(CallKind::kSetRenderState);
+  if (Succeeded(result)) journal_->renderStates[state] = value;
+  RecordedCall& call = Record(CallKind::kSetRenderState, result);
+  call.state = state;
+  call.value = value;
+  return result;
+}
+
+uint32_t RecordingDevice::GetRenderState(RenderState state) const {
+  return journal_->State(state);
+}
+
+Result RecordingDevice::SetScissorRect(const PixelRect& rect) {
+  const Result result = journal_->FailureFor(CallKind::kSetScissorRect);
+  if (Succeeded(result)) journal_->scissorRect = rect;
+  Record(CallKind::kSetScissorRect, result).rect = rect;
+  return result;
+}
+
+Result RecordingDevice::SetTransform(TransformKind kind, const Matrix& matrix) {
+  Result result = journal_->FailureFor(CallKind::kSetTransform);
+  if (Succeeded(result)) {
+    switch (kind) {
+      case TransformKind::kWorld: journal_->world = matrix; break;
+      case TransformKind::kView: journal_->view = matrix; break;
+      case TransformKind::kProjection: journal_->projection = matrix; break;
+      default: result = kFail; break;
+    }
+  }
+  RecordedCall& call = Record(CallKind::kSetTransform, result);
+  call.transform = kind;
+  call.matrix = matrix;
+  return result;
+}
+
+Matrix RecordingDevice::GetTransform(TransformKind kind) const {
+  switch (kind) {
+    case TransformKind::kWorld: return journal_->world;
+    case TransformKind::kView: return journal_->view;
+    case TransformKind::kProjection: return journal_->projection;
+  }
+  return Matrix::Identity();
+}
+
+std::unique_ptr<Texture> RecordingDevice::CreateTexture(uint32_t width, uint32_t height,
+                                                        uint32_t levels, Format format,
+                                                        Pool pool) {
+  Result result = journal_->FailureFor(CallKind::kCreateTexture);
+  if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
+      format == Format::kUnknown)
+    result = kFail;
+  std::unique_ptr<Texture> texture;
+  if (Succeeded(result))
+    texture = std::make_unique<RecordingTexture>(journal_, width, height, levels, format, pool);
+  RecordedCall& call = Record(CallKind::kCreateTexture, result);
+  call.object = texture.get();
+  call.texture = texture.get();
+  call.width = width;
+  call.height = height;
+  call.levels = levels;
+  call.format = format;
+  call.pool = pool;
+  return texture;
+}
+
+std::unique_ptr<Texture> RecordingDevice::CreateTextureFromFile(const std::string& path,
+                                                                Pool pool) {
+  Result result = journal_->FailureFor(CallKind::kCreateTextureFromFile);
+  Image image;
+  if (Succeeded(result) &&
+      (!DecodeImageFile(path, &image) || image.width == 0 || image.height == 0 ||
+       image.width > kMaxTextureSize || image.height > kMaxTextureSize ||
+       image.argb.size() != static_cast<size_t>(image.width) * image.height))
+    result = kFail;
+  std::unique_ptr<RecordingTexture> texture;
+  if (Succeeded(result)) {
+    texture = std::make_unique<RecordingTexture>(journal_, image.width, image.height, 0,
+                                                 Format::kA8R8G8B8, pool);
+    *texture->MutableTexels(0) = std::move(image.argb);
+    BuildMips(texture.get());
+  }
+  RecordedCall& call = Record(CallKind::kCreateTextureFromFile, result);
+  call.object = texture.get();
+  call.texture = texture.get();
+  call.path = path;
+  call.pool = pool;
+  if (texture) {
+    call.width = texture->GetLevelDesc(0).width;
+    call.height = texture->GetLevelDesc(0).height;
+    call.levels = texture->GetLevelCount();
+    call.format = Format::kA8R8G8B8;
+  }
+  return texture;
+}
+
+std::unique_ptr<VertexBuffer> RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf,
+                                                                  Pool pool) {
+  Result result = journal_->FailureFor(CallKind::kCreateVertexBuffer);
+  if (bytes == 0) result = kFail;
+  std::unique_ptr<VertexBuffer> buffer;
+  if (Succeeded(result)) buffer = std::make_unique<RecordingVertexBuffer>(journal_, bytes, fvf, pool);
+  RecordedCall& call = Record(CallKind::kCreateVertexBuffer, result);
+  call.object = buffer.get();
+  call.buffer = buffer.get();
+  call.bytes = bytes;
+  call.fvf = fvf;
+  call.pool = pool;
+  return buffer;
+}
+
+std::unique_ptr<Effect> RecordingDevice::CreateEffectFromFile(const std::string& path,
+                                                              std::string* errors) {
+  Result result = journal_->FailureFor(CallKind::kCreateEffectFromFile);
+  std::string log;
+  std::error_code ec;
+  if (!Succeeded(result)) {
+    log = path + ": effect creation failed\n";
+  } else if (!std::filesystem::is_regular_file(path, ec)) {
+    result = kFail;
+    log = path + ": file not found\n";
+  }
+  std::unique_ptr<Effect> effect;
+  if (Succeeded(result))
+    effect = std::make_unique<RecordingEffect>(journal_, path, journal_->effectTechniques,
+                                               journal_->effectPasses);
+  else if (errors)
+    *errors = log;
+  RecordedCall& call = Record(CallKind::kCreateEffectFromFile, result);
+  call.object = effect.get();
+  call.path = path;
+  return effect;
+}
+
+std::unique_ptr<Font> RecordingDevice::CreateFont(const FontDesc& desc) {
+  const Result result = journal_->FailureFor(CallKind::kCreateFont);
+  std::unique_ptr<Font> font;
+  if (Succeeded(result)) font = std::make_unique<RecordingFont>(journal_, desc);
+  RecordedCall& call = Record(CallKind::kCreateFont, result);
+  call.object = font.get();
+  call.font = desc;
+  return font;
+}
+
+std::unique_ptr<Line> RecordingDevice::CreateLine() {
+  const Result result = journal_->FailureFor(CallKind::kCreateLine);
+  std::unique_ptr<Line> line;
+  if (Succeeded(result)) line = std::make_unique<RecordingLine>(journal_);
+  Record(CallKind::kCreateLine, result).object = line.get();
+  return line;
+}
+
+Result RecordingDevice::SetTexture(uint32_t stage, Texture* texture) {
+  Result result = journal_->FailureFor(CallKind::kSetTexture);
+  if (stage >= kStages) result = kFail;
+  if (Succeeded(result)) journal_->textures[stage] = texture;
+  RecordedCall& call = Record(CallKind::kSetTexture, result);
+  call.stage = stage;
+  call.texture = texture;
+  return result;
+}
+
+Result RecordingDevice::SetFvf(uint32_t fvf) {
+  const Result result = journal_->FailureFor(CallKind::kSetFvf);
+  if (Succeeded(result)) journal_->fvf = fvf;
+  Record(CallKind::kSetFvf, result).fvf = fvf;
+  return result;
+}
+
+Result RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
+                                        uint32_t stride) {
+  Result result = journal_->FailureFor(CallKind::kSetStreamSource);
+  if (stream >= kStreams) result = kFail;
+  if (Succeeded(result)) journal_->streams[stream] = {buffer, offset, stride};
+  RecordedCall& call = Record(CallKind::kSetStreamSource, result);
+  call.stream = stream;
+  call.buffer = buffer;
+  call.offset = offset;
+  call.stride = stride;
+  return result;
+}
+
+Result RecordingDevice::Draw(CallKind kind, PrimitiveType type, uint32_t primitiveCount,
+                             uint32_t startVertex, const uint8_t* vertices, size_t available,
+                             uint32_t stride) {
+  Result result = journal_->FailureFor(kind);
+  const uint64_t needed = uint64_t{VertexCount(type, primitiveCount)} * stride;
+  if (vertices == nullptr || stride == 0 || needed > available) result = kFail;
+  RecordedCall& call = Record(kind, result);
+  call.primitive = type;
+  call.primitiveCount = primitiveCount;
+  call.startVertex = startVertex;
+  call.stride = stride;
+  call.fvf = journal_->fvf;
+  call.buffer = kind == CallKind::kDrawPrimitive ? journal_->streams[0].buffer : nullptr;
+  call.offset = kind == CallKind::kDrawPrimitive ? journal_->streams[0].offset : 0;
+  call.draw = journal_->Snapshot();
+  if (Succeeded(result)) call.vertices.assign(vertices, vertices + needed);
+  return result;
+}
+
+Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
+                                      uint32_t primitiveCount) {
+  const RecordingJournal::Stream& stream = journal_->streams[0];
+  const uint8_t* data = nullptr;
+  size_t available = 0;
+  if (auto* buffer = dynamic_cast<RecordingVertexBuffer*>(stream.buffer)) {
+    const uint64_t begin = uint64_t{stream.offset} + uint64_t{startVertex} * stream.stride;
+    if (begin <= buffer->Bytes().size()) {
+      data = buffer->Bytes().data() + begin;
+      available = buffer->Bytes().size() - begin;
+    }
+  }
+  return Draw(CallKind::kDrawPrimitive, type, primitiveCount, startVertex, data, available,
+              stream.stride);
+}
+
+Result RecordingDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
+                                        const void* vertices, uint32_t stride) {
+  const size_t available = uint64_t{VertexCount(type, primitiveCount)} * stride;
+  return Draw(CallKind::kDrawPrimitiveUP, type, primitiveCount, 0,
+              static_cast<const uint8_t*>(vertices), available, stride);
+}
+
+void RecordingDevice::SetBackBufferSize(uint32_t width, uint32_t height) {
+  journal_->ResizeBackBuffer(width, height);
+}
+
+void RecordingDevice::InjectFailure(CallKind kind, Result result) {
+  if (Succeeded(result))
+    journal_->failures.erase(kind);
+  else
+    journal_->failures[kind] = result;
+}
+
+void RecordingDevice::ClearFailures() { journal_->failures.clear(); }
+
+void RecordingDevice::SetEffectTechniques(std::vector<EffectTechnique> techniques) {
+  journal_->effectTechniques = std::move(techniques);
+}
+
+void RecordingDevice::SetEffectPassCount(uint32_t passes) { journal_->effectPasses = passes; }
+
+Texture* RecordingDevice::GetTexture(uint32_t stage) const {
+  return stage < kStages ? journal_->textures[stage] : nullptr;
+}
+
+uint32_t RecordingDevice::GetFvf() const { return journal_->fvf; }
+
+VertexBuffer* RecordingDevice::GetStreamSource(uint32_t stream, uint32_t* offset,
+                                               uint32_t* stride) const {
+  if (stream >= kStreams) return nullptr;
+  const RecordingJournal::Stream& s = journal_->streams[stream];
+  if (offset) *offset = s.offset;
+  if (stride) *stride = s.stride;
+  return s.buffer;
+}
+
+PixelRect RecordingDevice::GetScissorRect() const { return journal_->scissorRect; }
+bool RecordingDevice::InScene() const { return journal_->inScene; }
+bool RecordingDevice::IsCursorShown() const { return journal_->cursorShown; }
+DrawState RecordingDevice::CurrentDrawState() const { return journal_->Snapshot(); }
+int RecordingDevice::LiveTextures() const { return journal_->liveTextures; }
+int RecordingDevice::LiveVertexBuffers() const { return journal_->liveVertexBuffers; }
+int RecordingDevice::LiveEffects() const { return journal_->liveEffects; }
+int RecordingDevice::LiveFonts() const { return journal_->liveFonts; }
+int RecordingDevice::LiveLines() const { return journal_->liveLines; }
+
+const std::vector<RecordedCall>& RecordingDevice::Calls() const { return journal_->calls; }
+
+std::vector<RecordedCall> RecordingDevice::CallsOf(CallKind kind) const {
+  std::vector<RecordedCall> out;
+  for (const auto& call : journal_->calls)
+    if (call.kind == kind) out.push_back(call);
+  return out;
+}
+
+size_t RecordingDevice::CountOf(CallKind kind) const {
+  return static_cast<size_t>(std::count_if(journal_->calls.begin(), journal_->calls.end(),
+                                           [&](const RecordedCall& c) { return c.kind == kind; }));
+}
+
+std::vector<RecordedCall> RecordingDevice::Draws() const {
+  std::vector<RecordedCall> out;
+  for (const auto& call : journal_->calls)
+    if ((call.kind == CallKind::kDrawPrimitive || call.kind == CallKind::kDrawPrimitiveUP) &&
+        Succeeded(call.result))
+      out.push_back(call);
+  return out;
+}
+
+std::vector<RecordedCall> RecordingDevice::Texts() const { return CallsOf(CallKind::kFontDrawText); }
+
+std::vector<CallKind> RecordingDevice::Kinds() const {
+  std::vector<CallKind> out;
+  out.reserve(journal_->calls.size());
+  for (const auto& call : journal_->calls) out.push_back(call.kind);
+  return out;
+}
+
+void RecordingDevice::ClearLog() { journal_->calls.clear(); }
+
+}  // namespace Orka::Platform

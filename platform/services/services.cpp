@@ -1,0 +1,204 @@
+// The real system services and the process-wide slots that hold them.
+//
+// Message boxes, cursors, the window title and the screen DPI go through
+// SDL when its video subsystem runs on a real window system; without one
+// (no display, the offscreen or dummy driver, tools that never start SDL)
+// they fall back to standard error, do nothing, or report 96 DPI. Programs
+// are launched with posix_spawnp from an argument vector, never through a
+// shell, so no argument can change what runs.
+#include "platform/services.h"
+
+#include <SDL.h>
+#include <errno.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/services/sdl_services.h"
+
+extern char** environ;
+
+namespace Orka::Platform {
+
+namespace {
+
+// True when SDL shows things on a screen someone can see.
+bool HasWindowSystem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+         std::strcmp(driver, "evdev") != 0;
+}
+
+// Writes all of text to a file descriptor, retrying on interruption. One
+// write call for anything a pipe takes atomically.
+void WriteAll(int fd, const std::string& text) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+class MonotonicTimer : public Timer {
+ public:
+  uint32_t Milliseconds() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ms = uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);  // wraps at 2^32 like the system timer
+  }
+};
+
+class SystemMessageBoxes : public MessageBoxes {
+ public:
+  void Show(const std::string& text, const std::string& caption) override {
+    if (HasWindowSystem() &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
+                                 nullptr) == 0)
+      return;
+    WriteAll(STDERR_FILENO, caption + ": " + text + "\n");
+  }
+};
+
+class StandardDebugOutput : public DebugOutput {
+ public:
+  void Debug(const std::string& text) override { WriteAll(STDERR_FILENO, text); }
+  void Print(const std::string& text) override {
+    // Through stdio, so it keeps its place among other standard output.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+// SDL's cursors live as long as its video subsystem; the framework frees
+// ours before it quits video, so a later session makes fresh ones.
+SDL_Cursor* g_systemCursors[3] = {nullptr, nullptr, nullptr};
+SDL_Window* g_titleWindow = nullptr;
+
+class SdlCursors : public Cursors {
+ public:
+  void Set(CursorShape shape) override {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if (shape == CursorShape::kNone) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    const int index = static_cast<int>(shape);
+    if (g_systemCursors[index] == nullptr) {
+      static const SDL_SystemCursor kIds[] = {SDL_SYSTEM_CURSOR_ARROW, SDL_SYSTEM_CURSOR_SIZEWE,
+                                              SDL_SYSTEM_CURSOR_SIZEALL};
+      g_systemCursors[index] = SDL_CreateSystemCursor(kIds[index]);
+    }
+    if (g_systemCursors[index]) SDL_SetCursor(g_systemCursors[index]);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+};
+
+class SdlWindowTitle : public WindowTitle {
+ public:
+  void Set(const std::string& title) override {
+    if (g_titleWindow) SDL_SetWindowTitle(g_titleWindow, title.c_str());
+  }
+};
+
+class SdlScreenInfo : public ScreenInfo {
+ public:
+  int32_t DpiY() override {
+    float vdpi = 0.0f;
+    if (!HasWindowSystem() || SDL_GetDisplayDPI(0, nullptr, nullptr, &vdpi) != 0 || vdpi <= 0.0f)
+      return 96;
+    return static_cast<int32_t>(vdpi + 0.5f);
+  }
+};
+
+class SpawnProcessLauncher : public ProcessLauncher {
+ public:
+  int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workDir) override {
+    if (program.empty()) return -1;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+    if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str()) != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      return -1;
+    }
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// One slot per service: the object set by Set...(), or the default.
+template <typename Service, typename Default>
+class Slot {
+ public:
+  Service& Get() { return current_ ? *current_ : Fallback(); }
+  void Set(Service* service) { current_ = service; }
+
+ private:
+  static Service& Fallback() {
+    static Default instance;  // built on first use
+    return instance;
+  }
+  Service* current_ = nullptr;
+};
+
+Slot<Timer, MonotonicTimer> g_timer;
+Slot<MessageBoxes, SystemMessageBoxes> g_messageBoxes;
+Slot<DebugOutput, StandardDebugOutput> g_debugOutput;
+Slot<Cursors, SdlCursors> g_cursors;
+Slot<WindowTitle, SdlWindowTitle> g_windowTitle;
+Slot<ScreenInfo, SdlScreenInfo> g_screenInfo;
+Slot<ProcessLauncher, SpawnProcessLauncher> g_processLauncher;
+
+}  // namespace
+
+void SetSdlServicesWindow(SDL_Window* window) { g_titleWindow = window; }
+
+void ReleaseSdlCursors() {
+  for (SDL_Cursor*& cursor : g_systemCursors) {
+    if (cursor && SDL_WasInit(SDL_INIT_VIDEO)) SDL_FreeCursor(cursor);
+    cursor = nullptr;
+  }
+}
+
+Timer& GetTimer() { return g_timer.Get(); }
+void SetTimer(Timer* timer) { g_timer.Set(timer); }
+MessageBoxes& GetMessageBoxes() { return g_messageBoxes.Get(); }
+void SetMessageBoxes(MessageBoxes* boxes) { g_messageBoxes.Set(boxes); }
+DebugOutput& GetDebugOutput() { return g_debugOutput.Get(); }
+void SetDebugOutput(DebugOutput* output) { g_debugOutput.Set(output); }
+Cursors& GetCursors() { return g_cursors.Get(); }
+void SetCursors(Cursors* cursors) { g_cursors.Set(cursors); }
+WindowTitle& GetWindowTitle() { return g_windowTitle.Get(); }
+void SetWindowTitle(WindowTitle* title) { g_windowTitle.Set(title); }
+ScreenInfo& GetScreenInfo() { return g_screenInfo.Get(); }
+void SetScreenInfo(ScreenInfo* info) { g_screenInfo.Set(info); }
+ProcessLauncher& GetProcessLauncher() { return g_processLauncher.Get(); }
+void SetProcessLauncher(ProcessLauncher* launcher) { g_processLauncher.Set(launcher); }
+
+}  // namespace Orka::Platform

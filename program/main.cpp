@@ -1,0 +1,76 @@
+// Process entry: parses the options, moves to the work folder, constructs
+// the builders, the framework and the application, and runs the
+// application full screen (the framework's options may make it windowed or
+// headless). Option errors end the process with exit code 2. Otherwise it
+// ends with the framework's exit code, which is 0 unless the framework could
+// not do its job (no device, an offline-render folder it cannot write), so
+// scripts that render frames see such failures.
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/builder_set.h"
+#include "app/program_options.h"
+#include "editor/mosa.h"
+#include "platform/framework.h"
+#include "platform/window/sdl_framework.h"
+
+namespace {
+
+constexpr int kOptionError = 2;
+
+Orka::Platform::SdlFrameworkOptions FrameworkOptions(const Orka::App::CProgramOptions& options) {
+  Orka::Platform::SdlFrameworkOptions framework;
+  framework.forceWindowed = options.windowed;
+  framework.width = options.width;
+  framework.height = options.height;
+  framework.offscreen = options.offscreen;
+  framework.renderDir = options.renderDir;
+  framework.fps = options.fps;
+  framework.frames = options.frames;
+  return framework;
+}
+
+int RunProgram(const Orka::App::CProgramOptions& options) {
+  Orka::App::CBuilderSet builders;
+  Orka::Platform::SdlFramework framework(FrameworkOptions(options));
+  Orka::Platform::SetFramework(&framework);
+  int exitCode = 0;
+  {
+    auto application = std::make_unique<Mosa::CMosa>();
+    // Full screen unless the framework's options say otherwise.
+    exitCode = application->Run(true);
+  }
+  Orka::Platform::SetFramework(nullptr);
+  return exitCode < 0 ? 1 : exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string programName = argc > 0 && argv[0] ? argv[0] : "mosa";
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+  Orka::App::CProgramOptions options;
+  std::string error;
+  if (!Orka::App::ParseProgramOptions(args, &options, &error)) {
+    std::cerr << programName << ": " << error << "\n" << Orka::App::ProgramUsage(programName);
+    return kOptionError;
+  }
+  if (options.help) {
+    std::cout << Orka::App::ProgramUsage(programName);
+    return 0;
+  }
+  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+    std::cerr << programName << ": cannot work in \"" << options.dir
+              << "\": " << std::strerror(errno) << "\n";
+    return kOptionError;
+  }
+  return RunProgram(options);
+}

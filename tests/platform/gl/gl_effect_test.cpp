@@ -1,0 +1,315 @@
+// Effect files on the GL device: parsing, compiling with readable errors,
+// techniques and passes, parameters bound by name with the row-vector
+// matrix convention.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/gl/gl_effect.h"
+#include "platform/services/recording_services.h"
+#include "tests/platform/gl/gl_fixture.h"
+
+namespace Orka::Platform::Testing {
+namespace {
+
+constexpr Color kBlack = 0xFF000000;
+
+// Pass First paints vecDiffuseColor, pass Second samples txScene; both
+// place the mesh with matWorldViewProj.
+constexpr const char* kTwoPasses = R"(# test effect
+technique Plain
+pass First
+vertex
+in vec3 inPosition;
+uniform mat4 matWorldViewProj;
+void main() { gl_Position = vec4(inPosition, 1.0) * matWorldViewProj; }
+fragment
+uniform vec4 vecDiffuseColor;
+out vec4 color;
+void main() { color = vecDiffuseColor; }
+end
+
+pass Second
+vertex
+in vec3 inPosition;
+in vec2 inTexCoord;
+uniform mat4 matWorldViewProj;
+out vec2 uv;
+void main() { gl_Position = vec4(inPosition, 1.0) * matWorldViewProj; uv = inTexCoord; }
+fragment
+uniform sampler2D txScene;
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(txScene, uv); }
+end
+
+technique Blue
+pass Only
+vertex
+in vec3 inPosition;
+void main() { gl_Position = vec4(inPosition, 1.0); }
+fragment
+out vec4 color;
+void main() { color = vec4(0.0, 0.0, 1.0, 1.0); }
+end
+)";
+
+class GLEffectTest : public GLDeviceTest {
+ protected:
+  std::unique_ptr<Effect> Compile(const std::string& text, std::string* errors) {
+    const std::string path = Path("effect.fx");
+    std::ofstream(path, std::ios::binary) << text;
+    return device_->CreateEffectFromFile(path, errors);
+  }
+
+  // A full-screen quad in clip space (-1..1) as two scene-vertex triangles.
+  void DrawMesh(Effect* effect) {
+    const SceneVertex v[6] = {{-1, -1, 0.5f, 0, 0, -1, 0, 1}, {-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                              {1, 1, 0.5f, 0, 0, -1, 1, 0},   {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+                              {1, 1, 0.5f, 0, 0, -1, 1, 0},   {1, -1, 0.5f, 0, 0, -1, 1, 1}};
+    device_->SetFvf(kFvfSceneVertex);
+    uint32_t passes = 0;
+    ASSERT_EQ(effect->Begin(&passes), kOk);
+    for (uint32_t i = 0; i < passes; ++i) {
+      ASSERT_EQ(effect->BeginPass(i), kOk);
+      ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleList, 2, v, sizeof(SceneVertex)),
+                kOk);
+      ASSERT_EQ(effect->EndPass(), kOk);
+    }
+    ASSERT_EQ(effect->End(), kOk);
+  }
+};
+
+TEST_F(GLEffectTest, TwoPassesDrawWithTheirProgramsAndParameters) {
+  std::string errors;
+  auto effect = Compile(kTwoPasses, &errors);
+  ASSERT_TRUE(effect) << errors;
+
+  auto green = device_->CreateTexture(1, 1, 1, Format::kA8R8G8B8, Pool::kManaged);
+  LockedRect locked;
+  ASSERT_EQ(green->LockRect(0, &locked), kOk);
+  *static_cast<uint32_t*>(locked.bits) = 0xFF00FF00;
+  green->UnlockRect(0);
+
+  // Half size, moved right by half the screen: with row vectors the
+  // translation sits in the bottom row.
+  Matrix m = Matrix::Identity();
+  m.m[0][0] = m.m[1][1] = 0.5f;
+  m.m[3][0] = 0.5f;
+  effect->SetMatrix("matWorldViewProj", m);
+  effect->SetVector("vecDiffuseColor", Vector4{1, 0, 0, 1});
+  effect->SetTexture("txScene", green.get());
+  EXPECT_EQ(effect->SetVector("noSuchParameter", Vector4{1, 2, 3, 4}), kOk);  // ignored
+
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  device_->SetRenderState(RenderState::kAlphaBlendEnable, 1);
+  device_->SetRenderState(RenderState::kSrcBlend, kBlendOne);
+  device_->SetRenderState(RenderState::kDestBlend, kBlendOne);
+  DrawMesh(effect.get());
+  Read();
+  // Red from the first pass plus green from the second, on clip x 0..1 and
+  // y -0.5..0.5: pixels x 32..64, y 12..36.
+  int inside = 0, outside = 0;
+  CountColor(0xFFFFFF00, 32, 12, 64, 36, &inside, &outside);
+  EXPECT_EQ(inside, 32 * 24);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GLEffectTest, TechniquesAreChosenByName) {
+  std::string errors;
+  auto effect = Compile(kTwoPasses, &errors);
+  ASSERT_TRUE(effect) << errors;
+  uint32_t passes = 0;
+  ASSERT_EQ(effect->Begin(&passes), kOk);
+  EXPECT_EQ(passes, 2u);  // the first technique is current at first
+  EXPECT_EQ(effect->BeginPass(2), kFail);
+  effect->End();
+  EXPECT_EQ(effect->SetTechnique("NoSuchTechnique"), kFail);
+  ASSERT_EQ(effect->SetTechnique("Blue"), kOk);
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  DrawMesh(effect.get());
+  Read();
+  EXPECT_EQ(Pixel(0, 0), 0xFF0000FF);
+  EXPECT_EQ(Pixel(63, 47), 0xFF0000FF);
+}
+
+TEST_F(GLEffectTest, DrawsOutsideAPassUseTheFixedPipelineAgain) {
+  std::string errors;
+  auto effect = Compile(kTwoPasses, &errors);
+  ASSERT_TRUE(effect) << errors;
+  effect->SetTechnique("Blue");
+  uint32_t passes = 0;
+  effect->Begin(&passes);
+  effect->BeginPass(0);
+  effect->EndPass();
+  effect->End();
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  DrawQuad(Quad(0, 0, 4, 4, 0xFFFF0000));
+  Read();
+  EXPECT_EQ(Pixel(1, 1), 0xFFFF0000);
+  EXPECT_EQ(Pixel(10, 10), kBlack);
+}
+
+TEST_F(GLEffectTest, CompileErrorYieldsNullAndTheLogWithTheFileLine) {
+  std::string text = kTwoPasses;
+  // Line 11 of the file is the first pass's fragment main().
+  const std::string good = "void main() { color = vecDiffuseColor; }";
+  text.replace(text.find(good), good.size(), "void main() { color = undeclaredThing; }");
+  std::string errors;
+  EXPECT_FALSE(Compile(text, &errors));
+  EXPECT_NE(errors.find("Plain/First fragment"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("undeclaredThing"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(":11("), std::string::npos) << errors;  // Mesa: "0:11(23): error"
+}
+
+TEST_F(GLEffectTest, WithoutALogTheErrorsGoToTheDebugOutput) {
+  ScopedRecordingServices services;
+  std::string text = kTwoPasses;
+  text.replace(text.find("out vec4 color;"), 15, "out vec4 color");  // syntax error
+  const std::string path = Path("bad.fx");
+  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_FALSE(device_->CreateEffectFromFile(path, nullptr));
+  ASSERT_EQ(services.debugOutput.debug.size(), 1u);
+  EXPECT_NE(services.debugOutput.debug[0].find("Plain/First fragment"), std::string::npos)
+      << services.debugOutput.debug[0];
+}
+
+// Samplers the device cannot give a 2D texture unit each are refused when
+// compiling, not left to sample the wrong texture.
+TEST_F(GLEffectTest, PassesNeedingUnbindableSamplersDoNotCompile) {
+  const auto pass = [](const std::string& declarations, const std::string& sum) {
+    return "technique T\npass P\nvertex\nin vec3 inPosition;\n"
+           "void main() { gl_Position = vec4(inPosition, 1.0); }\nfragment\n" +
+           declarations + "out vec4 color;\nvoid main() { color = " + sum + "; }\nend\n";
+  };
+  std::string eight, eightSum = "vec4(0.0)", nine, nineSum;
+  for (int i = 0; i < 8; ++i) {
+    eight += "uniform sampler2D t" + std::to_string(i) + ";\n";
+    eightSum += " + texture(t" + std::to_string(i) + ", vec2(0.5))";
+  }
+  nine = eight + "uniform sampler2D t8;\n";
+  nineSum = eightSum + " + texture(t8, vec2(0.5))";
+  std::string errors;
+  // txScene and seven more fill the eight units.
+  std::string fits = eight;
+  fits.replace(fits.find("t0;"), 3, "txScene;");
+  std::string fitsSum = eightSum;
+  fitsSum.replace(fitsSum.find("(t0,"), 4, "(txScene,");
+  EXPECT_TRUE(Compile(pass(fits, fitsSum), &errors)) << errors;
+
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {pass(nine, nineSum), "T/P: more than 8 textures"},
+      {pass("uniform samplerCube sky;\n", "texture(sky, vec3(1.0))"), "only sampler2D"},
+  };
+  for (const auto& c : refused) {
+    errors.clear();
+    EXPECT_FALSE(Compile(c.text, &errors)) << c.message;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+  }
+}
+
+// After a pass bound textures to several units, texels written into one of
+// them reach that texture, not the one bound on the unit used last.
+TEST_F(GLEffectTest, WritesAfterAPassReachTheirOwnTexture) {
+  auto effect = Compile(R"(technique Split
+pass P
+vertex
+in vec3 inPosition;
+in vec2 inTexCoord;
+out vec2 uv;
+void main() { gl_Position = vec4(inPosition, 1.0); uv = inTexCoord; }
+fragment
+uniform sampler2D txScene;
+uniform sampler2D txOther;
+in vec2 uv;
+out vec4 color;
+void main() { color = uv.x < 0.5 ? texture(txScene, uv) : texture(txOther, uv); }
+end
+)", nullptr);
+  ASSERT_TRUE(effect);
+  auto scene = device_->CreateTexture(1, 1, 1, Format::kA8R8G8B8, Pool::kManaged);
+  auto other = device_->CreateTexture(1, 1, 1, Format::kA8R8G8B8, Pool::kManaged);
+  ASSERT_TRUE(scene && other);
+  const auto fill = [](Texture* texture, Color color) {
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked), kOk);
+    *static_cast<uint32_t*>(locked.bits) = color;
+    ASSERT_EQ(texture->UnlockRect(0), kOk);
+  };
+  fill(scene.get(), 0xFFFF0000);
+  fill(other.get(), 0xFF00FF00);
+  effect->SetTexture("txScene", scene.get());
+  effect->SetTexture("txOther", other.get());
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  DrawMesh(effect.get());
+  Read();
+  ASSERT_EQ(Pixel(4, 24), 0xFFFF0000u);
+  ASSERT_EQ(Pixel(60, 24), 0xFF00FF00u);
+
+  fill(scene.get(), 0xFF0000FF);
+  DrawMesh(effect.get());
+  Read();
+  EXPECT_EQ(Pixel(4, 24), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(60, 24), 0xFF00FF00u);
+}
+
+TEST_F(GLEffectTest, MissingFileYieldsNullWithAReason) {
+  std::string errors;
+  EXPECT_FALSE(device_->CreateEffectFromFile(Path("missing.fx"), &errors));
+  EXPECT_NE(errors.find("missing.fx"), std::string::npos);
+}
+
+struct ParseCase {
+  const char* name;
+  const char* text;
+  const char* message;  // part of the expected error
+  int line;
+};
+
+class EffectParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(EffectParseTest, RejectsMalformedFilesWithTheLine) {
+  const ParseCase& c = GetParam();
+  EffectSource source;
+  std::string errors;
+  EXPECT_FALSE(ParseEffectSource(c.text, "x.fx", &source, &errors));
+  EXPECT_NE(errors.find("x.fx:" + std::to_string(c.line) + ": "), std::string::npos) << errors;
+  EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EffectParseTest,
+    ::testing::Values(
+        ParseCase{"Empty", "# nothing\n", "no technique", 2},
+        ParseCase{"PassOutsideTechnique", "pass P0\n", "outside a technique", 1},
+        ParseCase{"TechniqueWithoutPass", "technique A\ntechnique B\n", "has no pass", 2},
+        ParseCase{"MissingVertex", "technique A\npass P\nfragment\n", "expected \"vertex\"", 3},
+        ParseCase{"MissingFragment", "technique A\npass P\nvertex\nvoid main(){}\nend\n",
+                  "without fragment", 5},
+        ParseCase{"MissingEnd", "technique A\npass P\nvertex\nx\nfragment\ny\n", "missing \"end\"",
+                  7},
+        ParseCase{"Duplicate",
+                  "technique A\npass\nvertex\nfragment\nend\ntechnique A\n", "defined twice", 6},
+        ParseCase{"StrayWord", "technique A\nhello\n", "found \"hello\"", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EffectParse, SplitsTechniquesAndPassesAndKeepsCodeLines) {
+  EffectSource source;
+  std::string errors;
+  ASSERT_TRUE(ParseEffectSource(kTwoPasses, "t.fx", &source, &errors)) << errors;
+  ASSERT_EQ(source.techniques.size(), 2u);
+  EXPECT_EQ(source.techniques[0].name, "Plain");
+  ASSERT_EQ(source.techniques[0].passes.size(), 2u);
+  const auto& first = source.techniques[0].passes[0];
+  EXPECT_EQ(first.name, "First");
+  EXPECT_EQ(first.vertexLine, 5);
+  EXPECT_EQ(first.fragmentLine, 9);
+  EXPECT_EQ(first.fragment.find("uniform vec4 vecDiffuseColor;"), 0u);
+  EXPECT_EQ(source.techniques[1].passes[0].name, "Only");
+}
+
+}  // namespace
+}  // namespace Orka::Platform::Testing
