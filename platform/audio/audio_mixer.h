@@ -52,6 +52,9 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   void RenderAudio(float* stereo, uint32_t frameCount) override;
   void MixStream(Stream& stream, float* stereo, uint32_t frameCount);
   Stream* Find(AudioHandle handle);  // with mutex_ held
+  // Lets the output consume what is due by now (see AudioOutput::CatchUp);
+  // called before a stream position is set or read, without mutex_ held.
+  void CatchUpOutput();
 
   std::mutex controlMutex_;  // serialises Init and Free
   std::unique_ptr<AudioOutput> givenOutput_;

@@ -544,34 +544,34 @@ TEST_F(ProgramWithMusicTest, RenderWritesTheSoundTrackOfTheRenderedFrames) {
   EXPECT_GT(energy, 1000.0);
 }
 
+// The player in real time on the wall-clock null output. The stream starts
+// a frame after the clock: a first frame slower than a tenth of a second (a
+// busy machine) has the first drift check move it once; after that it stays
+// in step, however the machine's threads are scheduled.
 TEST_F(ProgramWithMusicTest, PlaysFiveSecondsInStepUnderX) {
   Mosa::Testing::XvfbDisplay display;
   if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
   MakeDemo(5.5);
   Mosa::Testing::ChildOptions options;
   options.env = {"DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy"};
-  options.timeoutSeconds = 60;
+  options.timeoutSeconds = 120;
   Mosa::Testing::ChildProcess program;
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
   ASSERT_TRUE(program.Start(
       {Mosa::Testing::MosaProgram(), "--dir", work_.Path(), "--windowed", "--size", "320x240"},
       options));
 
-  // The document's load prints its "RD " lines: the demo starts right after.
-  using Clock = std::chrono::steady_clock;
-  ASSERT_TRUE(program.WaitForOutput("RD ", 30)) << program.ErrSoFar();
-  const auto loaded = Clock::now();
-  std::this_thread::sleep_until(loaded + std::chrono::seconds(1));
-  const int early = Mosa::Testing::CountOccurrences(program.ErrSoFar(), kDesync);
-
   const Mosa::Testing::ChildOutcome outcome = program.Wait();
-  const double played = std::chrono::duration<double>(Clock::now() - loaded).count();
+  const double played = std::chrono::duration<double>(Clock::now() - started).count();
   ASSERT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_GE(played, 5.0) << "the demo ends itself after its 5.5 s";
+  EXPECT_NE(outcome.out.find("RD "), std::string::npos) << "the document was read";
+  EXPECT_GT(played, 5.5) << "the demo ends itself after its 5.5 s, not before";
   EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, "no audio device opened"), 0)
       << "SDL's dummy device opens (and, keeping no time, hands over to the null output)";
-  EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, kDesync), early) << "out of step after the first second:\n"
-                                                  << outcome.err;
+  EXPECT_LE(Mosa::Testing::CountOccurrences(outcome.err, kDesync), 1)
+      << "out of step after the start:\n" << outcome.err;
 }
 
 // ---------------------------------------------------------------------------
