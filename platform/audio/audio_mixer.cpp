@@ -181,7 +181,13 @@ bool AudioMixer::GetInfo(AudioInfo* info) {
   info->latency = measureLatency_ ? output_->LatencyMs() : 0;
   info->frequency = kAudioFrequency;
   info->silent = output_->IsSilent();
+  info->fixedStep = fixedStep_;
   return true;
+}
+
+void AudioMixer::SetFixedStep(bool fixedStep) {
+  std::lock_guard lock(mutex_);
+  fixedStep_ = fixedStep;
 }
 
 int64_t AudioMixer::ChannelGetPosition(AudioHandle handle) {

@@ -46,6 +46,10 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   int64_t ChannelSeconds2Bytes(AudioHandle handle, float seconds) override;
   bool GetSpectrum(AudioHandle handle, float magnitudes[kSpectrumBands]) override;
 
+  // Reported by GetInfo: the owner moves the output's clock by one frame
+  // step per rendered frame (offline rendering).
+  void SetFixedStep(bool fixedStep);
+
  private:
   struct Stream;
 
@@ -64,6 +68,7 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   AudioOutput* output_ = nullptr;  // open while initialised
   bool initialised_ = false;
   bool measureLatency_ = false;
+  bool fixedStep_ = false;
   std::vector<std::unique_ptr<Stream>> streams_;
   AudioHandle nextHandle_ = 1;
   std::vector<float> scratch_;

@@ -1,6 +1,8 @@
 // The sample demo as a user first meets it: the program plays it in a real
 // window (Xvfb) with its music on SDL's dummy audio driver, and the music
-// stays in step with the demo clock. Skips without Xvfb or a built sample.
+// stays in step with the demo clock; and an offline rendering of the whole
+// sample keeps the music in step with the frames. Skips without Xvfb or a
+// built sample.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio/offline_audio.h"
+#include "platform/window/sdl_framework.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -46,5 +50,32 @@ TEST(SamplePlayback, FiveSecondsWithMusicStayInStep) {
   program.Kill();
   EXPECT_LE(CountOccurrences(err, "BASS DESYNC!"), 1) << "out of step after the start:\n" << err;
 }
+
+// The whole sample rendered offline, at a rate whose step is a tenth of a
+// second and at a common one: on the fixed clock the music starts where
+// the frames are and never has to be moved.
+class SampleOfflineRender : public ::testing::TestWithParam<int> {};
+
+TEST_P(SampleOfflineRender, MusicNeverLeavesTheFrames) {
+  if (!HaveSampleWithMusic()) GTEST_SKIP() << "no sample with music or no mosa built";
+  const int fps = GetParam();
+  TempFolder out;
+  ChildOptions options;
+  options.unsetEnv = {"DISPLAY"};
+  options.timeoutSeconds = 590;
+  const ChildOutcome outcome =
+      RunChild({MosaProgram(), "--offscreen", "--size", "160x120", "--dir", SampleFolder(),
+                "--render", out.Path(), "--fps", std::to_string(fps)},
+               options);
+  ASSERT_FALSE(outcome.timedOut);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
+  // The sample's "main" lasts 30.72 s: the render ended with it.
+  EXPECT_TRUE(std::filesystem::exists(out.File(Orka::Platform::OfflineFrameName(30 * fps))));
+  EXPECT_GT(std::filesystem::file_size(out.File(Orka::Platform::kOfflineAudioName)), 1000u);
+  EXPECT_EQ(CountOccurrences(outcome.err, "BASS DESYNC!"), 0) << outcome.err.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SampleOfflineRender, ::testing::Values(10, 30),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
 
 }  // namespace
