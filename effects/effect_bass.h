@@ -56,9 +56,8 @@ class CEffectBass : public CEffect<CEffectBass> {
   // The first frame only marks the play state; the second starts the
   // stream from its beginning (at a fixed step, as in offline rendering,
   // where the clock is: it then plays in step with the frames). Then every
-  // frame: keep the music within
-  // 0.1 s of localTime ("BASS DESYNC!\n" when it is moved), read the beat
-  // band and update "v1".
+  // frame: keep the music within 0.1 s of localTime ("BASS DESYNC!\n" when
+  // it is moved), read the beat band and update "v1".
   void Render(double localTime) override;
   // Moves the music to localTime less the output's latency.
   void Seek(double localTime) override;
