@@ -79,7 +79,7 @@ void CEffectBass::OpenStream() {
   audio.GetInfo(&g_shared.info);
 }
 
-void CEffectBass::FollowFileName() {
+void CEffectBass::FollowFileName(double localTime) {
   if (!initialised_) return;
   std::string scratch;
   if (FileName(&scratch) == openedFile_) return;
@@ -87,18 +87,26 @@ void CEffectBass::FollowFileName() {
   // The replaced stream is of no use any more: it stops and its file closes.
   if (stream_) audio.StreamFree(stream_);
   OpenStream();
-  if (g_shared.playState == 2) audio.ChannelPlay(stream_, true);
+  if (g_shared.playState == 2) StartStream(localTime);
+}
+
+void CEffectBass::StartStream(double localTime) {
+  Platform::GetAudio().ChannelPlay(stream_, true);
+  // At a fixed step the music plays exactly from where it is put, and the
+  // play state makes it start a frame after the clock did: it starts where
+  // the clock is, so it is in step from its first frame. In real time it
+  // starts from its beginning and the drift check places it.
+  if (g_shared.info.fixedStep) MoveTo(localTime);
 }
 
 void CEffectBass::Render(double localTime) {
-  FollowFileName();
-  Platform::AudioSystem& audio = Platform::GetAudio();
+  FollowFileName(localTime);
   if (g_shared.playState == 0) {
     g_shared.playState = 1;
     return;
   }
   if (g_shared.playState == 1) {
-    audio.ChannelPlay(stream_, true);
+    StartStream(localTime);
     g_shared.playState = 2;
   }
 

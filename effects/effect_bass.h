@@ -54,9 +54,10 @@ class CEffectBass : public CEffect<CEffectBass> {
   // it already), writes "Can't initialize device\n" and keeps no stream.
   void Init() override;
   // The first frame only marks the play state; the second starts the
-  // stream from its beginning. Then every frame: keep the music within
-  // 0.1 s of localTime ("BASS DESYNC!\n" when it is moved), read the beat
-  // band and update "v1".
+  // stream from its beginning (at a fixed step, as in offline rendering,
+  // where the clock is: it then plays in step with the frames). Then every
+  // frame: keep the music within 0.1 s of localTime ("BASS DESYNC!\n" when
+  // it is moved), read the beat band and update "v1".
   void Render(double localTime) override;
   // Moves the music to localTime less the output's latency.
   void Seek(double localTime) override;
@@ -75,8 +76,10 @@ class CEffectBass : public CEffect<CEffectBass> {
   void OpenStream();
   // "FileName" was changed after the stream was opened (the document and
   // the editor set parameters after Init): the old stream is freed and the
-  // named file plays in its place, placed by the next drift check.
-  void FollowFileName();
+  // named file plays in its place, started as the first one was.
+  void FollowFileName(double localTime);
+  // Plays the stream from its beginning, or from localTime at a fixed step.
+  void StartStream(double localTime);
   void KeepInStep(double localTime);
   // Places the music at localTime less the output's latency.
   void MoveTo(double localTime);

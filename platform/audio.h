@@ -41,6 +41,10 @@ struct AudioInfo {
   uint32_t latency = 0;    // milliseconds from handing audio out to hearing it
   uint32_t frequency = 0;  // output rate in Hz
   bool silent = false;     // the null output: nothing is heard
+  // The output's clock moves by one fixed step per rendered frame (offline
+  // rendering): a stream plays exactly from where it is placed, with no
+  // latency and no jitter, so it can start in step with the frames.
+  bool fixedStep = false;
 };
 
 class AudioSystem {

@@ -4,11 +4,13 @@
 //
 //   make_sample [--shaders FILE] [--no-music] [--keep-music] [--trace] OUTPUT_FOLDER
 //
-// --shaders names the effect file copied in as "BasicShaders.fx" (default
-// samples/BasicShaders.fx under the working folder); --no-music skips the
-// mp3 (tests that only need the document); --keep-music keeps a
+// --shaders names the effect file copied in as "BasicShaders.fx" (by
+// default the one beside the program, as the build leaves it, or the
+// installed one in ../share/mosa/ from the program's folder); --no-music
+// skips the mp3 (tests that only need the document); --keep-music keeps a
 // "Moon Pulse.mp3" that is already there instead of encoding it again;
 // --trace lets the writers' "RD" lines through to the standard output.
+// Made again over a folder, it names every file it replaces.
 //
 // [SECTION] content names
 // [SECTION] textures and meshes
@@ -549,19 +551,35 @@ class DebugWithoutTrace : public Orka::Platform::DebugOutput {
 
 struct Options {
   std::filesystem::path output;
-  std::filesystem::path shaders = "samples/BasicShaders.fx";
+  std::filesystem::path shaders;  // empty: found beside the program
   bool music = true;
   bool keepMusic = false;
   bool trace = false;
+  bool help = false;
 };
 
 constexpr const char* kUsage =
     "usage: make_sample [--shaders FILE] [--no-music] [--keep-music] [--trace] OUTPUT_FOLDER\n";
 
+constexpr const char* kHelp =
+    "Makes the sample demo in OUTPUT_FOLDER: scene files, pictures, BasicShaders.fx,\n"
+    "the music \"Moon Pulse.mp3\" (encoded with lame) and demo.dem. Files already\n"
+    "there under those names are replaced; each is named on the error stream first.\n"
+    "\n"
+    "  --shaders FILE  the effect file copied in as BasicShaders.fx (default: the one\n"
+    "                  beside make_sample, or ../share/mosa/BasicShaders.fx from there)\n"
+    "  --no-music      no music file\n"
+    "  --keep-music    keep a \"Moon Pulse.mp3\" that is already there\n"
+    "  --trace         print the writers' \"RD\" lines on the standard output\n"
+    "  --help          this text\n";
+
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--shaders") {
+    if (arg == "--help") {
+      options->help = true;
+      return true;
+    } else if (arg == "--shaders") {
       if (i + 1 >= argc) return *error = "--shaders needs a file", false;
       options->shaders = argv[++i];
     } else if (arg == "--no-music") {
@@ -582,21 +600,64 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
+// The effect file when none is named: beside the program (where the build
+// puts it), else where an installation puts it. Empty, with the places
+// looked at in error, when there is none.
+std::filesystem::path FindShaders(std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code failure;
+  const fs::path program = fs::read_symlink("/proc/self/exe", failure);
+  if (failure) {
+    *error = "cannot tell where make_sample is (" + failure.message() + "); name the shaders with --shaders";
+    return {};
+  }
+  const fs::path folder = program.parent_path();
+  const fs::path places[] = {folder / kShaderFile,
+                             (folder / ".." / "share" / "mosa" / kShaderFile).lexically_normal()};
+  for (const fs::path& place : places)
+    if (fs::is_regular_file(place, failure)) return place;
+  *error = "no " + std::string(kShaderFile) + " in " + places[0].parent_path().string() +
+           " or " + places[1].parent_path().string() + "; name one with --shaders";
+  return {};
+}
+
+// The files a run writes, by name in the output folder.
+std::vector<std::string> OutputFiles(const Options& options) {
+  std::vector<std::string> names = {kQuartzScene, kBoxScene};
+  for (const PictureFile& picture : PictureFiles()) names.push_back(picture.file);
+  names.push_back(kWinterFile);
+  names.push_back(kShaderFile);
+  if (options.music && !options.keepMusic) names.push_back(kMusicFile);
+  names.push_back(kDemoDocumentName);
+  return names;
+}
+
 int Run(const Options& options) {
+  std::string error;
+  const std::filesystem::path shaders =
+      options.shaders.empty() ? FindShaders(&error) : options.shaders;
+  if (shaders.empty()) {
+    std::cerr << "make_sample: " << error << "\n";
+    return 1;
+  }
   std::error_code failure;
   std::filesystem::create_directories(options.output, failure);
   if (failure) {
     std::cerr << "make_sample: cannot make " << options.output << ": " << failure.message() << "\n";
     return 1;
   }
+  const std::filesystem::path& folder = options.output;
+  // Files already there are written over: each is named before it is.
+  for (const std::string& name : OutputFiles(options))
+    if (std::filesystem::exists(folder / name, failure))
+      std::cerr << "make_sample: replacing " << (folder / name).string() << "\n";
+
   // The scene and document writers trace what they write ("RD ...") on the
   // standard output; a build that makes the sample has no use for it.
   DebugWithoutTrace quiet;
   if (!options.trace) Orka::Platform::SetDebugOutput(&quiet);
-  std::string error;
-  const std::filesystem::path& folder = options.output;
   bool ok = WriteScenes(folder, &error) && WritePictures(folder, &error) &&
-            CopyShaders(options.shaders, folder, &error);
+            CopyShaders(shaders, folder, &error);
   if (ok && options.music) {
     const std::filesystem::path music = folder / kMusicFile;
     if (!(options.keepMusic && std::filesystem::exists(music)))
@@ -621,6 +682,10 @@ int main(int argc, char** argv) {
   if (!Mosa::Sample::ParseOptions(argc, argv, &options, &error)) {
     std::cerr << "make_sample: " << error << "\n" << Mosa::Sample::kUsage;
     return 2;
+  }
+  if (options.help) {
+    std::cout << Mosa::Sample::kUsage << Mosa::Sample::kHelp;
+    return 0;
   }
   // Effects, modifiers and operators are made by class name.
   Orka::App::CBuilderSet builders;

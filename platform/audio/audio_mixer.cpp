@@ -102,6 +102,17 @@ AudioMixer::Stream* AudioMixer::Find(AudioHandle handle) {
   return nullptr;
 }
 
+void AudioMixer::CatchUpOutput() {
+  std::lock_guard control(controlMutex_);  // the output stays open meanwhile
+  AudioOutput* output;
+  {
+    std::lock_guard lock(mutex_);
+    output = output_;
+  }
+  // The output pulls from the mixer under its own lock: mutex_ is not held.
+  if (output) output->CatchUp();
+}
+
 AudioHandle AudioMixer::StreamCreateFile(const std::string& path, uint32_t flags) {
   {
     std::lock_guard lock(mutex_);
@@ -144,6 +155,7 @@ bool AudioMixer::ChannelPreBuf(AudioHandle handle) {
 }
 
 bool AudioMixer::ChannelPlay(AudioHandle handle, bool restart) {
+  CatchUpOutput();
   std::lock_guard lock(mutex_);
   Stream* stream = Find(handle);
   if (!stream) return false;
@@ -169,10 +181,17 @@ bool AudioMixer::GetInfo(AudioInfo* info) {
   info->latency = measureLatency_ ? output_->LatencyMs() : 0;
   info->frequency = kAudioFrequency;
   info->silent = output_->IsSilent();
+  info->fixedStep = fixedStep_;
   return true;
 }
 
+void AudioMixer::SetFixedStep(bool fixedStep) {
+  std::lock_guard lock(mutex_);
+  fixedStep_ = fixedStep;
+}
+
 int64_t AudioMixer::ChannelGetPosition(AudioHandle handle) {
+  CatchUpOutput();
   std::lock_guard lock(mutex_);
   Stream* stream = Find(handle);
   if (!stream) return -1;
@@ -180,6 +199,7 @@ int64_t AudioMixer::ChannelGetPosition(AudioHandle handle) {
 }
 
 bool AudioMixer::ChannelSetPosition(AudioHandle handle, int64_t bytes) {
+  CatchUpOutput();
   std::lock_guard lock(mutex_);
   Stream* stream = Find(handle);
   if (!stream || bytes < 0) return false;
@@ -211,6 +231,7 @@ int64_t AudioMixer::ChannelSeconds2Bytes(AudioHandle handle, float seconds) {
 }
 
 bool AudioMixer::GetSpectrum(AudioHandle handle, float magnitudes[kSpectrumBands]) {
+  CatchUpOutput();
   std::array<float, kSpectrumSamples> samples;
   {
     std::lock_guard lock(mutex_);

@@ -46,12 +46,19 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   int64_t ChannelSeconds2Bytes(AudioHandle handle, float seconds) override;
   bool GetSpectrum(AudioHandle handle, float magnitudes[kSpectrumBands]) override;
 
+  // Reported by GetInfo: the owner moves the output's clock by one frame
+  // step per rendered frame (offline rendering).
+  void SetFixedStep(bool fixedStep);
+
  private:
   struct Stream;
 
   void RenderAudio(float* stereo, uint32_t frameCount) override;
   void MixStream(Stream& stream, float* stereo, uint32_t frameCount);
   Stream* Find(AudioHandle handle);  // with mutex_ held
+  // Lets the output consume what is due by now (see AudioOutput::CatchUp);
+  // called before a stream position is set or read, without mutex_ held.
+  void CatchUpOutput();
 
   std::mutex controlMutex_;  // serialises Init and Free
   std::unique_ptr<AudioOutput> givenOutput_;
@@ -61,6 +68,7 @@ class AudioMixer : public AudioSystem, private AudioRenderSource {
   AudioOutput* output_ = nullptr;  // open while initialised
   bool initialised_ = false;
   bool measureLatency_ = false;
+  bool fixedStep_ = false;
   std::vector<std::unique_ptr<Stream>> streams_;
   AudioHandle nextHandle_ = 1;
   std::vector<float> scratch_;

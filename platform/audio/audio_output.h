@@ -4,7 +4,8 @@
 // frames from its source whenever it needs more.
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,13 @@ class AudioOutput {
   // (SDL's "dummy" and "disk" drivers run several percent fast), so its
   // position cannot follow the demo clock.
   virtual bool KeepsTime() const { return true; }
+  // Consumes what the output's own clock says is due by now. An output
+  // paced by a thread of its own lags when that thread is slow to run (a
+  // busy machine); the mixer calls this before it sets or reads a stream
+  // position, so positions never lag that clock. Does nothing for outputs
+  // driven by a device or by their owner. Called without the source's
+  // locks held.
+  virtual void CatchUp() {}
   // Why the last Open failed, for the debug output.
   virtual std::string LastError() const { return {}; }
 };
@@ -53,19 +61,23 @@ std::unique_ptr<AudioOutput> CreateSdlAudioOutput();
 
 // Consumes audio as its clock advances. Manual pacing: the owner moves the
 // clock (SetClock / Advance, e.g. once per rendered frame). Wall-clock
-// pacing: a thread of its own moves the clock with the steady clock, for
-// playback without a sound card. The clock starts at 0 at every Open.
+// pacing: a thread of its own moves the clock with the steady clock every
+// pace interval, for playback without a sound card, and CatchUp moves it at
+// once. The clock starts at 0 at every Open.
 class NullAudioOutput : public AudioOutput {
  public:
   enum class Pacing { kManual, kWallClock };
+  static constexpr std::chrono::milliseconds kPaceInterval{5};
 
-  explicit NullAudioOutput(Pacing pacing = Pacing::kManual);
+  explicit NullAudioOutput(Pacing pacing = Pacing::kManual,
+                           std::chrono::milliseconds paceInterval = kPaceInterval);
   ~NullAudioOutput() override;
 
   bool Open(AudioRenderSource* source) override;
   void Close() override;
   uint32_t LatencyMs() const override { return 0; }
   bool IsSilent() const override { return true; }
+  void CatchUp() override;
 
   // Consumes audio up to the frame of that clock time (rounded to the
   // nearest frame); a clock that goes back consumes nothing.
@@ -81,8 +93,11 @@ class NullAudioOutput : public AudioOutput {
  private:
   void ConsumeTo(uint64_t frame);
   void PaceLoop();
+  double WallSeconds() const;
 
   const Pacing pacing_;
+  const std::chrono::milliseconds paceInterval_;
+  std::chrono::steady_clock::time_point opened_;
   mutable std::mutex mutex_;
   AudioRenderSource* source_ = nullptr;
   AudioSink* sink_ = nullptr;
@@ -90,7 +105,9 @@ class NullAudioOutput : public AudioOutput {
   uint64_t consumed_ = 0;
   std::vector<float> buffer_;
   std::thread pacer_;
-  std::atomic<bool> stopPacer_{false};
+  std::mutex pacerMutex_;  // guards stopPacer_ for the pacer's wait
+  std::condition_variable pacerWake_;
+  bool stopPacer_ = false;
 };
 
 }  // namespace Orka::Platform

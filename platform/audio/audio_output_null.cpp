@@ -12,11 +12,10 @@ namespace Orka::Platform {
 
 namespace {
 constexpr uint32_t kPullFrames = 1024;
-constexpr auto kPaceInterval = std::chrono::milliseconds(5);
 }  // namespace
 
-NullAudioOutput::NullAudioOutput(Pacing pacing)
-    : pacing_(pacing), buffer_(size_t{kPullFrames} * kAudioChannels) {}
+NullAudioOutput::NullAudioOutput(Pacing pacing, std::chrono::milliseconds paceInterval)
+    : pacing_(pacing), paceInterval_(paceInterval), buffer_(size_t{kPullFrames} * kAudioChannels) {}
 
 NullAudioOutput::~NullAudioOutput() { Close(); }
 
@@ -27,9 +26,13 @@ bool NullAudioOutput::Open(AudioRenderSource* source) {
     source_ = source;
     clock_ = 0.0;
     consumed_ = 0;
+    opened_ = std::chrono::steady_clock::now();
   }
   if (pacing_ == Pacing::kWallClock) {
-    stopPacer_ = false;
+    {
+      std::lock_guard lock(pacerMutex_);
+      stopPacer_ = false;
+    }
     pacer_ = std::thread([this] { PaceLoop(); });
   }
   return true;
@@ -37,7 +40,11 @@ bool NullAudioOutput::Open(AudioRenderSource* source) {
 
 void NullAudioOutput::Close() {
   if (pacer_.joinable()) {
-    stopPacer_ = true;
+    {
+      std::lock_guard lock(pacerMutex_);
+      stopPacer_ = true;
+    }
+    pacerWake_.notify_all();
     pacer_.join();
   }
   std::lock_guard lock(mutex_);
@@ -89,12 +96,21 @@ void NullAudioOutput::ConsumeTo(uint64_t frame) {
   }
 }
 
+double NullAudioOutput::WallSeconds() const {
+  std::lock_guard lock(mutex_);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
+}
+
+void NullAudioOutput::CatchUp() {
+  if (pacing_ == Pacing::kWallClock) SetClock(WallSeconds());
+}
+
 void NullAudioOutput::PaceLoop() {
-  auto start = std::chrono::steady_clock::now();
-  while (!stopPacer_) {
-    std::this_thread::sleep_for(kPaceInterval);
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    SetClock(elapsed.count());
+  std::unique_lock lock(pacerMutex_);
+  while (!pacerWake_.wait_for(lock, paceInterval_, [this] { return stopPacer_; })) {
+    lock.unlock();
+    SetClock(WallSeconds());
+    lock.lock();
   }
 }
 

@@ -25,6 +25,7 @@ bool OfflineAudio::Start(const std::string& wavPath, uint32_t fps) {
   output_ = output.get();
   output_->SetSink(&wav_);
   mixer_ = std::make_unique<AudioMixer>(std::move(output));
+  mixer_->SetFixedStep(true);
   fps_ = fps;
   running_ = true;
   g_running = this;

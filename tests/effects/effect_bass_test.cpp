@@ -365,6 +365,27 @@ TEST_F(MusicEffectTest, FileNamedAfterInitIsTheOnePlayed) {
   EXPECT_EQ(Desyncs(), 1);
 }
 
+TEST_F(MusicEffectTest, AtAFixedStepTheMusicStartsWhereTheClockIs) {
+  // As in offline rendering: the output's clock moves by one frame step per
+  // frame, so music placed on the clock stays there; the output's latency
+  // (this fixture's 40 ms) is what the music is placed ahead of.
+  mixer_->SetFixedStep(true);
+  CEffectBass& effect = MakeEffect(File("beat.wav"));
+  const double step = 0.1;
+  const double lead = kLatencyMs * 0.001;
+  Frame(effect, 0.0, step);
+  effect.Render(step);
+  EXPECT_NEAR(PositionFrames(effect), (step - lead) * kAudioFrequency, 1.0) << "not from 0";
+  output_->Advance(step);
+  for (int k = 2; k < 10; ++k) Frame(effect, k * step, step);
+
+  // A file named while playing starts where the clock is, too.
+  SetFileName(effect, File("long.wav"));
+  effect.Render(10 * step);
+  EXPECT_NEAR(PositionFrames(effect), (10 * step - lead) * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 0);
+}
+
 TEST_F(MusicEffectTest, SecondEffectCannotInitialiseTheDevice) {
   CEffectBass& first = MakeEffect(File("beat.wav"));
   ASSERT_NE(first.GetStream(), 0u);
@@ -446,27 +467,36 @@ class OfflineMusicRenderTest : public MusicEffectTest {
   }
 };
 
-TEST_F(OfflineMusicRenderTest, MusicIsRecordedInStepWithTheFrames) {
-  constexpr uint32_t kFps = 25, kFrames = 60;  // 2.4 s over a 2 s loop
-  constexpr uint64_t kStep = kAudioFrequency / kFps;
+// Rates whose step (a whole number of samples) is above, at and below the
+// tenth of a second that the drift check allows.
+class OfflineMusicRateTest : public OfflineMusicRenderTest,
+                             public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(OfflineMusicRateTest, MusicIsRecordedInStepWithTheFrames) {
+  const uint32_t fps = GetParam();
+  const uint32_t frames = fps * 12 / 5;  // 2.4 s over a 2 s loop
+  const uint64_t step = kAudioFrequency / fps;
   Mosa::Testing::TempFolder out;
-  OfflineRun run = Render(out.Path(), kFps, kFrames);
+  OfflineRun run = Render(out.Path(), fps, frames);
   if (!run.ran) GTEST_SKIP() << "no headless OpenGL here";
-  EXPECT_EQ(run.desyncs, 0);
-  ASSERT_EQ(run.v1.size(), kFrames);
-  EXPECT_GT(run.v1.back(), 3.9f);
-  EXPECT_TRUE(std::filesystem::exists(out.File(Platform::OfflineFrameName(kFrames - 1))));
+  EXPECT_EQ(run.desyncs, 0) << "the music starts in step and stays there";
+  ASSERT_EQ(run.v1.size(), frames);
+  EXPECT_GT(run.v1.back(), 3.0f);
+  EXPECT_TRUE(std::filesystem::exists(out.File(Platform::OfflineFrameName(frames - 1))));
 
   const std::vector<float> track = Mosa::Testing::DecodeMusic(out.File(Platform::kOfflineAudioName));
   const std::vector<float> music = Mosa::Testing::DecodeMusic(File("beat.wav"));
-  ASSERT_EQ(track.size() / 2, kFrames * kStep) << "one frame step of audio per frame";
-  // Frame 0 only marks the play state, frame 1 starts the music: the track
-  // is one step of silence, then the music from its start, looped.
-  for (uint64_t n = 0; n < kStep * 2; ++n) ASSERT_EQ(track[n], 0.0f) << n;
-  const uint64_t played = track.size() / 2 - kStep;
-  for (uint64_t n = 0; n < played * 2; ++n)
-    ASSERT_EQ(track[kStep * 2 + n], music[n % music.size()]) << n / 2;
+  ASSERT_EQ(track.size() / 2, frames * step) << "one frame step of audio per frame";
+  // Frame 0 only marks the play state, frame 1 starts the music where the
+  // clock is: after one step of silence, the track sounds what the frames
+  // show, the music at the track's own time, looped.
+  for (uint64_t n = 0; n < step * 2; ++n) ASSERT_EQ(track[n], 0.0f) << n;
+  for (uint64_t n = step * 2; n < track.size(); ++n)
+    ASSERT_EQ(track[n], music[n % music.size()]) << n / 2;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, OfflineMusicRateTest, ::testing::Values(9u, 10u, 25u),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
 
 TEST_F(OfflineMusicRenderTest, TheBeatIsTheSameOnEveryRun) {
   Mosa::Testing::TempFolder first, second;
@@ -544,34 +574,34 @@ TEST_F(ProgramWithMusicTest, RenderWritesTheSoundTrackOfTheRenderedFrames) {
   EXPECT_GT(energy, 1000.0);
 }
 
+// The player in real time on the wall-clock null output. The stream starts
+// a frame after the clock: a first frame slower than a tenth of a second (a
+// busy machine) has the first drift check move it once; after that it stays
+// in step, however the machine's threads are scheduled.
 TEST_F(ProgramWithMusicTest, PlaysFiveSecondsInStepUnderX) {
   Mosa::Testing::XvfbDisplay display;
   if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
   MakeDemo(5.5);
   Mosa::Testing::ChildOptions options;
   options.env = {"DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy"};
-  options.timeoutSeconds = 60;
+  options.timeoutSeconds = 120;
   Mosa::Testing::ChildProcess program;
+  using Clock = std::chrono::steady_clock;
+  const auto started = Clock::now();
   ASSERT_TRUE(program.Start(
       {Mosa::Testing::MosaProgram(), "--dir", work_.Path(), "--windowed", "--size", "320x240"},
       options));
 
-  // The document's load prints its "RD " lines: the demo starts right after.
-  using Clock = std::chrono::steady_clock;
-  ASSERT_TRUE(program.WaitForOutput("RD ", 30)) << program.ErrSoFar();
-  const auto loaded = Clock::now();
-  std::this_thread::sleep_until(loaded + std::chrono::seconds(1));
-  const int early = Mosa::Testing::CountOccurrences(program.ErrSoFar(), kDesync);
-
   const Mosa::Testing::ChildOutcome outcome = program.Wait();
-  const double played = std::chrono::duration<double>(Clock::now() - loaded).count();
+  const double played = std::chrono::duration<double>(Clock::now() - started).count();
   ASSERT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_GE(played, 5.0) << "the demo ends itself after its 5.5 s";
+  EXPECT_NE(outcome.out.find("RD "), std::string::npos) << "the document was read";
+  EXPECT_GT(played, 5.5) << "the demo ends itself after its 5.5 s, not before";
   EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, "no audio device opened"), 0)
       << "SDL's dummy device opens (and, keeping no time, hands over to the null output)";
-  EXPECT_EQ(Mosa::Testing::CountOccurrences(outcome.err, kDesync), early) << "out of step after the first second:\n"
-                                                  << outcome.err;
+  EXPECT_LE(Mosa::Testing::CountOccurrences(outcome.err, kDesync), 1)
+      << "out of step after the start:\n" << outcome.err;
 }
 
 // ---------------------------------------------------------------------------

@@ -204,29 +204,28 @@ TempFolder::~TempFolder() {
 
 XvfbDisplay::XvfbDisplay() {
   if (!HaveProgram("Xvfb")) return;
-  // A display number of our own, away from the usual ones and from other
-  // suites running at the same time.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const int number = 100 + (::getpid() + attempt * 7) % 800;
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    if (::access(socket.c_str(), F_OK) == 0 || ::access(lock.c_str(), F_OK) == 0) continue;
-    const std::string display = ":" + std::to_string(number);
-    ChildOptions options;
-    options.capture = false;
-    options.timeoutSeconds = 3600;
-    if (!server_.Start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                       options))
-      return;
-    for (int wait = 0; wait < 500 && server_.Running(); ++wait) {
-      if (::access(socket.c_str(), F_OK) == 0) {
-        display_ = display;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The server picks a free display number itself (taking its lock file,
+  // so suites starting servers at the same time never share one) and
+  // writes it to its standard output once it accepts connections.
+  ChildOptions options;
+  options.timeoutSeconds = 3600;
+  if (!server_.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                      "tcp"},
+                     options))
+    return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && server_.Running()) {
+    const std::string out = server_.OutSoFar();
+    const size_t end = out.find('\n');
+    if (end != std::string::npos) {
+      const std::string number = out.substr(0, end);
+      if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+        display_ = ":" + number;
+      break;
     }
-    server_.Kill();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (display_.empty()) server_.Kill();
 }
 
 XvfbDisplay::~XvfbDisplay() { server_.Kill(); }

@@ -3,8 +3,9 @@
 // there and decodes, the scene files hold the named models and the camera,
 // the document holds all fourteen effect classes and every name and
 // reference in it leads somewhere, and the music's beat value pulses.
-// Also the tool's command-line errors and the gate of the synthesised
-// music.
+// Also the tool's command line (errors, --help, where it finds its
+// shaders, what it says when it replaces files) and the gate of the
+// synthesised music.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -67,10 +68,14 @@ class SampleFolder : public ::testing::Test {
   static void SetUpTestSuite() {
     folder_ = new TempFolder();
     withMusic_ = HaveProgram("lame");
-    std::vector<std::string> argv = {MakeSampleProgram(), "--shaders", ShaderSource()};
+    std::vector<std::string> argv = {MakeSampleProgram()};
     if (!withMusic_) argv.push_back("--no-music");
     argv.push_back(folder_->Path());
-    outcome_ = new ChildOutcome(RunChild(argv));
+    // From a folder of its own: the tool finds its shaders beside itself.
+    TempFolder elsewhere;
+    ChildOptions options;
+    options.workDir = elsewhere.Path();
+    outcome_ = new ChildOutcome(RunChild(argv, options));
   }
   static void TearDownTestSuite() {
     delete outcome_;
@@ -454,5 +459,77 @@ TEST(MakeSampleCommand, RefusesBadArgumentsWithAMessage) {
   }
 }
 
+
+TEST(MakeSampleCommand, HelpDescribesTheOptions) {
+  const ChildOutcome outcome = RunChild({MakeSampleProgram(), "--help"});
+  ASSERT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exitCode, 0);
+  for (const char* option : {"usage: make_sample", "--shaders FILE", "--no-music", "--keep-music",
+                             "--trace", "OUTPUT_FOLDER"})
+    EXPECT_THAT(outcome.out, HasSubstr(option));
+  EXPECT_EQ(outcome.err, "");
+}
+
+// The tool copied into a folder of its own, as an installation places it,
+// with its shaders beside it, in ../share/mosa/, or nowhere; run from
+// another folder.
+struct ShaderPlace {
+  const char* label;
+  const char* shaders;  // relative to the installation root, or null
+  int exitCode;
+  const char* message;
+};
+
+TEST(MakeSampleCommand, FindsItsShadersBesideItselfOrWhereItIsInstalled) {
+  namespace fs = std::filesystem;
+  const ShaderPlace places[] = {
+      {"beside", "bin/BasicShaders.fx", 0, "sample demo written"},
+      {"installed", "share/mosa/BasicShaders.fx", 0, "sample demo written"},
+      {"nowhere", nullptr, 1, "name one with --shaders"},
+  };
+  for (const ShaderPlace& place : places) {
+    SCOPED_TRACE(place.label);
+    TempFolder root, work;
+    fs::create_directories(root.File("bin"));
+    const std::string program = root.File("bin/make_sample");
+    ASSERT_TRUE(fs::copy_file(MakeSampleProgram(), program));
+    if (place.shaders) {
+      fs::create_directories(fs::path(root.File(place.shaders)).parent_path());
+      ASSERT_TRUE(fs::copy_file(ShaderSource(), root.File(place.shaders)));
+    }
+    ChildOptions options;
+    options.workDir = work.Path();
+    const ChildOutcome outcome = RunChild({program, "--no-music", "out"}, options);
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.exitCode, place.exitCode) << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr(place.message));
+    if (place.exitCode == 0) {
+      EXPECT_EQ(ReadWholeFile(work.File("out/BasicShaders.fx")), ReadWholeFile(ShaderSource()));
+      EXPECT_TRUE(fs::exists(work.File("out/demo.dem")));
+    } else {
+      EXPECT_FALSE(fs::exists(work.File("out"))) << "nothing made";
+    }
+  }
+}
+
+// Made again over the same folder: every file it writes over is named, and
+// the first run, into an empty folder, names none.
+TEST(MakeSampleCommand, NamesEveryFileItReplaces) {
+  TempFolder out;
+  const std::vector<std::string> argv = {MakeSampleProgram(), "--no-music", out.Path()};
+  const ChildOutcome first = RunChild(argv);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_THAT(first.err, ::testing::Not(HasSubstr("replacing")));
+
+  const ChildOutcome second = RunChild(argv);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
+    ++files;
+    EXPECT_THAT(second.err, HasSubstr("make_sample: replacing " + entry.path().string() + "\n"));
+  }
+  EXPECT_GE(files, 12);
+  EXPECT_EQ(CountOccurrences(second.err, "replacing"), files);
+}
 }  // namespace
 }  // namespace Mosa::Testing

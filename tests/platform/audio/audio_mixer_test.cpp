@@ -207,6 +207,7 @@ TEST(AudioMixerInfo, ReportsLatencyOnlyWhenMeasured) {
   EXPECT_EQ(info.latency, 37u);
   EXPECT_EQ(info.frequency, kAudioFrequency);
   EXPECT_TRUE(info.silent);
+  EXPECT_FALSE(info.fixedStep) << "only its owner knows it moves the clock by frames";
   EXPECT_FALSE(mixer.GetInfo(nullptr));
   mixer.Free();
   ASSERT_TRUE(mixer.Init(1, kAudioFrequency, 0));

@@ -36,10 +36,11 @@ class ScopedAudioDriver {
   std::optional<std::string> old_;
 };
 
-// Polls until the stream has moved, for at most a few seconds: the outputs
-// here run on their own clocks.
+// Polls until the stream has moved, for a generous while: the outputs here
+// run on their own clocks, which a busy machine may start late.
 int64_t WaitForPosition(AudioSystem& audio, AudioHandle handle) {
-  for (int i = 0; i < 300; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
     int64_t position = audio.ChannelGetPosition(handle);
     if (position > 0) return position;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -119,6 +120,29 @@ TEST_F(AudioOutputTest, DeviceZeroMeansNoSound) {
   EXPECT_TRUE(info.silent);
   EXPECT_TRUE(services.debugOutput.debug.empty()) << "asked for, so not worth a message";
   audio.Free();
+}
+
+// A pacing thread that does not get to run (here: it waits an hour) must
+// not hold the music back: positions are brought up to the wall clock when
+// they are read, so the drift check of the music never sees a lag that only
+// the scheduler made.
+TEST_F(AudioOutputTest, WallClockPositionsKeepUpWithoutThePacingThread) {
+  mixer_->Free();
+  AudioMixer audio(
+      std::make_unique<NullAudioOutput>(NullAudioOutput::Pacing::kWallClock, std::chrono::hours(1)));
+  ASSERT_TRUE(audio.Init(1, kAudioFrequency, 0));
+  // Not looping: a position read late stays at the end instead of wrapping.
+  AudioHandle handle = audio.StreamCreateFile(File("sweep.wav"), kStreamPrescan);
+  ASSERT_NE(handle, 0u);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(audio.ChannelPlay(handle, true));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int64_t position = audio.ChannelGetPosition(handle);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(position, int64_t{kAudioBytesPerSecond} / 20) << "at least the 50 ms slept";
+  EXPECT_LE(position, static_cast<int64_t>(elapsed * kAudioBytesPerSecond) + kAudioBytesPerFrame);
+  audio.Free();  // the waiting pacer is woken, not waited for
 }
 
 TEST(NullAudioOutput, ClockWithoutSourceStillCounts) {

@@ -62,6 +62,7 @@ TEST_F(OfflineAudioTest, InstallsTheMixerAndRestoresTheDefault) {
     ASSERT_TRUE(GetAudio().GetInfo(&info));
     EXPECT_TRUE(info.silent);
     EXPECT_EQ(info.latency, 0u);
+    EXPECT_TRUE(info.fixedStep) << "the music can start in step with the frames";
   }
   EXPECT_EQ(&GetAudio(), before) << "the destructor finishes";
   EXPECT_TRUE(std::filesystem::exists(Wav()));
