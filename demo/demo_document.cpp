@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -179,8 +180,9 @@ bool ReadEffect(std::istream& in, CGroup& group) {
 }
 
 // The group list replaces the demo's (its "main" group included). A group
-// is appended once all its effects are read; a group that stops is dropped
-// with its effects.
+// is appended once all its effects are read. A group that stops is dropped,
+// but the effects it read whole stay registered, as every effect does once
+// its record is read: the demo keeps them alive, unlisted.
 bool ReadGroups(std::istream& in, CDemo& demo) {
   demo.groups.clear();
   uint32_t groupCount = 0;
@@ -197,7 +199,11 @@ bool ReadGroups(std::istream& in, CDemo& demo) {
     if (!Patterns::ReadU32(in, effectCount)) return false;
     LogPointerArray(kEffectType, effectCount);
     for (uint32_t effect = 0; effect < effectCount; ++effect) {
-      if (!ReadEffect(in, *group)) return false;
+      if (!ReadEffect(in, *group)) {
+        std::move(group->effects.begin(), group->effects.end(),
+                  std::back_inserter(demo.unlistedEffects));
+        return false;
+      }
     }
     demo.groups.push_back(std::move(group));
   }

@@ -40,7 +40,9 @@ bool WriteDemoDocument(std::ostream& out, const CDemo& demo);
 // (the data ends, a string cannot be held) or that names a class nobody
 // builds (an unknown effect class is reported in a message box), or at an
 // operator whose name is taken. Whole records before the stop stay; a
-// record cut short is dropped and nothing in it is used.
+// record cut short is dropped and nothing in it is used. The effects read
+// whole into a group that stops stay registered, held by the demo outside
+// its groups (CDemo::unlistedEffects).
 bool ReadDemoDocument(std::istream& in, CDemo& demo);
 
 // Writes the document to fileName, replacing the file only once the whole
