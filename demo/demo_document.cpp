@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "demo/curve.h"
@@ -26,6 +27,7 @@
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
 #include "patterns/serializer.h"
+#include "platform/files/replace_file.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -331,29 +333,11 @@ bool ReadDemoDocument(std::istream& in, CDemo& demo) {
 //-----------------------------------------------------------------------------
 
 bool SaveDemo(const std::string& fileName, const CDemo& demo) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName);
-  fs::path partial = target;
-  partial += ".saving";
-  bool written = false;
-  std::error_code error;
-  // Whatever a failed save left there goes first: a link in its place must
-  // not send the document through to another file.
-  fs::remove(partial, error);
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    if (file.is_open()) {
-      written = WriteDemoDocument(file, demo);
-      file.close();
-      written = written && !file.fail();
-    }
-  }
-  if (written) {
-    fs::rename(partial, target, error);
-    if (!error) return true;
-  }
-  fs::remove(partial, error);
-  return false;
+  // Written whole in memory first: the file is replaced only by a complete
+  // document.
+  std::ostringstream document;
+  if (!WriteDemoDocument(document, demo)) return false;
+  return Orka::Platform::ReplaceFile(fileName, document.view());
 }
 
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {

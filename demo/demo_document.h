@@ -46,9 +46,11 @@ bool WriteDemoDocument(std::ostream& out, const CDemo& demo);
 bool ReadDemoDocument(std::istream& in, CDemo& demo);
 
 // Writes the document to fileName, replacing the file only once the whole
-// document is written (through a temporary file beside it), so a failed
-// save never costs the previous document. Reports nothing; false when the
-// file could not be written.
+// document is written (through a temporary file beside it, flushed to disk
+// before it takes the name, and the folder flushed after), so neither a
+// failed save nor a power loss costs the previous document or leaves an
+// empty one. Reports nothing; false when the file could not be written or
+// flushed.
 bool SaveDemo(const std::string& fileName, const CDemo& demo);
 
 // Loads fileName into a new demo and returns it (never null): empties the
