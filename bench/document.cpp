@@ -1,7 +1,8 @@
 // Cost of loading a demo document of 1000 effects (each with a parameter of
 // every type) in four groups and 100 mesh objects of three modifiers each:
 // the read alone from memory, and the whole load from a file (open, read,
-// curve registration, preparation).
+// curve registration, preparation). Then the load and the teardown of
+// documents of many effects, which must grow linearly with their number.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -64,12 +65,12 @@ struct Environment {
   }
 };
 
-std::string MakeDocument() {
+std::string MakeDocument(int effectCount = 1000, int meshCount = 100) {
   Mosa::CDemo demo;
   demo.name = "bench";
   const char* groupNames[] = {"main", "intro", "tunnel", "outro"};
   for (int g = 1; g < 4; ++g) demo.AddGroup(groupNames[g]);
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < effectCount; ++i) {
     auto* effect = new CBenchEffect;
     effect->name = "effect" + std::to_string(i);
     effect->start = i * 0.01;
@@ -78,7 +79,7 @@ std::string MakeDocument() {
     demo.groups[i % 4]->effects.emplace_back(effect);
   }
   std::vector<std::unique_ptr<Mosa::CMosaMesh>> meshes;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < meshCount; ++i) {
     auto& mesh = meshes.emplace_back(std::make_unique<Mosa::CMosaMesh>());
     mesh->name = "mesh" + std::to_string(i);
     mesh->AddModifier(new Mosa::CMeshModifierDeform);
@@ -115,28 +116,66 @@ void BM_ReadDocument1000Effects100Meshes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDocument1000Effects100Meshes)->Unit(benchmark::kMillisecond);
 
-void BM_LoadDocumentFile1000Effects100Meshes(benchmark::State& state) {
-  Environment& environment = GetEnvironment();
-  const std::string bytes = MakeDocument();
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("mosa_bench_document_" + std::to_string(::getpid()) + ".dem");
-  {
-    std::ofstream file(path, std::ios::binary);
+// A document file in the temporary folder, removed with the object.
+class DocumentFile {
+ public:
+  explicit DocumentFile(const std::string& bytes)
+      : path_(std::filesystem::temp_directory_path() /
+              ("mosa_bench_document_" + std::to_string(::getpid()) + ".dem")) {
+    std::ofstream file(path_, std::ios::binary);
     file << bytes;
   }
+  ~DocumentFile() {
+    std::error_code error;
+    std::filesystem::remove(path_, error);
+  }
+  DocumentFile(const DocumentFile&) = delete;
+  DocumentFile& operator=(const DocumentFile&) = delete;
+
+  std::string Path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void BM_LoadDocumentFile1000Effects100Meshes(benchmark::State& state) {
+  Environment& environment = GetEnvironment();
+  const DocumentFile file(MakeDocument());
   for (auto _ : state) {
     state.PauseTiming();
     environment.Reset();
     state.ResumeTiming();
-    auto demo = Mosa::LoadDemo(path.string());
+    auto demo = Mosa::LoadDemo(file.Path());
     benchmark::DoNotOptimize(demo.get());
     state.PauseTiming();
     demo.reset();
     state.ResumeTiming();
   }
-  std::error_code error;
-  std::filesystem::remove(path, error);
 }
 BENCHMARK(BM_LoadDocumentFile1000Effects100Meshes)->Unit(benchmark::kMillisecond);
+
+// The whole life of a document of N effects and no meshes: loaded from its
+// file, then destroyed with every effect leaving the object registry and
+// the device's resource list, as at the exit of the player.
+void BM_LoadAndTeardownEffects(benchmark::State& state) {
+  Environment& environment = GetEnvironment();
+  const auto effectCount = static_cast<int>(state.range(0));
+  const DocumentFile file(MakeDocument(effectCount, 0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    environment.Reset();
+    state.ResumeTiming();
+    auto demo = Mosa::LoadDemo(file.Path());
+    benchmark::DoNotOptimize(demo.get());
+    demo.reset();
+  }
+  state.SetComplexityN(effectCount);
+}
+BENCHMARK(BM_LoadAndTeardownEffects)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

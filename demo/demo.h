@@ -15,6 +15,11 @@ class CDemo {
  public:
   std::string name;
   std::vector<std::unique_ptr<CGroup>> groups;  // in insertion order; owned
+  // Effects read whole into a group that the document reader then dropped
+  // (the group stopped early). No group lists them, so they never run and
+  // are not saved; they stay registered under their names, and alive as
+  // long as the demo, so that references to them keep working.
+  std::vector<EffectPtr> unlistedEffects;
 
   // A new demo holds one empty group "main" of length 60.
   CDemo();

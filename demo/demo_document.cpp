@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "demo/curve.h"
@@ -25,6 +27,7 @@
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
 #include "patterns/serializer.h"
+#include "platform/files/replace_file.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -179,8 +182,9 @@ bool ReadEffect(std::istream& in, CGroup& group) {
 }
 
 // The group list replaces the demo's (its "main" group included). A group
-// is appended once all its effects are read; a group that stops is dropped
-// with its effects.
+// is appended once all its effects are read. A group that stops is dropped,
+// but the effects it read whole stay registered, as every effect does once
+// its record is read: the demo keeps them alive, unlisted.
 bool ReadGroups(std::istream& in, CDemo& demo) {
   demo.groups.clear();
   uint32_t groupCount = 0;
@@ -197,7 +201,11 @@ bool ReadGroups(std::istream& in, CDemo& demo) {
     if (!Patterns::ReadU32(in, effectCount)) return false;
     LogPointerArray(kEffectType, effectCount);
     for (uint32_t effect = 0; effect < effectCount; ++effect) {
-      if (!ReadEffect(in, *group)) return false;
+      if (!ReadEffect(in, *group)) {
+        std::move(group->effects.begin(), group->effects.end(),
+                  std::back_inserter(demo.unlistedEffects));
+        return false;
+      }
     }
     demo.groups.push_back(std::move(group));
   }
@@ -325,29 +333,11 @@ bool ReadDemoDocument(std::istream& in, CDemo& demo) {
 //-----------------------------------------------------------------------------
 
 bool SaveDemo(const std::string& fileName, const CDemo& demo) {
-  namespace fs = std::filesystem;
-  const fs::path target(fileName);
-  fs::path partial = target;
-  partial += ".saving";
-  bool written = false;
-  std::error_code error;
-  // Whatever a failed save left there goes first: a link in its place must
-  // not send the document through to another file.
-  fs::remove(partial, error);
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    if (file.is_open()) {
-      written = WriteDemoDocument(file, demo);
-      file.close();
-      written = written && !file.fail();
-    }
-  }
-  if (written) {
-    fs::rename(partial, target, error);
-    if (!error) return true;
-  }
-  fs::remove(partial, error);
-  return false;
+  // Written whole in memory first: the file is replaced only by a complete
+  // document.
+  std::ostringstream document;
+  if (!WriteDemoDocument(document, demo)) return false;
+  return Orka::Platform::ReplaceFile(fileName, document.view());
 }
 
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {

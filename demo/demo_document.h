@@ -40,13 +40,17 @@ bool WriteDemoDocument(std::ostream& out, const CDemo& demo);
 // (the data ends, a string cannot be held) or that names a class nobody
 // builds (an unknown effect class is reported in a message box), or at an
 // operator whose name is taken. Whole records before the stop stay; a
-// record cut short is dropped and nothing in it is used.
+// record cut short is dropped and nothing in it is used. The effects read
+// whole into a group that stops stay registered, held by the demo outside
+// its groups (CDemo::unlistedEffects).
 bool ReadDemoDocument(std::istream& in, CDemo& demo);
 
 // Writes the document to fileName, replacing the file only once the whole
-// document is written (through a temporary file beside it), so a failed
-// save never costs the previous document. Reports nothing; false when the
-// file could not be written.
+// document is written (through a temporary file beside it, flushed to disk
+// before it takes the name, and the folder flushed after), so neither a
+// failed save nor a power loss costs the previous document or leaves an
+// empty one. Reports nothing; false when the file could not be written or
+// flushed.
 bool SaveDemo(const std::string& fileName, const CDemo& demo);
 
 // Loads fileName into a new demo and returns it (never null): empties the

@@ -1,8 +1,12 @@
-// Replaying a group, and refusing to replay one inside itself.
+// Replaying a group, and refusing to replay one inside itself or nested
+// too deep.
 #include "effects/effect_draw_group.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "demo/demo.h"
@@ -13,33 +17,50 @@ namespace Mosa {
 
 namespace {
 
-// The groups being drawn right now through draw-group effects, outermost
-// first, with the group that holds the outermost effect at the bottom.
-std::vector<const CGroup*>& GroupsBeingDrawn() {
-  static std::vector<const CGroup*> groups;
-  return groups;
-}
+// How many groups may be drawn inside one another through draw-group
+// effects. Every level takes a few frames of stack (this effect's render,
+// the group's render, the run step): about 250 bytes in an optimised build,
+// close to 3 KB under the address sanitizer, where the default 8 MB stack
+// runs out near 2,900 levels. A real demo nests a handful of groups; 256
+// leaves room for any of them and stays far below where the stack ends in
+// any build.
+constexpr size_t kMaxNesting = 256;
 
-// Marks a group as being drawn for the lifetime of the guard.
-class DrawingMark {
- public:
-  explicit DrawingMark(const CGroup* group) : active_(group != nullptr) {
-    if (active_) GroupsBeingDrawn().push_back(group);
-  }
-  ~DrawingMark() {
-    if (active_) GroupsBeingDrawn().pop_back();
-  }
-  DrawingMark(const DrawingMark&) = delete;
-  DrawingMark& operator=(const DrawingMark&) = delete;
+// The groups being drawn right now: the group holding the outermost
+// draw-group effect of the frame (null when no group holds it), then the
+// groups drawn through draw-group effects, outermost first.
+struct DrawingChain {
+  const CGroup* holder = nullptr;
+  std::vector<const CGroup*> drawn;
 
- private:
-  bool active_;
+  bool Holds(const CGroup* group) const {
+    return group == holder || std::find(drawn.begin(), drawn.end(), group) != drawn.end();
+  }
 };
 
-bool IsBeingDrawn(const CGroup* group) {
-  const auto& groups = GroupsBeingDrawn();
-  return std::find(groups.begin(), groups.end(), group) != groups.end();
+DrawingChain& GroupsBeingDrawn() {
+  static DrawingChain chain;
+  return chain;
 }
+
+// Marks a group as drawn through a draw-group effect for the lifetime of
+// the guard.
+class DrawingMark {
+ public:
+  explicit DrawingMark(const CGroup* group) { GroupsBeingDrawn().drawn.push_back(group); }
+  ~DrawingMark() { GroupsBeingDrawn().drawn.pop_back(); }
+  DrawingMark(const DrawingMark&) = delete;
+  DrawingMark& operator=(const DrawingMark&) = delete;
+};
+
+// Marks the group that holds the outermost draw-group effect of a frame.
+class HolderMark {
+ public:
+  explicit HolderMark(const CGroup* group) { GroupsBeingDrawn().holder = group; }
+  ~HolderMark() { GroupsBeingDrawn().holder = nullptr; }
+  HolderMark(const HolderMark&) = delete;
+  HolderMark& operator=(const HolderMark&) = delete;
+};
 
 // The group of the demo whose effect list holds effect; null if none does.
 const CGroup* GroupHolding(const CDemo& demo, const IEffect* effect) {
@@ -51,24 +72,28 @@ const CGroup* GroupHolding(const CDemo& demo, const IEffect* effect) {
   return nullptr;
 }
 
-// When a cycle was last reported: it repeats in every frame, and is said
-// once per demo time.
-struct CycleReport {
+// When a cut chain was last reported: a cut repeats in every frame, and
+// each kind is said once per demo time.
+struct CutReport {
   bool reported = false;
   double demoTime = 0.0;
 };
 
-CycleReport& LastCycleReport() {
-  static CycleReport report;
+CutReport& LastCycleReport() {
+  static CutReport report;
   return report;
 }
 
-void ReportCycle(const CGroup& group) {
-  CycleReport& last = LastCycleReport();
+CutReport& LastDepthReport() {
+  static CutReport report;
+  return report;
+}
+
+void Report(CutReport& last, const std::string& text) {
   const double now = GetDemoTime();
   if (last.reported && last.demoTime == now) return;
-  last = CycleReport{true, now};
-  Orka::Platform::DebugString("Error, group '" + group.name + "' drawn inside itself\n");
+  last = CutReport{true, now};
+  Orka::Platform::DebugString(text);
 }
 
 }  // namespace
@@ -77,7 +102,10 @@ CEffectDrawGroup::CEffectDrawGroup() {
   CParametrizableAgregation<std::string>::AddVariable("group_id", "KSC_quartz");
 }
 
-void CEffectDrawGroup::ResetCycleReports() { LastCycleReport() = CycleReport{}; }
+void CEffectDrawGroup::ResetReports() {
+  LastCycleReport() = CutReport{};
+  LastDepthReport() = CutReport{};
+}
 
 double CEffectDrawGroup::LoopTime(double t, double length) {
   if (length == 0.0) return t;
@@ -94,10 +122,16 @@ void CEffectDrawGroup::Render(double localTime) {
 
   // The outermost draw-group effect of a frame also marks the group it
   // belongs to, so that a chain leading back to it (to "main", say) stops.
-  const bool outermost = GroupsBeingDrawn().empty();
-  DrawingMark holder(outermost ? GroupHolding(*demo, this) : nullptr);
-  if (IsBeingDrawn(group)) {
-    ReportCycle(*group);
+  DrawingChain& chain = GroupsBeingDrawn();
+  std::optional<HolderMark> holder;
+  if (chain.drawn.empty()) holder.emplace(GroupHolding(*demo, this));
+  if (chain.Holds(group)) {
+    Report(LastCycleReport(), "Error, group '" + group->name + "' drawn inside itself\n");
+    return;
+  }
+  if (chain.drawn.size() >= kMaxNesting) {
+    Report(LastDepthReport(), "Error, group '" + group->name + "' nested deeper than " +
+                                  std::to_string(kMaxNesting) + " groups\n");
     return;
   }
   DrawingMark drawing(group);

@@ -1,7 +1,8 @@
 // Mosa::CEffectDrawGroup: replays another group of the current demo as a
 // loop of that group's length. A group is never drawn inside itself: a
 // chain of draw-group effects that leads back to a group already being
-// drawn is cut there, with one debug line per frame at most.
+// drawn is cut there, and so is a chain nested deeper than 256 groups,
+// each with one debug line per frame at most.
 #pragma once
 
 #include "demo/effect.h"
@@ -23,8 +24,9 @@ class CEffectDrawGroup : public CEffect<CEffectDrawGroup> {
   // The group time at which a group of length L is drawn at local time t.
   static double LoopTime(double t, double length);
 
-  // Forgets when a cycle was last reported, so the next one is (tests).
-  static void ResetCycleReports();
+  // Forgets when a cut chain was last reported, so the next one is
+  // (tests).
+  static void ResetReports();
 };
 
 }  // namespace Mosa

@@ -4,13 +4,14 @@
 // Resources and controls register themselves on construction and leave on
 // destruction. Device events and input are delivered by walking such a list,
 // and the code called during a walk may destroy or create registered
-// objects. Removal during a walk leaves a hole that the walk skips (the
-// list is compacted when the outermost walk ends); objects added during a
-// walk are appended and are not reached by the walks already running.
+// objects. Removal leaves a hole that walks skip (holes are squeezed out
+// between walks); objects added during a walk are appended and are not
+// reached by the walks already running. Adding, removing and asking for
+// an object take constant time on average.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace Orka::Zef {
@@ -22,17 +23,22 @@ class TZefLiveList {
   TZefLiveList(const TZefLiveList&) = delete;
   TZefLiveList& operator=(const TZefLiveList&) = delete;
 
-  void Add(T* item) { items_.push_back(item); }
+  void Add(T* item) {
+    if (!item || positions_.count(item)) return;
+    positions_.emplace(item, items_.size());
+    items_.push_back(item);
+  }
 
+  // Leaves a hole; holes are squeezed out once they are half the list and
+  // no walk is running, so that removing every object one by one (a
+  // document's teardown) costs time in proportion to their number.
   void Remove(T* item) {
-    auto found = std::find(items_.begin(), items_.end(), item);
-    if (found == items_.end()) return;
-    if (walks_ > 0) {
-      *found = nullptr;
-      holes_ = true;
-    } else {
-      items_.erase(found);
-    }
+    const auto found = positions_.find(item);
+    if (found == positions_.end()) return;
+    items_[found->second] = nullptr;
+    positions_.erase(found);
+    ++holes_;
+    if (walks_ == 0) CompactIfSparse();
   }
 
   // Calls visit(T*) for every object that was in the list when the walk
@@ -49,30 +55,23 @@ class TZefLiveList {
   // The live objects, oldest first.
   std::vector<T*> Items() const {
     std::vector<T*> live;
+    live.reserve(positions_.size());
     for (T* item : items_) {
       if (item) live.push_back(item);
     }
     return live;
   }
 
-  size_t Count() const {
-    return static_cast<size_t>(std::count_if(items_.begin(), items_.end(),
-                                             [](const T* item) { return item != nullptr; }));
-  }
+  size_t Count() const { return positions_.size(); }
 
-  bool Contains(const T* item) const {
-    return item && std::find(items_.begin(), items_.end(), item) != items_.end();
-  }
+  bool Contains(const T* item) const { return item && positions_.count(item) != 0; }
 
  private:
   class WalkScope {
    public:
     explicit WalkScope(TZefLiveList& list) : list_(list) { ++list_.walks_; }
     ~WalkScope() {
-      if (--list_.walks_ == 0 && list_.holes_) {
-        std::erase(list_.items_, nullptr);
-        list_.holes_ = false;
-      }
+      if (--list_.walks_ == 0) list_.CompactIfSparse();
     }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
@@ -81,9 +80,17 @@ class TZefLiveList {
     TZefLiveList& list_;
   };
 
-  std::vector<T*> items_;
+  void CompactIfSparse() {
+    if (holes_ == 0 || holes_ * 2 < items_.size()) return;
+    std::erase(items_, nullptr);
+    holes_ = 0;
+    for (size_t i = 0; i < items_.size(); ++i) positions_[items_[i]] = i;
+  }
+
+  std::vector<T*> items_;  // creation order; null where an object left
+  std::unordered_map<const T*, size_t> positions_;  // live object -> its index in items_
+  size_t holes_ = 0;
   int walks_ = 0;
-  bool holes_ = false;
 };
 
 }  // namespace Orka::Zef

@@ -19,7 +19,8 @@ bool RegisterObject(const std::string& name, CParametrizable* object);
 CParametrizable* FindObject(const std::string& name);
 // Removes the entry under name when it names object.
 void UnregisterObject(const std::string& name, const CParametrizable* object);
-// Removes every entry that names object.
+// Removes every entry that names object; its cost does not grow with the
+// size of the registry (every object does this when destroyed).
 void UnregisterObject(const CParametrizable* object);
 // Empties the registry (a document load does; tests start with it).
 void ClearObjects();

@@ -432,9 +432,46 @@ TEST_F(DemoDocumentTest, AnUnknownEffectClassKeepsTheGroupsBeforeItAndSkipsTheRe
   EXPECT_THAT(GetMeshMap(), IsEmpty());
   EXPECT_THAT(GetTextureMap(), IsEmpty());
   EXPECT_THAT(GetCurveMap(), IsEmpty());
-  // The effects of the group that stopped went with it.
+  // The effect the stopped group read whole stays registered, outside the
+  // groups.
   EXPECT_NE(Patterns::FindObject("kept"), nullptr);
-  EXPECT_EQ(Patterns::FindObject("before"), nullptr);
+  ASSERT_EQ(read->unlistedEffects.size(), 1u);
+  EXPECT_EQ(Patterns::FindObject("before"), read->unlistedEffects[0].get());
+}
+
+// A reference to an effect of a group that stopped still resolves: the
+// effect was registered as its record was read, and lives as long as the
+// demo although no group lists it.
+TEST_F(DemoDocumentTest, AReferenceToAnEffectOfADroppedGroupKeepsWorking) {
+  CParamEffect reader, target;
+  reader.Patterns::CParametrizableAgregation<float>::SetReference("v1", "target", "v1");
+  target.Patterns::CParametrizableAgregation<float>::SetValue("v1", 0.75f);
+  const std::string bytes = Bytes()
+                                .Text("")
+                                .U32(2)
+                                .Text("CGroup").Text("main").F64(10.0).U32(1)
+                                .Text(CParamEffect::kClassName).Text("reader")
+                                .F32(0.0f).F32(10.0f).U32(0).Raw(ParameterBytes(reader))
+                                .Text("CGroup").Text("dropped").F64(5.0).U32(2)
+                                .Text(CParamEffect::kClassName).Text("target")
+                                .F32(0.0f).F32(5.0f).U32(0).Raw(ParameterBytes(target))
+                                .Text("Mosa::CNoSuchEffect")
+                                .Get();
+  bool ok = true;
+  auto read = Read(bytes, &ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(read->groups.size(), 1u);
+  ASSERT_EQ(read->groups[0]->effects.size(), 1u);
+  IEffect& readerRead = *read->groups[0]->effects[0];
+  EXPECT_EQ(readerRead.Patterns::CParametrizableAgregation<float>::GetValue("v1"), 0.75f);
+  EXPECT_THAT(services.messageBoxes.shown,
+              ElementsAre(Orka::Platform::ShownMessageBox{
+                  "ieffect invalid type: Mosa::CNoSuchEffect", "error"}));
+  EXPECT_THAT(services.debugOutput.debug, IsEmpty());
+
+  // It leaves the registry with the demo.
+  read.reset();
+  EXPECT_EQ(Patterns::FindObject("target"), nullptr);
 }
 
 TEST_F(DemoDocumentTest, ATakenOperatorNameStopsAtTheSecondRecord) {
@@ -532,6 +569,7 @@ TEST_F(DemoDocumentTest, EveryCutOfADocumentKeepsOnlyWholeRecords) {
       for (const auto& group : read->groups) {
         for (const EffectPtr& effect : group->effects) held = held || effect.get() == object;
       }
+      for (const EffectPtr& effect : read->unlistedEffects) held = held || effect.get() == object;
       EXPECT_TRUE(held) << name;
     }
     if (::testing::Test::HasFailure()) break;

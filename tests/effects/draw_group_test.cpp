@@ -1,6 +1,7 @@
 // The draw-group effect: another group replayed as a loop of its length,
-// at t for a length of 0, nothing for an unknown group, and a group never
-// drawn inside itself.
+// at t for a length of 0, nothing for an unknown group, a group never
+// drawn inside itself, and chains of groups cut at a depth that the stack
+// holds.
 #include <gtest/gtest.h>
 
 #include "effects/effect_draw_group.h"
@@ -148,6 +149,41 @@ TEST_F(DrawGroupTest, AGroupThatDrawsItselfDirectlyIsRefused) {
   log.clear();
   drawGroup.Render(3.0);
   EXPECT_EQ(log, (EventLog{"probe.Render 3", "probe.PostRender 3"}));
+}
+
+// A chain of groups that each draw the next, far longer than the stack
+// could hold and without a cycle: the first 256 draw, the rest are cut with
+// one line per frame.
+TEST_F(DrawGroupTest, AChainNestedTooDeepIsCutWithOneLinePerFrame) {
+  constexpr int kChain = 40000;
+  CGroup* previous = demo.FindGroup("main");
+  for (int level = 1; level <= kChain; ++level) {
+    const std::string name = "g" + std::to_string(level);
+    AddDrawGroup(*previous, name);
+    // Appended without AddGroup's search for the name among all groups.
+    demo.groups.push_back(std::make_unique<CGroup>(name));
+    previous = demo.groups.back().get();
+    AddLoggingEffect(*previous, "in" + std::to_string(level), 0.0, 1000.0);
+  }
+
+  player.time = 2.0;
+  demo.Render(2.0);
+  EventLog rendered;
+  for (const std::string& line : log) {
+    if (line.find(".Render") != std::string::npos) rendered.push_back(line);
+  }
+  ASSERT_EQ(rendered.size(), 256u);
+  // Each group's probe draws before the group it nests, outermost first.
+  EXPECT_EQ(rendered.front(), "in1.Render 2");
+  EXPECT_EQ(rendered.back(), "in256.Render 2");
+  ASSERT_EQ(DebugLines().size(), 1u);
+  EXPECT_EQ(DebugLines()[0], "Error, group 'g257' nested deeper than 256 groups\n");
+
+  demo.Render(2.0);
+  EXPECT_EQ(DebugLines().size(), 1u);
+  player.time = 2.04;
+  demo.Render(2.04);
+  EXPECT_EQ(DebugLines().size(), 2u);
 }
 
 }  // namespace

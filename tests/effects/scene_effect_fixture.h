@@ -94,7 +94,7 @@ class SceneEffectTest : public ::testing::Test {
   SceneEffectTest() {
     ResetDemoModel();
     Orka::Patterns::ResetRandom();
-    CEffectDrawGroup::ResetCycleReports();
+    CEffectDrawGroup::ResetReports();
     player.demo = &demo;
     SetDemoPlayer(&player);
     ResetDevice();

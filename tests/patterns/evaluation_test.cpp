@@ -2,7 +2,10 @@
 // registry, chains, cycles, value sources, and the registry itself.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "patterns/runable.h"
 #include "tests/patterns/patterns_fixture.h"
@@ -281,6 +284,54 @@ TEST_F(RegistryTest, UnregisterByNameOnlyRemovesItsOwnEntry) {
   EXPECT_EQ(FindObject("name"), &owner);
   UnregisterObject("name", &owner);
   EXPECT_EQ(FindObject("name"), nullptr);
+}
+
+// The registry against a plain model under a long mixed run of
+// registrations (aliases and null entries among them), removals by name,
+// objects destroyed and made again at the same slots, and clears: the
+// entries always match, and no entry outlives its object.
+TEST_F(RegistryTest, EntriesFollowRegistrationsRemovalsAndDestroyedObjects) {
+  constexpr int kSlots = 6;
+  std::vector<std::unique_ptr<TestObject>> objects;
+  for (int slot = 0; slot < kSlots; ++slot) objects.push_back(std::make_unique<TestObject>());
+  std::map<std::string, CParametrizable*> model;
+  std::mt19937 random(2024);
+  auto pick = [&](int count) { return static_cast<int>(random() % count); };
+  for (int step = 0; step < 4000; ++step) {
+    const std::string name = "n" + std::to_string(pick(12));
+    const int slot = pick(kSlots);
+    CParametrizable* object = pick(10) == 0 ? nullptr : objects[slot].get();
+    switch (pick(9)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        EXPECT_EQ(RegisterObject(name, object), model.emplace(name, object).second);
+        break;
+      case 4:
+      case 5: {
+        UnregisterObject(name, object);
+        const auto entry = model.find(name);
+        if (entry != model.end() && entry->second == object) model.erase(entry);
+        break;
+      }
+      case 6:
+      case 7:
+        std::erase_if(model, [&](const auto& entry) { return entry.second == objects[slot].get(); });
+        objects[slot] = std::make_unique<TestObject>();
+        break;
+      default:
+        if (pick(20) == 0) {
+          ClearObjects();
+          model.clear();
+        }
+        break;
+    }
+    ASSERT_EQ(RegisteredObjects(), model) << "step " << step;
+  }
+  objects.clear();
+  std::erase_if(model, [](const auto& entry) { return entry.second != nullptr; });
+  EXPECT_EQ(RegisteredObjects(), model);
 }
 
 TEST_F(RegistryTest, ClearEmptiesAndLeavesObjectsAlive) {
