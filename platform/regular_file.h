@@ -44,7 +44,8 @@ class RegularFile {
   RegularFile& operator=(const RegularFile&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
-  // The descriptor, positioned at the start; still owned by this object.
+  // The descriptor (at the start of the file once opened), still owned by
+  // this object.
   int Descriptor() const { return fd_; }
   // The size when opened.
   uint64_t Size() const { return size_; }
