@@ -13,7 +13,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/curve.h"
@@ -347,16 +350,14 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
 
   // Only a regular file is a document: a folder opens as a stream on this
   // system, a FIFO would block the open and a device may never end.
-  std::error_code error;
-  std::ifstream file;
-  if (std::filesystem::is_regular_file(fileName, error)) file.open(fileName, std::ios::binary);
-  if (!file.is_open()) {
+  std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, kDocumentFile);
+  if (!bytes) {
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "error");
     return demo;
   }
   // A document that stops early keeps what was read before the stop.
+  std::istringstream file(std::move(*bytes), std::ios::binary);
   ReadDemoDocument(file, *demo);
-  file.close();
 
   for (const auto& [key, curve] : GetCurveMap()) {
     if (curve) Patterns::RegisterObject(key, curve);

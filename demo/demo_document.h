@@ -15,12 +15,14 @@
 // groups, effects, stack modifiers and curve points.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "demo/demo.h"
+#include "platform/regular_file.h"
 
 namespace Mosa {
 
@@ -58,9 +60,15 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo);
 // curve of the curve map in the object registry and prepares the demo. A
 // file that cannot be opened is reported ("File doesn't exist", caption
 // "error") and leaves the new demo empty and unprepared; so is anything
-// that is not a regular file (a folder, a FIFO, a device). A document that
-// stops early keeps what was read before the stop, and is prepared.
+// that is not a regular file (a folder, a FIFO, a device) or is larger
+// than kDocumentFile allows, after a line on the debug output that says
+// why. A document that stops early keeps what was read before the stop,
+// and is prepared.
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
+
+// Documents are read whole, from regular files of at most 256 MiB: a
+// document of a hundred thousand effects takes a few megabytes.
+inline constexpr Orka::Platform::FileKind kDocumentFile{"document", uint64_t{256} << 20};
 
 // Destroys every mesh and texture object the reader made (they leave the
 // maps as they go). Loading keeps the objects of earlier documents alive,

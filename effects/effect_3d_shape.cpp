@@ -1,7 +1,8 @@
 // Reading the scene camera and playing it.
 #include "effects/effect_3d_shape.h"
 
-#include <fstream>
+#include <optional>
+#include <string>
 
 #include "engine/matrix.h"
 #include "engine/zef.h"
@@ -27,8 +28,9 @@ CEffect3DShape::CEffect3DShape() {
 void CEffect3DShape::Activate() {
   scene_.models->clear();
   const std::string fileName = CParametrizableAgregation<std::string>::GetValue("filename");
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file.is_open()) {
+  const std::optional<std::string> bytes =
+      Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
+  if (!bytes) {
     Orka::Platform::DebugString("Error, file doens't exist\n");
     return;
   }
@@ -36,7 +38,7 @@ void CEffect3DShape::Activate() {
   // corrupt leaves the camera of the last good read in use rather than
   // tracks of mismatched lengths.
   Orka::Objects::CScene scene;
-  if (!Orka::Objects::ReadScene(file, scene)) {
+  if (!Orka::Objects::ReadScene(*bytes, scene)) {
     Orka::Platform::DebugString("Error, file '" + fileName + "' is not a complete scene\n");
     return;
   }

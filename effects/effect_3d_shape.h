@@ -18,9 +18,11 @@ class CEffect3DShape : public CEffect<CEffect3DShape> {
 
   CEffect3DShape();
 
-  // Reads the scene file. A file that cannot be opened is reported with
-  // "Error, file doens't exist\n"; one that does not read completely is
-  // reported too. Either way the tracks of the last good read stay.
+  // Reads the scene file. A file that cannot be opened, or is no regular
+  // file of Objects::kSceneFile's size, is reported with "Error, file
+  // doens't exist\n" (after the reason, for the latter); one that does not
+  // read completely is reported too. Either way the tracks of the last
+  // good read stay.
   void Activate() override;
   // Sets the engine's projection, view and eye (the view's translation
   // row) from the track matrix for the local time, or from the fallback

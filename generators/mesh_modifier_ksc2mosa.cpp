@@ -29,7 +29,7 @@ const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName) {
   for (const auto& [cachedName, scene] : cache) {
     if (cachedName == fileName) return scene.get();
   }
-  const std::optional<std::string> bytes = Orka::Objects::ReadRegularFile(fileName);
+  const std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
   if (!bytes) return nullptr;
   auto scene = std::make_unique<CScene>();
   if (!Orka::Objects::ReadScene(*bytes, *scene)) {

@@ -2,9 +2,6 @@
 #include "objects/scene_impl.h"
 
 #include <cmath>
-#include <exception>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -21,42 +18,8 @@ bool ReadScene(std::string_view bytes, CScene& scene) {
   return ReadScene(stream, scene);
 }
 
-namespace {
-
-bool IsRegularFile(const std::string& fileName) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(fileName, error);
-}
-
-}  // namespace
-
-std::optional<std::string> ReadRegularFile(const std::string& fileName) {
-  if (!IsRegularFile(fileName)) return std::nullopt;
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error) return std::nullopt;
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file.is_open()) return std::nullopt;
-  try {
-    std::string bytes(static_cast<size_t>(size), '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) return std::nullopt;
-    bytes.resize(static_cast<size_t>(file.gcount()));  // the file may have shrunk since
-    return bytes;
-  } catch (const std::exception&) {  // larger than memory can hold
-    return std::nullopt;
-  }
-}
-
 bool LoadScene(const std::string& fileName, CScene& scene) {
-  if (!IsRegularFile(fileName)) return false;
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file.is_open()) return false;
-  return ReadScene(file, scene);
-}
-
-bool LoadSceneBuffered(const std::string& fileName, CScene& scene) {
-  const std::optional<std::string> bytes = ReadRegularFile(fileName);
+  const std::optional<std::string> bytes = Platform::ReadRegularFile(fileName, kSceneFile);
   return bytes && ReadScene(*bytes, scene);
 }
 

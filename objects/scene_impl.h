@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "objects/member.h"
 #include "objects/object.h"
 #include "objects/vertice.h"
+#include "platform/regular_file.h"
 
 namespace Orka::Objects {
 
@@ -88,17 +90,15 @@ using CModel = CObjectInstance<CModelImpl>;
 bool ReadScene(std::istream& stream, CScene& scene);
 // The same from bytes in memory.
 bool ReadScene(std::string_view bytes, CScene& scene);
-// The whole content of fileName when it names a regular file that can be
-// read; nothing for a missing or unreadable file and for anything that is
-// not a regular file (a folder, a device, a FIFO), which could block or
-// never end. Never reads more than the size the file had when looked at.
-std::optional<std::string> ReadRegularFile(const std::string& fileName);
-// Reads a scene file from a file stream; false when it is not a regular
-// file or cannot be opened.
+// Scene files are read whole into memory, and only from regular files of
+// at most 256 MiB: millions of vertices, more than any scene a demo draws,
+// while a device or a giant named as a scene would fill memory or take
+// minutes. Readers open them with Platform::RegularFile or ReadRegularFile.
+inline constexpr Platform::FileKind kSceneFile{"scene file", uint64_t{256} << 20};
+// Reads a scene file; false when it is missing, no regular file of
+// kSceneFile's size (reported on the debug output), or does not read
+// completely.
 bool LoadScene(const std::string& fileName, CScene& scene);
-// Reads the whole file into memory first (ReadRegularFile), then the scene
-// from there.
-bool LoadSceneBuffered(const std::string& fileName, CScene& scene);
 
 // The first model, in file order, whose name is exactly name; null if none.
 const CModel* FindModel(const CSceneImpl& scene, std::string_view name);

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace Orka::Platform {
 
 // A stream handle; 0 is never a stream.
@@ -36,6 +38,12 @@ constexpr uint32_t kStreamPrescan = 0x20000;  // exact length and seeking (alway
 // i * 44100 / 512 Hz. A full-scale sine peaks near 1.0.
 constexpr uint32_t kSpectrumSamples = 512;
 constexpr uint32_t kSpectrumBands = kSpectrumSamples / 2;
+
+// Music files are opened only as regular files of at most 4 GiB: more
+// than six hours of CD-quality WAV, the most a plain WAV file can hold.
+// Opening scans the whole file for its exact length, so a giant (or a
+// device without end) would hold up the player.
+inline constexpr FileKind kMusicFile{"music file", uint64_t{4} << 30};
 
 struct AudioInfo {
   uint32_t latency = 0;    // milliseconds from handing audio out to hearing it
@@ -60,7 +68,8 @@ class AudioSystem {
 
   // Opens the whole file as a stream (wav, flac, ogg vorbis, mp3; picked by
   // content, then by extension). 0 when not initialised or no decoder
-  // opens the file.
+  // opens the file; a path that is not a regular file of kMusicFile's size
+  // is refused with a line on the debug output.
   virtual AudioHandle StreamCreateFile(const std::string& path, uint32_t flags) = 0;
   // Stops the stream and closes its file; the handle is no stream any more.
   virtual bool StreamFree(AudioHandle handle) = 0;

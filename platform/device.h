@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace Orka::Platform {
 
 // A device call's result: 0 is success, anything negative a failure.
@@ -226,6 +228,11 @@ class Line {
   virtual void OnResetDevice() = 0;
 };
 
+// Effect files are text: a few hundred techniques fit in well under a
+// megabyte, so 16 MiB leaves room for any real one and stops a hostile
+// name (a device, a huge file) from filling memory.
+inline constexpr FileKind kEffectFile{"effect file", uint64_t{16} << 20};
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -259,8 +266,9 @@ class Device {
                                                          Pool pool) = 0;
   virtual std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf,
                                                            Pool pool) = 0;
-  // Compiles an effect file. On failure returns null and, when errors is not
-  // null, stores the compiler's log there.
+  // Compiles an effect file (kEffectFile: a regular file of at most 16 MiB).
+  // On failure returns null and, when errors is not null, stores the
+  // compiler's log there.
   virtual std::unique_ptr<Effect> CreateEffectFromFile(const std::string& path,
                                                        std::string* errors) = 0;
   virtual std::unique_ptr<Font> CreateFont(const FontDesc& desc) = 0;

@@ -2,10 +2,13 @@
 // stereo float frames (see audio_decoder.h for the conversions).
 #include "platform/audio/audio_decoder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/audio.h"
 
@@ -54,6 +57,20 @@ std::string LowerExtension(const std::string& path) {
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
+}
+
+// Up to size bytes at offset, without moving the file's position: the
+// backend then reads from the start. Fewer at the end of the file.
+size_t ReadAt(const RegularFile& file, uint64_t offset, unsigned char* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(file.Descriptor(), bytes + done, size - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 }  // namespace
@@ -161,26 +178,18 @@ uint32_t AudioDecoder::ReadResampled(float* stereo, uint32_t frameCount) {
 }
 
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path) {
+  RegularFile file = RegularFile::Open(path, kMusicFile);
+  if (!file.IsOpen()) return nullptr;
   unsigned char head[12] = {};
-  size_t headSize = 0;
-  Container container = Container::kUnknown;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    headSize = std::fread(head, 1, sizeof head, file);
-    container = SniffContainer(head, headSize);
-    // Taggers put ID3 tags in front of FLAC and WAV files too: what follows
-    // the tag decides, and an mp3 it stays when that is nothing known.
-    if (const size_t tag = Id3TagSize(head, headSize)) {
-      unsigned char after[12] = {};
-      size_t afterSize = 0;
-      // At most 2^28 + 20 bytes: a long holds it.
-      if (std::fseek(file, static_cast<long>(tag), SEEK_SET) == 0)
-        afterSize = std::fread(after, 1, sizeof after, file);
-      const Container inside = SniffContainer(after, afterSize);
-      if (inside != Container::kUnknown) container = inside;
-    }
-    std::fclose(file);
-  } else {
-    return nullptr;
+  const size_t headSize = ReadAt(file, 0, head, sizeof head);
+  Container container = SniffContainer(head, headSize);
+  // Taggers put ID3 tags in front of FLAC and WAV files too: what follows
+  // the tag decides, and an mp3 it stays when that is nothing known.
+  if (const size_t tag = Id3TagSize(head, headSize)) {
+    unsigned char after[12] = {};
+    const size_t afterSize = ReadAt(file, tag, after, sizeof after);
+    const Container inside = SniffContainer(after, afterSize);
+    if (inside != Container::kUnknown) container = inside;
   }
 
   if (container == Container::kUnknown) {
@@ -192,10 +201,10 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path) {
 
   std::unique_ptr<AudioSource> source;
   switch (container) {
-    case Container::kMp3: source = OpenMp3Source(path); break;
-    case Container::kOgg: source = OpenVorbisSource(path); break;
+    case Container::kMp3: source = OpenMp3Source(std::move(file)); break;
+    case Container::kOgg: source = OpenVorbisSource(std::move(file)); break;
     case Container::kSndfile:
-    case Container::kUnknown: source = OpenSndfileSource(path); break;
+    case Container::kUnknown: source = OpenSndfileSource(std::move(file)); break;
   }
   if (!source || source->Rate() == 0 || source->Channels() == 0) return nullptr;
   return std::make_unique<AudioDecoder>(std::move(source));

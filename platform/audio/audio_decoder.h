@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace Orka::Platform {
 
 // One file-format backend: interleaved float frames at the file's own rate.
@@ -29,11 +31,12 @@ class AudioSource {
   virtual bool Seek(uint64_t frame) = 0;
 };
 
-// nullptr when the backend cannot open the file.
-std::unique_ptr<AudioSource> OpenMp3Source(const std::string& path);
-std::unique_ptr<AudioSource> OpenVorbisSource(const std::string& path);
+// nullptr when the backend cannot read the file. Each takes an opened
+// regular file (positioned at its start) and keeps it while it decodes.
+std::unique_ptr<AudioSource> OpenMp3Source(RegularFile file);
+std::unique_ptr<AudioSource> OpenVorbisSource(RegularFile file);
 // Refuses mp3 and ogg content, whose seeking in libsndfile is inexact.
-std::unique_ptr<AudioSource> OpenSndfileSource(const std::string& path);
+std::unique_ptr<AudioSource> OpenSndfileSource(RegularFile file);
 
 class AudioDecoder {
  public:
@@ -65,7 +68,8 @@ class AudioDecoder {
 
 // Picks the backend by the file's first bytes (those after an ID3 tag when
 // one leads), then by its extension.
-// nullptr when the file is missing or no backend opens it.
+// nullptr when the file is missing, no regular file of kMusicFile's size
+// (reported on the debug output), or no backend opens it.
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path);
 
 }  // namespace Orka::Platform

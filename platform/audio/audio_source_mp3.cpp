@@ -6,6 +6,7 @@
 #include <mpg123.h>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/audio/audio_decoder.h"
 
@@ -15,14 +16,15 @@ namespace {
 
 class Mp3Source : public AudioSource {
  public:
-  explicit Mp3Source(mpg123_handle* handle) : handle_(handle) {}
+  Mp3Source(mpg123_handle* handle, RegularFile file) : handle_(handle), file_(std::move(file)) {}
   ~Mp3Source() override {
     mpg123_close(handle_);
     mpg123_delete(handle_);
   }
 
-  bool Open(const std::string& path) {
-    if (mpg123_open(handle_, path.c_str()) != MPG123_OK) return false;
+  bool Open() {
+    // libmpg123 reads the descriptor but leaves closing it to file_.
+    if (mpg123_open_fd(handle_, file_.Descriptor()) != MPG123_OK) return false;
     if (mpg123_scan(handle_) != MPG123_OK) return false;
     long rate = 0;
     int channels = 0, encoding = 0;
@@ -64,20 +66,21 @@ class Mp3Source : public AudioSource {
 
  private:
   mpg123_handle* handle_;
+  RegularFile file_;
   uint32_t rate_ = 0, channels_ = 0;
   uint64_t length_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioSource> OpenMp3Source(const std::string& path) {
+std::unique_ptr<AudioSource> OpenMp3Source(RegularFile file) {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 
   int error = MPG123_OK;
   mpg123_handle* handle = mpg123_new(nullptr, &error);
   if (!handle) return nullptr;
-  auto source = std::make_unique<Mp3Source>(handle);
+  auto source = std::make_unique<Mp3Source>(handle, std::move(file));
   mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT, 0.0);
   mpg123_param(handle, MPG123_PREFRAMES, 16, 0.0);
   mpg123_format_none(handle);
@@ -86,7 +89,7 @@ std::unique_ptr<AudioSource> OpenMp3Source(const std::string& path) {
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i)
     mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (!source->Open(path)) return nullptr;
+  if (!source->Open()) return nullptr;
   return source;
 }
 

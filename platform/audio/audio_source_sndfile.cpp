@@ -2,6 +2,8 @@
 // and ogg decoding is not used: seeking there is inexact.
 #include <sndfile.h>
 
+#include <utility>
+
 #include "platform/audio/audio_decoder.h"
 
 namespace Orka::Platform {
@@ -10,14 +12,16 @@ namespace {
 
 class SndfileSource : public AudioSource {
  public:
+  explicit SndfileSource(RegularFile file) : file_(std::move(file)) {}
   ~SndfileSource() override {
-    if (file_) sf_close(file_);
+    if (sound_) sf_close(sound_);
   }
 
-  bool Open(const std::string& path) {
+  bool Open() {
     SF_INFO info = {};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file_) return false;
+    // libsndfile reads the descriptor but leaves closing it to file_.
+    sound_ = sf_open_fd(file_.Descriptor(), SFM_READ, &info, SF_FALSE);
+    if (!sound_) return false;
     int container = info.format & SF_FORMAT_TYPEMASK;
     if (container == SF_FORMAT_MPEG || container == SF_FORMAT_OGG) return false;
     if (info.samplerate <= 0 || info.channels <= 0 || info.frames <= 0 || !info.seekable)
@@ -33,25 +37,26 @@ class SndfileSource : public AudioSource {
   uint64_t Length() const override { return length_; }
 
   uint32_t Read(float* interleaved, uint32_t frameCount) override {
-    sf_count_t got = sf_readf_float(file_, interleaved, frameCount);
+    sf_count_t got = sf_readf_float(sound_, interleaved, frameCount);
     return got > 0 ? static_cast<uint32_t>(got) : 0;
   }
 
   bool Seek(uint64_t frame) override {
-    return sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
+    return sf_seek(sound_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
   }
 
  private:
-  SNDFILE* file_ = nullptr;
+  RegularFile file_;
+  SNDFILE* sound_ = nullptr;
   uint32_t rate_ = 0, channels_ = 0;
   uint64_t length_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioSource> OpenSndfileSource(const std::string& path) {
-  auto source = std::make_unique<SndfileSource>();
-  if (!source->Open(path)) return nullptr;
+std::unique_ptr<AudioSource> OpenSndfileSource(RegularFile file) {
+  auto source = std::make_unique<SndfileSource>(std::move(file));
+  if (!source->Open()) return nullptr;
   return source;
 }
 

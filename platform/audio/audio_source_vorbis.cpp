@@ -1,6 +1,7 @@
 // Ogg Vorbis files through libvorbisfile, whose ov_pcm_seek is sample-exact.
 #include <vorbis/vorbisfile.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/audio/audio_decoder.h"
@@ -16,8 +17,13 @@ class VorbisSource : public AudioSource {
     if (open_) ov_clear(&file_);
   }
 
-  bool Open(const std::string& path) {
-    if (ov_fopen(path.c_str(), &file_) != 0) return false;
+  // Takes the stream: libvorbisfile closes it with ov_clear once it has
+  // opened it, and leaves it to the caller when it has not.
+  bool Open(std::FILE* stream) {
+    if (ov_open_callbacks(stream, &file_, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+      std::fclose(stream);
+      return false;
+    }
     open_ = true;
     const vorbis_info* info = ov_info(&file_, -1);
     ogg_int64_t length = ov_pcm_total(&file_, -1);
@@ -64,9 +70,11 @@ class VorbisSource : public AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioSource> OpenVorbisSource(const std::string& path) {
+std::unique_ptr<AudioSource> OpenVorbisSource(RegularFile file) {
+  std::FILE* stream = file.ReleaseAsStream();
+  if (!stream) return nullptr;
   auto source = std::make_unique<VorbisSource>();
-  if (!source->Open(path)) return nullptr;
+  if (!source->Open(stream)) return nullptr;
   return source;
 }
 

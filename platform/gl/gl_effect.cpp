@@ -356,14 +356,12 @@ std::unique_ptr<Effect> GLDevice::CreateEffectFromFile(const std::string& path,
                                                        std::string* errors) {
   std::string log;
   std::unique_ptr<GLEffect> effect;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  const std::optional<std::string> text = ReadRegularFile(path, kEffectFile);
+  if (!text) {
     log = path + ": cannot open the effect file\n";
   } else {
-    std::ostringstream text;
-    text << file.rdbuf();
     EffectSource source;
-    if (ParseEffectSource(text.str(), path, &source, &log))
+    if (ParseEffectSource(*text, path, &source, &log))
       effect = GLEffect::Create(link_, source, &log);
   }
   if (effect) return effect;

@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "platform/image/image_file.h"
+#include "platform/regular_file.h"
 
 namespace Orka::Platform {
 
@@ -771,10 +770,9 @@ std::unique_ptr<Effect> RecordingDevice::CreateEffectFromFile(const std::string&
                                                               std::string* errors) {
   Result result = journal_->FailureFor(CallKind::kCreateEffectFromFile);
   std::string log;
-  std::error_code ec;
   if (!Succeeded(result)) {
     log = path + ": effect creation failed\n";
-  } else if (!std::filesystem::is_regular_file(path, ec)) {
+  } else if (!RegularFile::Open(path, kEffectFile).IsOpen()) {
     result = kFail;
     log = path + ": file not found\n";
   }

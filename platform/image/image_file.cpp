@@ -20,14 +20,28 @@
 
 namespace Orka::Platform {
 
+namespace {
+
+// Decodes from an open stream: the header first, so that no texels are
+// allocated for an image larger than the limits.
+stbi_uc* LoadRgba(std::FILE* file, int* width, int* height) {
+  int channels = 0;
+  if (!stbi_info_from_file(file, width, height, &channels) || *width <= 0 || *height <= 0 ||
+      uint32_t(*width) > kMaxImageSide || uint32_t(*height) > kMaxImageSide ||
+      uint64_t(*width) * uint64_t(*height) > kMaxImageTexels)
+    return nullptr;
+  return stbi_load_from_file(file, width, height, &channels, 4);
+}
+
+}  // namespace
+
 bool DecodeImageFile(const std::string& path, Image* image) {
   if (!image) return false;
-  int width = 0, height = 0, channels = 0;
-  if (!stbi_info(path.c_str(), &width, &height, &channels) || width <= 0 || height <= 0 ||
-      uint32_t(width) > kMaxImageSide || uint32_t(height) > kMaxImageSide ||
-      uint64_t(width) * uint64_t(height) > kMaxImageTexels)
-    return false;
-  stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  std::FILE* file = RegularFile::Open(path, kImageFile).ReleaseAsStream();
+  if (!file) return false;
+  int width = 0, height = 0;
+  stbi_uc* rgba = LoadRgba(file, &width, &height);
+  std::fclose(file);
   if (!rgba) return false;
   if (width <= 0 || height <= 0) {
     stbi_image_free(rgba);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace Orka::Platform {
 
 struct Image {
@@ -18,6 +20,11 @@ struct Image {
 // are allocated.
 constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImageTexels = uint64_t{1} << 26;  // 256 MiB of texels
+// An image file is a regular file of at most 16 bytes a texel of the
+// largest image (1 GiB): twice what that image takes uncompressed with four
+// 16-bit channels, the widest that is decoded. A larger file cannot be a
+// texture that fits.
+inline constexpr FileKind kImageFile{"image file", kMaxImageTexels * 16};
 
 // False (and image untouched) when the file is missing, not an image, or
 // larger than the limits above.

@@ -20,6 +20,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/held_fifo.h"
+#include "tests/support/refused_files.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -529,6 +530,27 @@ TEST_F(DemoDocumentTest, OnlyARegularFileIsLoaded) {
     EXPECT_TRUE(demo->name.empty());
     ASSERT_EQ(demo->groups.size(), 1u);
     EXPECT_EQ(demo->groups[0]->name, "main");
+  }
+}
+
+// The reason for each refusal goes to the debug output before the box: a
+// FIFO holding a whole document, a device, and a file too large to be one.
+TEST_F(DemoDocumentTest, ARefusedDocumentSaysWhyOnTheDebugOutput) {
+  TempFolder folder;
+  CDemo named;
+  named.name = "from the pipe";
+  Mosa::Testing::RefusedFiles refused(folder.Path(), ".dem", Write(named), kDocumentFile,
+                                      "/dev/zero");
+  ASSERT_TRUE(refused.Ready());
+  for (const Mosa::Testing::RefusedFile& c : refused.Cases()) {
+    SCOPED_TRACE(c.name);
+    services.messageBoxes.shown.clear();
+    services.debugOutput.debug.clear();
+    auto demo = LoadDemo(c.path);
+    EXPECT_THAT(services.debugOutput.debug, ElementsAre(c.line));
+    EXPECT_THAT(services.messageBoxes.shown,
+                ElementsAre(Orka::Platform::ShownMessageBox{"File doesn't exist", "error"}));
+    EXPECT_TRUE(demo->name.empty());
   }
 }
 

@@ -13,6 +13,7 @@
 #include "objects/object_io.h"
 #include "scene_effect_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/refused_files.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -130,6 +131,27 @@ TEST_F(Effect3DShapeTest, AFileThatEndsEarlyLeavesTheLastCameraInUse) {
   EXPECT_NE(DebugLines().back().find("is not a complete scene"), std::string::npos);
   EXPECT_EQ(shape.GetProjectionTrack().size(), 4u);
   EXPECT_EQ(shape.GetViewTrack().size(), 4u);
+}
+
+// A FIFO (holding a whole scene), /dev/urandom and a file too large for a
+// scene are refused before a byte is read: the reason, then the message of
+// a file that cannot be opened, and the camera of the last good read stays.
+TEST_F(Effect3DShapeTest, NoRegularSceneFileIsRefusedWithTheReason) {
+  WriteFile(folder.File("camera.ksc"), SceneBytes(4, 4));
+  UseFile("camera.ksc");
+  shape.Activate();
+  RefusedFiles refused(folder.Path(), ".ksc", SceneBytes(7, 7), Orka::Objects::kSceneFile,
+                       "/dev/urandom");
+  ASSERT_TRUE(refused.Ready());
+  for (const RefusedFile& c : refused.Cases()) {
+    SCOPED_TRACE(c.name);
+    services.debugOutput.debug.clear();
+    Params<std::string>(shape).SetValue("filename", c.path);
+    shape.Activate();
+    EXPECT_EQ(DebugLines(), (std::vector<std::string>{c.line, "Error, file doens't exist\n"}));
+    EXPECT_EQ(shape.GetProjectionTrack().size(), 4u);
+    EXPECT_EQ(shape.GetViewTrack().size(), 4u);
+  }
 }
 
 TEST_F(Effect3DShapeTest, AShorterViewTrackLoopsOnItsOwnLength) {

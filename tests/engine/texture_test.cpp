@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine_fixture.h"
 #include "patterns/builder.h"
 #include "platform/image/image_file.h"
+#include "tests/support/refused_files.h"
 
 namespace {
 
@@ -139,6 +142,26 @@ TEST_F(TextureTest, UnreadableFileDrawsUntextured) {
   ASSERT_NE(device.GetTexture(0), nullptr);
   engine.SetTexture(texture);
   EXPECT_EQ(device.GetTexture(0), nullptr);
+}
+
+// The texture cache takes its files through the image reader: a FIFO
+// (holding the whole picture), a device or a giant is refused with its
+// reason after the loading line, and the texture draws untextured.
+TEST_F(TextureTest, NoRegularImageFileIsRefusedWithTheReason) {
+  std::ostringstream png;
+  png << std::ifstream(image_, std::ios::binary).rdbuf();
+  Mosa::Testing::RefusedFiles refused(dir_.string(), ".png", png.str(),
+                                      Orka::Platform::kImageFile, "/dev/zero");
+  ASSERT_TRUE(refused.Ready());
+  for (const Mosa::Testing::RefusedFile& c : refused.Cases()) {
+    SCOPED_TRACE(c.name);
+    services.debugOutput.debug.clear();
+    CTexture* texture = engine.GetTexture(c.path);
+    texture->OnResetDevice();
+    EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
+    EXPECT_EQ(services.debugOutput.debug,
+              (std::vector<std::string>{"Reading texture file " + c.path + "\n", c.line}));
+  }
 }
 
 TEST_F(TextureTest, TexturesWithoutAFileLoadNothing) {

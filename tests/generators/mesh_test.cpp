@@ -547,7 +547,13 @@ TEST_F(SceneSourceTest, ANonRegularFileIsNotReadNorCached) {
   Mosa::Testing::HeldFifo fifo(PathOf("pipe.ksc"));
   ASSERT_TRUE(fifo.IsOpen());
   ASSERT_TRUE(fifo.Write(bytes));
-  for (const std::string& path : {folder.string(), std::string("/dev/null"), fifo.Path()}) {
+  const struct {
+    std::string path;
+    std::string what;
+  } cases[] = {{folder.string(), "a folder"},
+               {"/dev/null", "a character device"},
+               {fifo.Path(), "a FIFO"}};
+  for (const auto& [path, what] : cases) {
     SCOPED_TRACE(path);
     Debug().clear();
     SetString(source, "object", "Cone");
@@ -556,6 +562,8 @@ TEST_F(SceneSourceTest, ANonRegularFileIsNotReadNorCached) {
     EXPECT_EQ(source.output.GetVertexCount(), 3u);  // still the box
     EXPECT_EQ(Debug(), (std::vector<std::string>{
                            ReadingLine("Cone", path),
+                           "ERROR: scene file " + path + " is not a regular file (" + what +
+                               "); not read\n",
                            "ERROR Reading object 'Cone' from file " + path + "\n"}));
     EXPECT_EQ(Mosa::FindOrReadScene(path), nullptr);
   }

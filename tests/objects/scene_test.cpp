@@ -331,22 +331,19 @@ class SceneFileTest : public SceneTest {
   std::filesystem::path dir_;
 };
 
-TEST_F(SceneFileTest, LoadsFromAFileDirectlyAndBuffered) {
+TEST_F(SceneFileTest, LoadsFromAFile) {
   const std::string bytes = SceneBytes({{{3, 3, 1, "Sphere01", "s.jpg"}}, 4, 4});
   const std::string path = (dir_ / "scene.ksc").string();
   std::ofstream(path, std::ios::binary) << bytes;
-  CScene direct, buffered;
-  ASSERT_TRUE(LoadScene(path, direct));
-  ASSERT_TRUE(LoadSceneBuffered(path, buffered));
-  EXPECT_EQ(WrittenScene(direct), bytes);
-  EXPECT_EQ(WrittenScene(buffered), bytes);
+  CScene scene;
+  ASSERT_TRUE(LoadScene(path, scene));
+  EXPECT_EQ(WrittenScene(scene), bytes);
 }
 
 TEST_F(SceneFileTest, MissingOrUnreadableFilesFail) {
   CScene scene;
   for (const auto& path : {dir_ / "missing.ksc", dir_}) {
     EXPECT_FALSE(LoadScene(path.string(), scene)) << path;
-    EXPECT_FALSE(LoadSceneBuffered(path.string(), scene)) << path;
   }
   EXPECT_TRUE(scene.models->empty());
 }
@@ -360,16 +357,15 @@ TEST_F(SceneFileTest, OnlyRegularFilesAreRead) {
   ASSERT_TRUE(fifo.Write(SceneBytes({{{1, 3, 1, "Box01", ""}}, 1, 1})));
   for (const std::string& path : {dir_.string(), std::string("/dev/null"), fifo.Path()}) {
     CScene scene;
-    EXPECT_EQ(ReadRegularFile(path), std::nullopt) << path;
-    EXPECT_FALSE(LoadSceneBuffered(path, scene)) << path;
+    EXPECT_EQ(Orka::Platform::ReadRegularFile(path, kSceneFile), std::nullopt) << path;
     EXPECT_FALSE(LoadScene(path, scene)) << path;
     EXPECT_TRUE(scene.models->empty()) << path;
   }
   const std::string path = (dir_ / "scene.ksc").string();
   std::ofstream(path, std::ios::binary) << std::string("\0\1\2", 3);
-  EXPECT_EQ(ReadRegularFile(path), std::string("\0\1\2", 3));
+  EXPECT_EQ(Orka::Platform::ReadRegularFile(path, kSceneFile), std::string("\0\1\2", 3));
   std::ofstream(path, std::ios::binary | std::ios::trunc);
-  EXPECT_EQ(ReadRegularFile(path), std::string());
+  EXPECT_EQ(Orka::Platform::ReadRegularFile(path, kSceneFile), std::string());
 }
 
 // Inputs the fuzzer once found interesting stay readable without a crash.

@@ -3,7 +3,11 @@
 // anyway does not block in open(); whatever was written is there to read,
 // and then a reader waiting for more would block. A watchdog closes the
 // write end after a few seconds: such a reader then sees the end of the
-// data and the test fails instead of hanging the suite.
+// data and the test fails instead of hanging the suite. From then on the
+// watchdog also knocks, opening and closing the write end now and then
+// until the test ends, so that a reader that opens the pipe only after the
+// write end was closed (and would wait in open() for a writer) gets in
+// and sees the end of the data too.
 #pragma once
 
 #include <fcntl.h>
@@ -27,8 +31,13 @@ class HeldFifo {
     if (::mkfifo(path_.c_str(), 0600) == 0) fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK);
     watchdog_ = std::thread([this, patience] {
       std::unique_lock lock(mutex_);
-      finished_.wait_for(lock, patience, [this] { return done_; });
+      if (finished_.wait_for(lock, patience, [this] { return done_; })) return;
       CloseWriteEnd();
+      while (!finished_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; })) {
+        // Succeeds only while a reader has the pipe open or waits to.
+        const int knock = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (knock >= 0) ::close(knock);
+      }
     });
   }
   ~HeldFifo() {
@@ -38,6 +47,7 @@ class HeldFifo {
     }
     finished_.notify_all();
     watchdog_.join();
+    CloseWriteEnd();
     ::unlink(path_.c_str());
   }
   HeldFifo(const HeldFifo&) = delete;

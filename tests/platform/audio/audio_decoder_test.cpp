@@ -7,8 +7,14 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio/audio_wav_writer.h"
+#include "platform/services/recording_services.h"
+#include "tests/support/refused_files.h"
 #include "tests/support/test_music.h"
 
 namespace Orka::Platform {
@@ -201,6 +207,30 @@ TEST_F(DecoderFiles, FilesNoDecoderOpensGiveNothing) {
   for (const std::string& path :
        {File("missing.wav"), text, empty, fakeOgg, truncated, folder_->Path()})
     EXPECT_FALSE(OpenAudioDecoder(path)) << path;
+}
+
+// A FIFO (holding a whole WAV file), a device and a file larger than music
+// can be are refused before any decoder sees them, with the reason on the
+// debug output; the extension picks no decoder for them either.
+TEST(MusicFileRefusal, NoRegularMusicFileIsRefusedWithTheReason) {
+  ScopedRecordingServices services;
+  TempFolder folder;
+  const std::vector<float> silence(2 * 1000, 0.0f);
+  ASSERT_TRUE(WriteWavFile(folder.File("short.wav"), silence.data(), 1000, WavSampleFormat::kPcm16));
+  std::ostringstream wav;
+  wav << std::ifstream(folder.File("short.wav"), std::ios::binary).rdbuf();
+  for (const char* extension : {".wav", ".mp3", ".ogg"}) {
+    Mosa::Testing::RefusedFiles refused(folder.Path(), extension, wav.str(), kMusicFile,
+                                        "/dev/zero");
+    ASSERT_TRUE(refused.Ready());
+    for (const Mosa::Testing::RefusedFile& c : refused.Cases()) {
+      SCOPED_TRACE(c.path);
+      services.debugOutput.debug.clear();
+      EXPECT_FALSE(OpenAudioDecoder(c.path));
+      EXPECT_EQ(services.debugOutput.debug, std::vector<std::string>{c.line});
+    }
+  }
+  EXPECT_TRUE(OpenAudioDecoder(folder.File("short.wav")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/gl/gl_effect.h"
 #include "platform/services/recording_services.h"
 #include "tests/platform/gl/gl_fixture.h"
+#include "tests/support/refused_files.h"
 
 namespace Orka::Platform::Testing {
 namespace {
@@ -260,6 +261,23 @@ TEST_F(GLEffectTest, MissingFileYieldsNullWithAReason) {
   std::string errors;
   EXPECT_FALSE(device_->CreateEffectFromFile(Path("missing.fx"), &errors));
   EXPECT_NE(errors.find("missing.fx"), std::string::npos);
+}
+
+// A FIFO (holding a whole effect file), /dev/zero and a file too large for
+// an effect file are refused before a byte is read, each with its reason
+// on the debug output; the caller's log says the file could not be opened.
+TEST_F(GLEffectTest, NoRegularEffectFileIsRefusedWithTheReason) {
+  ScopedRecordingServices services;
+  Mosa::Testing::RefusedFiles refused(dir_.string(), ".fx", kTwoPasses, kEffectFile, "/dev/zero");
+  ASSERT_TRUE(refused.Ready());
+  for (const Mosa::Testing::RefusedFile& c : refused.Cases()) {
+    SCOPED_TRACE(c.name);
+    services.debugOutput.debug.clear();
+    std::string errors;
+    EXPECT_FALSE(device_->CreateEffectFromFile(c.path, &errors));
+    EXPECT_EQ(errors, c.path + ": cannot open the effect file\n");
+    EXPECT_EQ(services.debugOutput.debug, std::vector<std::string>{c.line});
+  }
 }
 
 struct ParseCase {

@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "platform/image/image_file.h"
+#include "platform/services/recording_services.h"
 #include "tests/support/child_process.h"
+#include "tests/support/refused_files.h"
 
 namespace Orka::Platform {
 namespace {
@@ -283,6 +285,22 @@ TEST_F(RecordingEffectTest, MissingFileFailsWithAnErrorText) {
   errors.clear();
   EXPECT_EQ(device.CreateEffectFromFile(path, &errors), nullptr);
   EXPECT_FALSE(errors.empty());
+}
+
+// The same files as the GL device refuses, with the same reasons.
+TEST_F(RecordingEffectTest, NoRegularEffectFileIsRefusedWithTheReason) {
+  ScopedRecordingServices services;
+  Mosa::Testing::RefusedFiles refused(folder.Path(), ".fx", "technique Specular\n", kEffectFile,
+                                      "/dev/zero");
+  ASSERT_TRUE(refused.Ready());
+  for (const Mosa::Testing::RefusedFile& c : refused.Cases()) {
+    SCOPED_TRACE(c.name);
+    services.debugOutput.debug.clear();
+    std::string errors;
+    EXPECT_EQ(device.CreateEffectFromFile(c.path, &errors), nullptr);
+    EXPECT_EQ(errors, c.path + ": file not found\n");
+    EXPECT_EQ(services.debugOutput.debug, std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(RecordingEffectTest, PassesAreRecordedAndTaggedOnDraws) {

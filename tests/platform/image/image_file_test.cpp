@@ -7,7 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
+
+#include "platform/services/recording_services.h"
+#include "tests/support/refused_files.h"
 
 namespace Orka::Platform {
 namespace {
@@ -51,6 +57,26 @@ TEST_F(ImageFileTest, DecodingFailuresLeaveTheImageUntouched) {
     EXPECT_EQ(image.argb.size(), 3u) << name;
   }
   EXPECT_FALSE(DecodeImageFile(Path("missing.png"), nullptr));
+}
+
+// A FIFO (holding a whole PNG), a device and a file larger than any image
+// that fits a texture are refused before a byte is read, with the reason
+// on the debug output.
+TEST_F(ImageFileTest, NoRegularImageFileIsRefusedWithTheReason) {
+  ScopedRecordingServices services;
+  ASSERT_TRUE(WritePngFile(Path("small.png"), 2, 1, {0xFF102030, 0xFF405060}));
+  std::ostringstream png;
+  png << std::ifstream(Path("small.png"), std::ios::binary).rdbuf();
+  Mosa::Testing::RefusedFiles refused(dir_.string(), ".png", png.str(), kImageFile, "/dev/zero");
+  ASSERT_TRUE(refused.Ready());
+  for (const Mosa::Testing::RefusedFile& c : refused.Cases()) {
+    SCOPED_TRACE(c.name);
+    services.debugOutput.debug.clear();
+    Image image;
+    EXPECT_FALSE(DecodeImageFile(c.path, &image));
+    EXPECT_EQ(image.width, 0u);
+    EXPECT_EQ(services.debugOutput.debug, std::vector<std::string>{c.line});
+  }
 }
 
 // Images beyond what a texture can take are refused before decoding, so a

@@ -1,0 +1,121 @@
+// Regular files only, of a bounded size: stat before the open, fstat after.
+#include "platform/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <utility>
+
+#include "platform/services.h"
+
+namespace Orka::Platform {
+
+namespace {
+
+// What the file is instead of a regular file, for the refusal.
+std::string_view TypeOf(mode_t mode) {
+  if (S_ISDIR(mode)) return " (a folder)";
+  if (S_ISFIFO(mode)) return " (a FIFO)";
+  if (S_ISCHR(mode)) return " (a character device)";
+  if (S_ISBLK(mode)) return " (a block device)";
+  if (S_ISSOCK(mode)) return " (a socket)";
+  return "";
+}
+
+// True when st is a regular file the kind accepts; otherwise reports why not.
+bool Acceptable(const struct stat& st, const std::string& path, const FileKind& kind) {
+  const std::string named = "ERROR: " + std::string(kind.name) + " " + path;
+  if (!S_ISREG(st.st_mode)) {
+    DebugString(named + " is not a regular file" + std::string(TypeOf(st.st_mode)) +
+                "; not read\n");
+    return false;
+  }
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kind.maxBytes) {
+    DebugString(named + " is too large: " + std::to_string(st.st_size) + " bytes, at most " +
+                std::to_string(kind.maxBytes) + "; not read\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RegularFile RegularFile::Open(const std::string& path, const FileKind& kind) {
+  struct stat st {};
+  // Missing or out of reach: no message of ours, the reader says so.
+  if (::stat(path.c_str(), &st) != 0) return {};
+  if (!Acceptable(st, path, kind)) return {};
+  // Non-blocking, so that a FIFO put in the file's place since the stat
+  // does not hold up the open; the fstat then refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  RegularFile file(fd, 0);
+  if (::fstat(fd, &st) != 0 || !Acceptable(st, path, kind)) return {};
+  file.size_ = static_cast<uint64_t>(st.st_size);
+  // Readers and the libraries they hand the descriptor to expect blocking reads.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return {};
+  return file;
+}
+
+RegularFile::~RegularFile() { Close(); }
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void RegularFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+std::optional<std::string> RegularFile::ReadAll() {
+  if (fd_ < 0) return std::nullopt;
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<size_t>(size_));
+  } catch (const std::bad_alloc&) {  // within the kind's limit, yet more than memory holds
+    return std::nullopt;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::read(fd_, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;  // the file shrank since it was opened
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+std::FILE* RegularFile::ReleaseAsStream() {
+  if (fd_ < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd_, "rb");
+  if (!stream) {
+    Close();
+    return nullptr;
+  }
+  fd_ = -1;
+  size_ = 0;
+  return stream;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, const FileKind& kind) {
+  RegularFile file = RegularFile::Open(path, kind);
+  return file.ReadAll();
+}
+
+}  // namespace Orka::Platform
