@@ -260,7 +260,9 @@ class Device {
   virtual std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf,
                                                            Pool pool) = 0;
   // Compiles an effect file. On failure returns null and, when errors is not
-  // null, stores the compiler's log there.
+  // null, stores the compiler's log there. A device may compile a file once
+  // for all the effects made from it; a file whose unchanged text failed
+  // before then fails again with an empty log, given the first time.
   virtual std::unique_ptr<Effect> CreateEffectFromFile(const std::string& path,
                                                        std::string* errors) = 0;
   virtual std::unique_ptr<Font> CreateFont(const FontDesc& desc) = 0;

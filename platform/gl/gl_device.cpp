@@ -101,7 +101,11 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
 // [SECTION] Creation and the render target
 
 GLDevice::GLDevice(uint32_t width, uint32_t height, Target target)
-    : link_(std::make_shared<GLDeviceLink>()), target_(target), width_(width), height_(height) {
+    : link_(std::make_shared<GLDeviceLink>()),
+      target_(target),
+      width_(width),
+      height_(height),
+      effectFiles_(std::make_unique<GLEffectFiles>()) {
   link_->device = this;
   viewport_ = Viewport{0, 0, width, height, 0.0f, 1.0f};
   // Like the viewport, the scissor rectangle starts as the whole back buffer.
@@ -581,8 +585,8 @@ Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCoun
   if (statesDirty_) ApplyStates();
   if (viewportDirty_) ApplyViewport();
 
-  if (which == DrawProgram::kCurrent && activePass_) {
-    activeEffect_->ApplyPass(*activePass_);
+  if (which == DrawProgram::kCurrent && activeEffect_) {
+    activeEffect_->ApplyPass();
   } else {
     const bool overlay = which == DrawProgram::kOverlay;
     UseProgram(fvf == kFvfSceneVertex ? fixed_->scene : fixed_->screen);
@@ -726,12 +730,9 @@ void GLDevice::AddEffect(GLEffect* effect) { effects_.push_back(effect); }
 
 void GLDevice::RemoveEffect(GLEffect* effect) {
   effects_.erase(std::remove(effects_.begin(), effects_.end(), effect), effects_.end());
-  if (activeEffect_ == effect) SetActivePass(nullptr, nullptr);
+  if (activeEffect_ == effect) SetActivePass(nullptr);
 }
 
-void GLDevice::SetActivePass(GLEffect* effect, GLEffectPass* pass) {
-  activeEffect_ = pass ? effect : nullptr;
-  activePass_ = pass ? pass : nullptr;
-}
+void GLDevice::SetActivePass(GLEffect* effect) { activeEffect_ = effect; }
 
 }  // namespace Orka::Platform

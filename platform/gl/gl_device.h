@@ -22,7 +22,8 @@
 //   gl_device.cpp            creation, frame, states, transforms, drawing
 //   gl_device_resources.cpp  textures and vertex buffers
 //   gl_shader.cpp            GLSL compiling and the fixed-pipeline programs
-//   gl_effect.cpp            effect files
+//   gl_effect_source.cpp     the effect-file format
+//   gl_effect.cpp            effects: files compiled once, techniques linked on use
 //   gl_font.cpp              FreeType fonts with a glyph atlas
 //   gl_line.cpp              screen-space polylines
 #pragma once
@@ -39,10 +40,11 @@ namespace Orka::Platform {
 
 class GLDevice;
 class GLEffect;
+class GLEffectFile;
+class GLEffectFiles;
 class GLTexture;
 class GLVertexBuffer;
 struct GLFixedPrograms;
-struct GLEffectPass;
 
 // What a device resource holds to reach its device. The device clears the
 // pointer when it goes, so a resource outliving it neither touches freed
@@ -115,6 +117,7 @@ class GLDevice final : public Device {
   friend class GLTexture;
   friend class GLVertexBuffer;
   friend class GLEffect;
+  friend class GLEffectFile;
   friend class GLFont;
   friend class GLLine;
 
@@ -204,7 +207,8 @@ class GLDevice final : public Device {
   void ForgetVertexBuffer(GLVertexBuffer* buffer);
   void AddEffect(GLEffect* effect);
   void RemoveEffect(GLEffect* effect);
-  void SetActivePass(GLEffect* effect, GLEffectPass* pass);
+  // The effect whose pass is active (null: none); draws use its pass.
+  void SetActivePass(GLEffect* effect);
 
   std::shared_ptr<GLDeviceLink> link_;
   Target target_;
@@ -239,9 +243,9 @@ class GLDevice final : public Device {
   GLVertexBuffer* streamSource_ = nullptr;
   uint32_t streamOffset_ = 0, streamStride_ = 0;
 
+  std::unique_ptr<GLEffectFiles> effectFiles_;
   std::vector<GLEffect*> effects_;
   GLEffect* activeEffect_ = nullptr;
-  GLEffectPass* activePass_ = nullptr;
 };
 
 }  // namespace Orka::Platform

@@ -1,0 +1,59 @@
+// The text of effect files and its parser: named techniques of one or more
+// passes, each pass a GLSL 330 vertex and fragment shader pair. What the
+// device does with them (how parameters reach uniforms) is in gl_effect.h.
+//
+// File format (text, line based; keywords stand alone on their line, with
+// blanks around them allowed):
+//
+//   file      := { blank | comment | technique }
+//   technique := "technique" NAME { blank | comment | pass }
+//   pass      := "pass" [NAME] "vertex" CODE "fragment" CODE "end"
+//   comment   := a line starting with "#" or "//" (outside CODE only)
+//
+// CODE is every line up to the keyword line that closes it ("fragment"
+// after the vertex code, "end" after the fragment code), taken verbatim.
+// Without its own #version directive, code is compiled as
+// "#version 330 core", and compiler messages count lines from the start of
+// the file. Example:
+//
+//   technique Specular
+//   pass P0
+//   vertex
+//   in vec3 inPosition;
+//   in vec2 inTexCoord;
+//   uniform mat4 matWorldViewProj;
+//   out vec2 uv;
+//   void main() { gl_Position = vec4(inPosition, 1.0) * matWorldViewProj; uv = inTexCoord; }
+//   fragment
+//   uniform sampler2D txScene;
+//   in vec2 uv;
+//   out vec4 color;
+//   void main() { color = texture(txScene, uv); }
+//   end
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Orka::Platform {
+
+// An effect file's text split into techniques and passes.
+struct EffectSource {
+  struct Pass {
+    std::string name;
+    std::string vertex, fragment;
+    int vertexLine = 1, fragmentLine = 1;  // file line of each code's first line
+  };
+  struct Technique {
+    std::string name;
+    std::vector<Pass> passes;
+  };
+  std::vector<Technique> techniques;
+};
+
+// Parses effect-file text. On failure returns false with
+// "<fileName>:<line>: <message>" lines appended to *errors.
+bool ParseEffectSource(const std::string& text, const std::string& fileName,
+                       EffectSource* source, std::string* errors);
+
+}  // namespace Orka::Platform
