@@ -1,5 +1,6 @@
 // Effects: effect files compiled once per device with techniques linked on
-// first use, and parameters bound to uniforms by name.
+// first use, parameters bound to uniforms by name, and the sampler states
+// passes set.
 //
 // Sections: GLEffectFile, GLEffectFiles, GLEffect, the device entry point.
 #include "platform/gl/gl_effect.h"
@@ -161,6 +162,11 @@ bool GLEffectFile::LinkTechnique(Technique& technique, size_t index, std::string
       }
       linked.unitOfUniform.push_back(unit);
     }
+    for (const EffectSource::SamplerSetting& setting : passSource.samplerSettings)
+      for (size_t u = 0; u < linked.uniforms.size(); ++u)
+        if (linked.uniforms[u].name == setting.sampler && linked.unitOfUniform[u] >= 0)
+          linked.samplerSettings.push_back(
+              GLStageSetting{uint32_t(linked.unitOfUniform[u]), setting.state, setting.value});
   }
   return true;
 }
@@ -209,6 +215,10 @@ Result GLEffect::Begin(uint32_t* passes) {
   if (!device) return kFail;
   std::vector<GLEffectPass>* linked = file_->LinkedPasses(technique_);
   if (!linked) return kFail;
+  if (!begun_) {
+    samplersAtBegin_ = device->samplerStates_;
+    samplersSet_.clear();
+  }
   begun_ = true;
   begunTechnique_ = technique_;
   passes_ = linked;
@@ -220,6 +230,12 @@ Result GLEffect::Begin(uint32_t* passes) {
 Result GLEffect::BeginPass(uint32_t pass) {
   GLDevice* device = link_->device;
   if (!device || !begun_ || pass >= passes_->size()) return kFail;
+  for (const GLStageSetting& setting : (*passes_)[pass].samplerSettings) {
+    const std::pair<uint32_t, SamplerState> key{setting.stage, setting.state};
+    if (std::find(samplersSet_.begin(), samplersSet_.end(), key) == samplersSet_.end())
+      samplersSet_.push_back(key);
+    device->SetSamplerState(setting.stage, setting.state, setting.value);
+  }
   pass_ = int32_t(pass);
   device->SetActivePass(this);
   return kOk;
@@ -239,6 +255,9 @@ Result GLEffect::End() {
   begun_ = false;
   pass_ = -1;
   if (device->activeEffect_ == this) device->SetActivePass(nullptr);
+  for (const auto& [stage, state] : samplersSet_)
+    device->SetSamplerState(stage, state, samplersAtBegin_[stage].Get(state));
+  samplersSet_.clear();
   return kOk;
 }
 

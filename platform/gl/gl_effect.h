@@ -26,13 +26,25 @@
 //     uniforms. A sampler without a texture samples white. A pass with more
 //     than eight sampler2D uniforms, or with samplers of another kind, does
 //     not link.
-// Names no pass uses are ignored. Passes do not change render states.
+// Names no pass uses are ignored.
+//
+// Sampler states: BeginPass sets the states the pass's sampler lines ask
+// for on the stages their samplers use (a sampler the compiler dropped as
+// unused sets nothing); states it does not name are left as they are.
+// They stay set after EndPass, for the technique's later passes and for
+// any draw up to End, and End puts every state the technique's passes set
+// back to its value at Begin, as a Direct3D effect begun with default flags
+// restores the states it changed. So outside Begin and End, draws (the
+// fixed pipeline among them) sample as the device's own states say.
+// Passes change no render states.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -41,6 +53,13 @@
 #include "platform/gl/gl_shader.h"
 
 namespace Orka::Platform {
+
+// A sampler state a linked pass sets on the stage its sampler uses.
+struct GLStageSetting {
+  uint32_t stage = 0;
+  SamplerState state = SamplerState::kMagFilter;
+  uint32_t value = 0;
+};
 
 // One linked pass of an effect file, shared by the effects made from it.
 struct GLEffectPass {
@@ -51,6 +70,7 @@ struct GLEffectPass {
   // Per uniform: the serial of the parameter value the program holds, so a
   // program shared by several effects is given each effect's values again.
   std::vector<uint64_t> uploaded;
+  std::vector<GLStageSetting> samplerSettings;
 };
 
 // An effect file's techniques, compiled, shared by every effect made from
@@ -174,11 +194,14 @@ class GLEffect final : public Effect {
   std::vector<Parameter> parameters_;
   std::vector<std::vector<Binding>> bindings_;  // per technique, per pass once begun
 
-  // Between Begin and End: the technique begun, its passes, the active pass.
+  // Between Begin and End: the technique begun, its passes, the active
+  // pass, and the sampler states at Begin with the ones the passes set.
   bool begun_ = false;
   size_t begunTechnique_ = 0;
   std::vector<GLEffectPass>* passes_ = nullptr;
   int32_t pass_ = -1;
+  std::array<SamplerStates, GLDevice::kTextureUnits> samplersAtBegin_{};
+  std::vector<std::pair<uint32_t, SamplerState>> samplersSet_;
 };
 
 }  // namespace Orka::Platform

@@ -413,6 +413,90 @@ TEST_F(GLEffectTest, EffectsOutlivingTheirDeviceFailQuietly) {
   unused.reset();
 }
 
+// Sampler lines of a pass set the states of their samplers' stages at
+// BeginPass; they stay set after the pass, for the later passes and for
+// draws up to End, which puts back what the states were at Begin.
+TEST_F(GLEffectTest, SamplerStatesOfAPassLastUntilEnd) {
+  auto effect = Compile(R"(technique Smooth
+pass Blend
+sampler txScene filter linear
+sampler txScene address clamp
+sampler txOther mip point
+vertex
+in vec3 inPosition;
+in vec2 inTexCoord;
+out vec2 uv;
+void main() { gl_Position = vec4(inPosition, 1.0); uv = inTexCoord; }
+fragment
+uniform sampler2D txScene;
+uniform sampler2D txOther;
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(txScene, uv) * texture(txOther, uv); }  // txOther: white
+end
+pass Again
+vertex
+in vec3 inPosition;
+in vec2 inTexCoord;
+out vec2 uv;
+void main() { gl_Position = vec4(inPosition, 1.0); uv = inTexCoord; }
+fragment
+uniform sampler2D txScene;
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(txScene, uv); }
+end
+)", nullptr);
+  ASSERT_TRUE(effect);
+  // What the program set before Begin is what End puts back.
+  ASSERT_EQ(device_->SetSamplerState(0, SamplerState::kMipFilter, kFilterPoint), kOk);
+  const auto state = [&](uint32_t stage, SamplerState s) {
+    return device_->GetSamplerState(stage, s);
+  };
+  uint32_t passes = 0;
+  ASSERT_EQ(effect->Begin(&passes), kOk);
+  ASSERT_EQ(passes, 2u);
+  EXPECT_EQ(state(0, SamplerState::kMagFilter), kFilterPoint) << "Begin sets nothing";
+  ASSERT_EQ(effect->BeginPass(0), kOk);
+  EXPECT_EQ(state(0, SamplerState::kMagFilter), kFilterLinear);
+  EXPECT_EQ(state(0, SamplerState::kMinFilter), kFilterLinear);
+  EXPECT_EQ(state(0, SamplerState::kAddressU), kAddressClamp);
+  EXPECT_EQ(state(0, SamplerState::kAddressV), kAddressClamp);
+  EXPECT_EQ(state(0, SamplerState::kMipFilter), kFilterPoint) << "not named: left as it was";
+  EXPECT_EQ(state(1, SamplerState::kMipFilter), kFilterPoint) << "txOther samples stage 1";
+  ASSERT_EQ(effect->EndPass(), kOk);
+  EXPECT_EQ(state(0, SamplerState::kMagFilter), kFilterLinear) << "stays set after the pass";
+
+  // The second pass names no sampler and still samples linearly: a 2 x 1
+  // texture magnified over the screen blends in the middle.
+  auto texture = device_->CreateTexture(2, 1, 1, Format::kA8R8G8B8, Pool::kManaged);
+  LockedRect locked;
+  ASSERT_EQ(texture->LockRect(0, &locked), kOk);
+  static_cast<uint32_t*>(locked.bits)[0] = 0xFFFF0000;
+  static_cast<uint32_t*>(locked.bits)[1] = 0xFF0000FF;
+  texture->UnlockRect(0);
+  effect->SetTexture("txScene", texture.get());
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  const SceneVertex v[6] = {{-1, -1, 0.5f, 0, 0, -1, 0, 1}, {-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                            {1, 1, 0.5f, 0, 0, -1, 1, 0},   {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+                            {1, 1, 0.5f, 0, 0, -1, 1, 0},   {1, -1, 0.5f, 0, 0, -1, 1, 1}};
+  device_->SetFvf(kFvfSceneVertex);
+  ASSERT_EQ(effect->BeginPass(1), kOk);
+  ASSERT_EQ(device_->DrawPrimitiveUP(PrimitiveType::kTriangleList, 2, v, sizeof(SceneVertex)),
+            kOk);
+  ASSERT_EQ(effect->EndPass(), kOk);
+  Read();
+  EXPECT_NE(Pixel(32, 24), 0xFFFF0000u);
+  EXPECT_NE(Pixel(32, 24), 0xFF0000FFu);
+
+  ASSERT_EQ(effect->End(), kOk);
+  EXPECT_EQ(state(0, SamplerState::kMagFilter), kFilterPoint);
+  EXPECT_EQ(state(0, SamplerState::kMinFilter), kFilterPoint);
+  EXPECT_EQ(state(0, SamplerState::kAddressU), kAddressWrap);
+  EXPECT_EQ(state(0, SamplerState::kMipFilter), kFilterPoint);
+  EXPECT_EQ(state(1, SamplerState::kMipFilter), kFilterNone);
+}
+
 TEST_F(GLEffectTest, MissingFileYieldsNullWithAReason) {
   std::string errors;
   EXPECT_FALSE(device_->CreateEffectFromFile(Path("missing.fx"), &errors));
@@ -450,7 +534,25 @@ INSTANTIATE_TEST_SUITE_P(
                   7},
         ParseCase{"Duplicate",
                   "technique A\npass\nvertex\nfragment\nend\ntechnique A\n", "defined twice", 6},
-        ParseCase{"StrayWord", "technique A\nhello\n", "found \"hello\"", 2}),
+        ParseCase{"StrayWord", "technique A\nhello\n", "found \"hello\"", 2},
+        ParseCase{"SamplerWithoutSettings", "technique A\npass\nsampler txScene\n",
+                  "needs a name and at least one setting", 3},
+        ParseCase{"UnknownSamplerSetting", "technique A\npass\nsampler t blur 2\n",
+                  "unknown sampler setting \"blur\"", 3},
+        ParseCase{"SettingWithoutValue", "technique A\npass\nsampler t filter linear mip\n",
+                  "\"mip\" needs a value", 3},
+        ParseCase{"UnknownFilter", "technique A\npass\nsampler t filter cubic\n",
+                  "\"filter\" takes point, linear, not \"cubic\"", 3},
+        ParseCase{"NoneIsAMipFilterOnly", "technique A\npass\nsampler t mag none\n",
+                  "\"mag\" takes point, linear", 3},
+        ParseCase{"UnknownAddress", "technique A\npass\nsampler t address repeat\n",
+                  "\"address\" takes wrap, mirror, clamp, border", 3},
+        ParseCase{"ShortBorderColour", "technique A\npass\nsampler t border FF00\n",
+                  "AARRGGBB", 3},
+        ParseCase{"SamplerNotInTheCode",
+                  "technique A\npass\n\nsampler txScenery filter linear\nvertex\nfragment\n"
+                  "uniform sampler2D txScene;\nend\n",
+                  "sampler \"txScenery\" is not in the pass's code", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EffectParse, SplitsTechniquesAndPassesAndKeepsCodeLines) {
@@ -466,6 +568,32 @@ TEST(EffectParse, SplitsTechniquesAndPassesAndKeepsCodeLines) {
   EXPECT_EQ(first.fragmentLine, 9);
   EXPECT_EQ(first.fragment.find("uniform vec4 vecDiffuseColor;"), 0u);
   EXPECT_EQ(source.techniques[1].passes[0].name, "Only");
+  EXPECT_TRUE(first.samplerSettings.empty());
+}
+
+TEST(EffectParse, SamplerLinesBecomeSettingsInTheirOrder) {
+  using S = EffectSource::SamplerSetting;
+  EffectSource source;
+  std::string errors;
+  ASSERT_TRUE(ParseEffectSource("technique A\npass\n"
+                                "  sampler txScene filter linear mip point  \n"
+                                "# a comment between\n"
+                                "sampler txDetail address mirror addressv border border 80FF0000\n"
+                                "sampler txScene mag point\n"
+                                "vertex\nfragment\nuniform sampler2D txScene, txDetail;\nend\n",
+                                "s.fx", &source, &errors))
+      << errors;
+  const std::vector<S> expected = {
+      {"txScene", SamplerState::kMinFilter, kFilterLinear},
+      {"txScene", SamplerState::kMagFilter, kFilterLinear},
+      {"txScene", SamplerState::kMipFilter, kFilterPoint},
+      {"txDetail", SamplerState::kAddressU, kAddressMirror},
+      {"txDetail", SamplerState::kAddressV, kAddressMirror},
+      {"txDetail", SamplerState::kAddressV, kAddressBorder},
+      {"txDetail", SamplerState::kBorderColor, 0x80FF0000},
+      {"txScene", SamplerState::kMagFilter, kFilterPoint},
+  };
+  EXPECT_EQ(source.techniques[0].passes[0].samplerSettings, expected);
 }
 
 }  // namespace
