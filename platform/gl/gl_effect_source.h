@@ -29,7 +29,10 @@
 // "#version 330 core", and compiler messages count lines from the start of
 // the file. A sampler line names a sampler2D uniform of the pass's code;
 // settings of one sampler may spread over several lines, the last one of a
-// state counting. Example:
+// state counting. What a pass sets stays set after the pass, for the
+// technique's later passes, until the technique's End puts back what was
+// there at its Begin; a pass leaves the states it does not name alone.
+// Example:
 //
 //   technique Specular
 //   pass P0
