@@ -114,6 +114,75 @@ enum Blend : uint32_t {
 // Values of kCullMode.
 enum Cull : uint32_t { kCullNone = 1, kCullCW = 2, kCullCCW = 3 };
 
+// Sampler states of a texture stage.
+enum class SamplerState : uint32_t {
+  kAddressU = 1,
+  kAddressV = 2,
+  kBorderColor = 4,  // ARGB colour around the texture with kAddressBorder
+  kMagFilter = 5,
+  kMinFilter = 6,
+  kMipFilter = 7,
+};
+
+// Values of kAddressU and kAddressV.
+enum TextureAddress : uint32_t {
+  kAddressWrap = 1,
+  kAddressMirror = 2,
+  kAddressClamp = 3,
+  kAddressBorder = 4,
+};
+
+// Values of kMagFilter, kMinFilter and kMipFilter; kFilterNone only as a
+// mip filter (the top level alone is sampled).
+enum TextureFilter : uint32_t { kFilterNone = 0, kFilterPoint = 1, kFilterLinear = 2 };
+
+// The sampler states of one stage. Every stage of a new device has these
+// defaults: point minification and magnification, no mip filter, wrap
+// addressing, a transparent black border.
+struct SamplerStates {
+  uint32_t addressU = kAddressWrap;
+  uint32_t addressV = kAddressWrap;
+  Color borderColor = 0;
+  uint32_t magFilter = kFilterPoint;
+  uint32_t minFilter = kFilterPoint;
+  uint32_t mipFilter = kFilterNone;
+  bool operator==(const SamplerStates&) const = default;
+
+  // The field of a state; null for a state that is not one of the above.
+  uint32_t* Field(SamplerState state) { return FieldOf(*this, state); }
+  const uint32_t* Field(SamplerState state) const { return FieldOf(*this, state); }
+  uint32_t Get(SamplerState state) const {
+    const uint32_t* field = Field(state);
+    return field ? *field : 0;
+  }
+  // Whether a state takes the value (any colour is a border colour).
+  static bool Accepts(SamplerState state, uint32_t value) {
+    switch (state) {
+      case SamplerState::kAddressU:
+      case SamplerState::kAddressV: return value >= kAddressWrap && value <= kAddressBorder;
+      case SamplerState::kBorderColor: return true;
+      case SamplerState::kMagFilter:
+      case SamplerState::kMinFilter: return value == kFilterPoint || value == kFilterLinear;
+      case SamplerState::kMipFilter: return value <= kFilterLinear;
+    }
+    return false;
+  }
+
+ private:
+  template <typename Self>
+  static auto FieldOf(Self& self, SamplerState state) -> decltype(&self.addressU) {
+    switch (state) {
+      case SamplerState::kAddressU: return &self.addressU;
+      case SamplerState::kAddressV: return &self.addressV;
+      case SamplerState::kBorderColor: return &self.borderColor;
+      case SamplerState::kMagFilter: return &self.magFilter;
+      case SamplerState::kMinFilter: return &self.minFilter;
+      case SamplerState::kMipFilter: return &self.mipFilter;
+    }
+    return nullptr;
+  }
+};
+
 enum class TransformKind : uint32_t { kView = 2, kProjection = 3, kWorld = 256 };
 
 // Flexible vertex formats in use.
@@ -252,6 +321,10 @@ class Device {
   virtual Result SetRenderState(RenderState state, uint32_t value) = 0;
   virtual uint32_t GetRenderState(RenderState state) const = 0;
   virtual Result SetScissorRect(const PixelRect& rect) = 0;
+  // How texture stage `stage` samples (see SamplerStates). Fails for a
+  // stage the device lacks or a value the state does not take.
+  virtual Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) = 0;
+  virtual uint32_t GetSamplerState(uint32_t stage, SamplerState state) const = 0;
   virtual Result SetTransform(TransformKind kind, const Matrix& matrix) = 0;
   virtual Matrix GetTransform(TransformKind kind) const = 0;
 
@@ -268,7 +341,9 @@ class Device {
                                                            Pool pool) = 0;
   // Compiles an effect file (kEffectFile: a regular file of at most 16 MiB).
   // On failure returns null and, when errors is not null, stores the
-  // compiler's log there.
+  // compiler's log there. A device may compile a file once for all the
+  // effects made from it; a file whose unchanged text failed before then
+  // fails again with an empty log, given the first time.
   virtual std::unique_ptr<Effect> CreateEffectFromFile(const std::string& path,
                                                        std::string* errors) = 0;
   virtual std::unique_ptr<Font> CreateFont(const FontDesc& desc) = 0;

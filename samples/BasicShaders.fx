@@ -8,9 +8,17 @@
 # vectors: multiply from the left), vecLightDir (towards the light), vecEye,
 # vecDiffuseColor and vecSpecularColor before each mesh, and txScene when an
 # effect sets its texture (white when there is none).
+#
+# Every technique samples txScene with linear filtering between texels and
+# between mip levels: the meshes carry their textures far off and at
+# grazing angles (floors, the maze, the spirals of stings), where the
+# device's default point sampling without mip levels turns them into noise.
+# The states last for the mesh's draws only (End puts them back), so what
+# the fixed pipeline draws keeps the device's point sampling.
 
 technique Specular
 pass P0
+sampler txScene filter linear mip linear
 vertex
 in vec3 inPosition;
 in vec3 inNormal;
@@ -52,6 +60,7 @@ end
 
 technique Diffuse
 pass P0
+sampler txScene filter linear mip linear
 vertex
 in vec3 inPosition;
 in vec3 inNormal;
@@ -82,6 +91,7 @@ end
 
 technique Textured
 pass P0
+sampler txScene filter linear mip linear
 vertex
 in vec3 inPosition;
 in vec2 inTexCoord;

@@ -87,6 +87,25 @@ bool UsesConstant(GLenum factor) {
 
 float Channel(Color color, int shift) { return float((color >> shift) & 0xFF) / 255.0f; }
 
+// GL minification filter of a Direct3D minification and mip filter pair.
+GLenum MinFilter(uint32_t min, uint32_t mip) {
+  const bool linear = min == kFilterLinear;
+  switch (mip) {
+    case kFilterPoint: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case kFilterLinear: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  }
+  return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+GLenum Wrap(uint32_t address) {
+  switch (address) {
+    case kAddressMirror: return GL_MIRRORED_REPEAT;
+    case kAddressClamp: return GL_CLAMP_TO_EDGE;
+    case kAddressBorder: return GL_CLAMP_TO_BORDER;
+  }
+  return GL_REPEAT;
+}
+
 PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
   PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
               std::min(a.bottom, b.bottom)};
@@ -101,7 +120,11 @@ PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
 // [SECTION] Creation and the render target
 
 GLDevice::GLDevice(uint32_t width, uint32_t height, Target target)
-    : link_(std::make_shared<GLDeviceLink>()), target_(target), width_(width), height_(height) {
+    : link_(std::make_shared<GLDeviceLink>()),
+      target_(target),
+      width_(width),
+      height_(height),
+      effectFiles_(std::make_unique<GLEffectFiles>()) {
   link_->device = this;
   viewport_ = Viewport{0, 0, width, height, 0.0f, 1.0f};
   // Like the viewport, the scissor rectangle starts as the whole back buffer.
@@ -150,6 +173,13 @@ bool GLDevice::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+  glGenSamplers(GLsizei(kTextureUnits), samplers_.data());
+  for (uint32_t unit = 0; unit < kTextureUnits; ++unit) {
+    ApplySamplerStates(unit);
+    glBindSampler(unit, samplers_[unit]);
+  }
+  gl_.unit0Sampler = samplers_[0];
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -208,6 +238,10 @@ GLDevice::~GLDevice() {
   ReleaseFramebuffer();
   fixed_.reset();
   DeleteTexture(whiteTexture_);
+  if (samplers_[0]) {
+    for (uint32_t unit = 0; unit < kTextureUnits; ++unit) glBindSampler(unit, 0);
+    glDeleteSamplers(GLsizei(kTextureUnits), samplers_.data());
+  }
   if (streamBuffer_) glDeleteBuffers(1, &streamBuffer_);
   if (vertexArray_) {
     glBindVertexArray(0);
@@ -365,6 +399,20 @@ Result GLDevice::SetScissorRect(const PixelRect& rect) {
   return kOk;
 }
 
+Result GLDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) {
+  if (stage >= kTextureUnits || !SamplerStates::Accepts(state, value)) return kFail;
+  uint32_t* field = samplerStates_[stage].Field(state);
+  if (*field != value) {
+    *field = value;
+    ApplySamplerStates(stage);
+  }
+  return kOk;
+}
+
+uint32_t GLDevice::GetSamplerState(uint32_t stage, SamplerState state) const {
+  return stage < kTextureUnits ? samplerStates_[stage].Get(state) : 0;
+}
+
 Result GLDevice::SetTransform(TransformKind kind, const Matrix& matrix) {
   Matrix* slot = nullptr;
   switch (kind) {
@@ -428,6 +476,28 @@ void GLDevice::UseProgram(uint32_t name) {
   if (gl_.program == name) return;
   glUseProgram(name);
   gl_.program = name;
+}
+
+void GLDevice::BindUnit0Sampler(uint32_t name) {
+  if (gl_.unit0Sampler == name) return;
+  glBindSampler(0, name);
+  gl_.unit0Sampler = name;
+}
+
+void GLDevice::ApplySamplerStates(uint32_t stage) {
+  const SamplerStates& states = samplerStates_[stage];
+  const GLuint sampler = samplers_[stage];
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                      GLint(MinFilter(states.minFilter, states.mipFilter)));
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                      states.magFilter == kFilterLinear ? GL_LINEAR : GL_NEAREST);
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Wrap(states.addressU)));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Wrap(states.addressV)));
+  // Texels are stored with red and blue swapped and swizzled back, and the
+  // swizzle applies to the border too: the colour goes in as B, G, R, A.
+  const Color c = states.borderColor;
+  const GLfloat border[4] = {Channel(c, 0), Channel(c, 8), Channel(c, 16), Channel(c, 24)};
+  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
 }
 
 void GLDevice::ApplyScissorBox(const PixelRect& rect) {
@@ -581,8 +651,11 @@ Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCoun
   if (statesDirty_) ApplyStates();
   if (viewportDirty_) ApplyViewport();
 
-  if (which == DrawProgram::kCurrent && activePass_) {
-    activeEffect_->ApplyPass(*activePass_);
+  // Text and lines sample their own textures as those are set up (the
+  // glyph atlas texel for pixel); everything else samples as the stages say.
+  BindUnit0Sampler(which == DrawProgram::kOverlay ? 0 : samplers_[0]);
+  if (which == DrawProgram::kCurrent && activeEffect_) {
+    activeEffect_->ApplyPass();
   } else {
     const bool overlay = which == DrawProgram::kOverlay;
     UseProgram(fvf == kFvfSceneVertex ? fixed_->scene : fixed_->screen);
@@ -726,12 +799,9 @@ void GLDevice::AddEffect(GLEffect* effect) { effects_.push_back(effect); }
 
 void GLDevice::RemoveEffect(GLEffect* effect) {
   effects_.erase(std::remove(effects_.begin(), effects_.end(), effect), effects_.end());
-  if (activeEffect_ == effect) SetActivePass(nullptr, nullptr);
+  if (activeEffect_ == effect) SetActivePass(nullptr);
 }
 
-void GLDevice::SetActivePass(GLEffect* effect, GLEffectPass* pass) {
-  activeEffect_ = pass ? effect : nullptr;
-  activePass_ = pass ? pass : nullptr;
-}
+void GLDevice::SetActivePass(GLEffect* effect) { activeEffect_ = effect; }
 
 }  // namespace Orka::Platform

@@ -13,6 +13,12 @@
 // bound, else from the diffuse colour). While an effect pass is active,
 // draws use the pass's program instead.
 //
+// Each of the eight texture stages samples as its sampler states say, which
+// start at Direct3D's defaults (point minification and magnification, no
+// mip filter, wrap addressing); only effect passes that ask for other
+// states change them (gl_effect.h). Text and lines sample their own
+// textures as those are made, whatever the stages say.
+//
 // Coordinates follow Direct3D: viewports and scissor rectangles have their
 // origin at the top left, clip-space depth runs from 0 to 1, and the back
 // buffer reads back top row first. GL state is cached and only changed on
@@ -22,7 +28,8 @@
 //   gl_device.cpp            creation, frame, states, transforms, drawing
 //   gl_device_resources.cpp  textures and vertex buffers
 //   gl_shader.cpp            GLSL compiling and the fixed-pipeline programs
-//   gl_effect.cpp            effect files
+//   gl_effect_source.cpp     the effect-file format
+//   gl_effect.cpp            effects: files compiled once, techniques linked on use
 //   gl_font.cpp              FreeType fonts with a glyph atlas
 //   gl_line.cpp              screen-space polylines
 #pragma once
@@ -39,10 +46,11 @@ namespace Orka::Platform {
 
 class GLDevice;
 class GLEffect;
+class GLEffectFile;
+class GLEffectFiles;
 class GLTexture;
 class GLVertexBuffer;
 struct GLFixedPrograms;
-struct GLEffectPass;
 
 // What a device resource holds to reach its device. The device clears the
 // pointer when it goes, so a resource outliving it neither touches freed
@@ -87,6 +95,8 @@ class GLDevice final : public Device {
   Result SetRenderState(RenderState state, uint32_t value) override;
   uint32_t GetRenderState(RenderState state) const override;
   Result SetScissorRect(const PixelRect& rect) override;
+  Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) override;
+  uint32_t GetSamplerState(uint32_t stage, SamplerState state) const override;
   Result SetTransform(TransformKind kind, const Matrix& matrix) override;
   Matrix GetTransform(TransformKind kind) const override;
 
@@ -115,6 +125,7 @@ class GLDevice final : public Device {
   friend class GLTexture;
   friend class GLVertexBuffer;
   friend class GLEffect;
+  friend class GLEffectFile;
   friend class GLFont;
   friend class GLLine;
 
@@ -148,6 +159,7 @@ class GLDevice final : public Device {
     uint32_t program = 0;
     uint32_t activeUnit = 0;
     std::array<uint32_t, kTextureUnits> textures{};
+    uint32_t unit0Sampler = 0;  // sampler object bound to unit 0 (0 for overlays)
     uint32_t arrayBuffer = 0;
     // Source of the vertex attributes: buffer, byte offset, stride, format.
     uint32_t attribBuffer = ~0u;
@@ -176,6 +188,11 @@ class GLDevice final : public Device {
   void DeleteTexture(uint32_t name);
   void BindArrayBuffer(uint32_t name);
   void UseProgram(uint32_t name);
+  // Binds the sampler object on unit 0: the stage's own, or none (0) so a
+  // texture's own parameters apply.
+  void BindUnit0Sampler(uint32_t name);
+  // Writes a stage's sampler states into its GL sampler object.
+  void ApplySamplerStates(uint32_t stage);
   void ApplyStates();
   void ApplyScissorBox(const PixelRect& rect);
   void ApplyViewport();
@@ -204,7 +221,8 @@ class GLDevice final : public Device {
   void ForgetVertexBuffer(GLVertexBuffer* buffer);
   void AddEffect(GLEffect* effect);
   void RemoveEffect(GLEffect* effect);
-  void SetActivePass(GLEffect* effect, GLEffectPass* pass);
+  // The effect whose pass is active (null: none); draws use its pass.
+  void SetActivePass(GLEffect* effect);
 
   std::shared_ptr<GLDeviceLink> link_;
   Target target_;
@@ -219,6 +237,12 @@ class GLDevice final : public Device {
   uint32_t streamCapacity_ = 0, streamUsed_ = 0;
   uint32_t whiteTexture_ = 0;
   std::unique_ptr<GLFixedPrograms> fixed_;
+
+  // Texture stages sample through GL sampler objects, one per unit, which
+  // hold the stage's sampler states and take precedence over the
+  // parameters of whatever texture is bound there.
+  std::array<SamplerStates, kTextureUnits> samplerStates_{};
+  std::array<uint32_t, kTextureUnits> samplers_{};
 
   States states_;
   bool statesDirty_ = true;
@@ -239,9 +263,9 @@ class GLDevice final : public Device {
   GLVertexBuffer* streamSource_ = nullptr;
   uint32_t streamOffset_ = 0, streamStride_ = 0;
 
+  std::unique_ptr<GLEffectFiles> effectFiles_;
   std::vector<GLEffect*> effects_;
   GLEffect* activeEffect_ = nullptr;
-  GLEffectPass* activePass_ = nullptr;
 };
 
 }  // namespace Orka::Platform

@@ -1,9 +1,13 @@
-// Effect files: parsing the text format, compiling the passes, and binding
-// parameters to uniforms by name.
+// Effects: effect files compiled once per device with techniques linked on
+// first use, parameters bound to uniforms by name, and the sampler states
+// passes set.
+//
+// Sections: GLEffectFile, GLEffectFiles, GLEffect, the device entry point.
 #include "platform/gl/gl_effect.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,111 +15,6 @@
 #include "platform/services.h"
 
 namespace Orka::Platform {
-
-// ---------------------------------------------------------------------------
-// Parsing
-
-namespace {
-
-std::string Trim(const std::string& text) {
-  const size_t begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return std::string();
-  const size_t end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
-}
-
-// Splits "keyword rest" into the keyword and the trimmed rest.
-void SplitKeyword(const std::string& line, std::string* keyword, std::string* rest) {
-  const size_t space = line.find_first_of(" \t");
-  *keyword = line.substr(0, space);
-  *rest = space == std::string::npos ? std::string() : Trim(line.substr(space));
-}
-
-bool IsComment(const std::string& trimmed) {
-  return trimmed.empty() || trimmed[0] == '#' || trimmed.compare(0, 2, "//") == 0;
-}
-
-}  // namespace
-
-bool ParseEffectSource(const std::string& text, const std::string& fileName,
-                       EffectSource* source, std::string* errors) {
-  enum class State { kTop, kTechnique, kPassHead, kVertex, kFragment };
-  State state = State::kTop;
-  EffectSource parsed;
-  std::istringstream lines(text);
-  std::string raw;
-  int lineNumber = 0;
-  const auto fail = [&](const std::string& message) {
-    if (errors) *errors += fileName + ":" + std::to_string(lineNumber) + ": " + message + "\n";
-    return false;
-  };
-
-  while (std::getline(lines, raw)) {
-    ++lineNumber;
-    const std::string line = Trim(raw);
-    std::string keyword, rest;
-    SplitKeyword(line, &keyword, &rest);
-    switch (state) {
-      case State::kVertex:
-        if (line == "fragment") {
-          parsed.techniques.back().passes.back().fragmentLine = lineNumber + 1;
-          state = State::kFragment;
-        } else if (line == "end") {
-          return fail("pass ends without fragment code");
-        } else {
-          parsed.techniques.back().passes.back().vertex += raw + "\n";
-        }
-        continue;
-      case State::kFragment:
-        if (line == "end") {
-          state = State::kTechnique;
-        } else {
-          parsed.techniques.back().passes.back().fragment += raw + "\n";
-        }
-        continue;
-      case State::kPassHead:
-        if (IsComment(line)) continue;
-        if (line != "vertex") return fail("expected \"vertex\" after \"pass\"");
-        parsed.techniques.back().passes.back().vertexLine = lineNumber + 1;
-        state = State::kVertex;
-        continue;
-      case State::kTop:
-      case State::kTechnique:
-        if (IsComment(line)) continue;
-        if (keyword == "technique") {
-          if (rest.empty() || rest.find_first_of(" \t") != std::string::npos)
-            return fail("\"technique\" needs one name");
-          if (state == State::kTechnique && parsed.techniques.back().passes.empty())
-            return fail("technique \"" + parsed.techniques.back().name + "\" has no pass");
-          for (const auto& technique : parsed.techniques)
-            if (technique.name == rest) return fail("technique \"" + rest + "\" defined twice");
-          parsed.techniques.push_back(EffectSource::Technique{rest, {}});
-          state = State::kTechnique;
-        } else if (keyword == "pass") {
-          if (state == State::kTop) return fail("\"pass\" outside a technique");
-          auto& passes = parsed.techniques.back().passes;
-          EffectSource::Pass pass;
-          pass.name = rest.empty() ? "P" + std::to_string(passes.size()) : rest;
-          passes.push_back(std::move(pass));
-          state = State::kPassHead;
-        } else {
-          return fail("expected \"technique\" or \"pass\", found \"" + keyword + "\"");
-        }
-        continue;
-    }
-  }
-  ++lineNumber;
-  if (state == State::kPassHead || state == State::kVertex || state == State::kFragment)
-    return fail("file ends inside a pass (missing \"end\")");
-  if (parsed.techniques.empty()) return fail("no technique in the file");
-  if (parsed.techniques.back().passes.empty())
-    return fail("technique \"" + parsed.techniques.back().name + "\" has no pass");
-  *source = std::move(parsed);
-  return true;
-}
-
-// ---------------------------------------------------------------------------
-// GLEffect
 
 namespace {
 
@@ -143,101 +42,210 @@ bool IsSampler(uint32_t type) {
 
 }  // namespace
 
-GLEffect::GLEffect(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
+// ---------------------------------------------------------------------------
+// GLEffectFile
 
-std::unique_ptr<GLEffect> GLEffect::Create(std::shared_ptr<GLDeviceLink> link,
-                                           const EffectSource& source, std::string* errors) {
+GLEffectFile::GLEffectFile(std::shared_ptr<GLDeviceLink> link, std::string path,
+                           std::string text)
+    : link_(std::move(link)), path_(std::move(path)), text_(std::move(text)) {}
+
+std::shared_ptr<GLEffectFile> GLEffectFile::Create(std::shared_ptr<GLDeviceLink> link,
+                                                   const std::string& path,
+                                                   const std::string& text, std::string* log) {
   if (!link || !link->device) return nullptr;
-  std::unique_ptr<GLEffect> effect(new GLEffect(std::move(link)));
-  GLDevice* device = effect->link_->device;
+  std::shared_ptr<GLEffectFile> file(new GLEffectFile(std::move(link), path, text));
+  if (!ParseEffectSource(text, path, &file->source_, log)) return nullptr;
+  // Every stage compiles now, so a file with an error anywhere yields no
+  // effect; linking waits until a technique is used.
   bool ok = true;
-  for (const auto& techniqueSource : source.techniques) {
-    Technique technique{techniqueSource.name, {}};
-    for (const auto& passSource : techniqueSource.passes) {
-      GLEffectPass pass;
-      pass.name = passSource.name;
-      pass.program = BuildProgram(passSource.vertex, passSource.vertexLine, passSource.fragment,
-                                  passSource.fragmentLine,
-                                  techniqueSource.name + "/" + passSource.name, errors);
-      if (!pass.program) {
-        ok = false;
-        continue;
-      }
-      pass.uniforms = ActiveUniforms(pass.program);
-      // Sampler units: txScene on 0, the others after it in order. Only 2D
-      // textures are ever bound, one per unit: a pass that needs more units
-      // or other sampler kinds would sample the wrong texture (or make GL
-      // refuse the draw), so it does not compile.
-      const std::string label = techniqueSource.name + "/" + passSource.name + ": ";
-      int32_t nextUnit = 1;
-      device->UseProgram(pass.program);
-      for (const GLUniform& uniform : pass.uniforms) {
-        int32_t unit = -1;
-        if (uniform.type == GL_SAMPLER_2D) {
-          unit = uniform.name == "txScene" ? 0 : nextUnit++;
-          if (unit >= int32_t(GLDevice::kTextureUnits)) {
-            if (errors)
-              *errors += label + "more than " + std::to_string(GLDevice::kTextureUnits) +
-                         " textures (\"" + uniform.name + "\")\n";
-            ok = false;
-            break;
-          }
-          glUniform1i(uniform.location, unit);
-        } else if (IsSampler(uniform.type)) {
-          if (errors) *errors += label + "only sampler2D is supported (\"" + uniform.name + "\")\n";
-          ok = false;
-          break;
-        }
-        pass.unitOfUniform.push_back(unit);
-        pass.paramOfUniform.push_back(-1);
-      }
-      technique.passes.push_back(std::move(pass));
+  for (const auto& techniqueSource : file->source_.techniques) {
+    Technique technique;
+    technique.name = techniqueSource.name;
+    for (const auto& pass : techniqueSource.passes) {
+      const std::string label = techniqueSource.name + "/" + pass.name;
+      Stages stages;
+      stages.vertex =
+          CompileShader(GL_VERTEX_SHADER, pass.vertex, pass.vertexLine, label + " vertex", log);
+      stages.fragment = CompileShader(GL_FRAGMENT_SHADER, pass.fragment, pass.fragmentLine,
+                                      label + " fragment", log);
+      ok = ok && stages.vertex && stages.fragment;
+      technique.stages.push_back(stages);
     }
-    effect->techniques_.push_back(std::move(technique));
+    file->techniques_.push_back(std::move(technique));
   }
-  if (!ok) return nullptr;  // the destructor deletes the programs that did build
-  device->AddEffect(effect.get());
-  return effect;
+  if (!ok) return nullptr;  // the destructor deletes the stages that did compile
+  return file;
+}
+
+GLEffectFile::~GLEffectFile() {
+  GLDevice* device = link_ ? link_->device : nullptr;
+  if (!device) return;
+  for (Technique& technique : techniques_) {
+    DeleteStages(technique);
+    for (const GLEffectPass& pass : technique.passes) {
+      if (device->gl_.program == pass.program) device->UseProgram(0);
+      glDeleteProgram(pass.program);
+    }
+  }
+}
+
+void GLEffectFile::DeleteStages(Technique& technique) {
+  for (const Stages& stages : technique.stages) {
+    if (stages.vertex) glDeleteShader(stages.vertex);
+    if (stages.fragment) glDeleteShader(stages.fragment);
+  }
+  technique.stages.clear();
+}
+
+int32_t GLEffectFile::FindTechnique(const std::string& name) const {
+  for (size_t i = 0; i < techniques_.size(); ++i)
+    if (techniques_[i].name == name) return int32_t(i);
+  return -1;
+}
+
+size_t GLEffectFile::LinkedTechniques() const {
+  return size_t(std::count_if(techniques_.begin(), techniques_.end(),
+                              [](const Technique& t) { return t.link == LinkState::kLinked; }));
+}
+
+std::vector<GLEffectPass>* GLEffectFile::LinkedPasses(size_t index) {
+  if (index >= techniques_.size() || !link_->device) return nullptr;
+  Technique& technique = techniques_[index];
+  if (technique.link == LinkState::kPending) {
+    std::string log;
+    technique.link = LinkTechnique(technique, index, &log) ? LinkState::kLinked : LinkState::kFailed;
+    DeleteStages(technique);
+    if (technique.link == LinkState::kFailed) {
+      for (const GLEffectPass& pass : technique.passes)
+        if (pass.program) glDeleteProgram(pass.program);
+      technique.passes.clear();
+      DebugString(path_ + ": technique \"" + technique.name + "\" does not link\n" + log);
+    }
+  }
+  return technique.link == LinkState::kLinked ? &technique.passes : nullptr;
+}
+
+bool GLEffectFile::LinkTechnique(Technique& technique, size_t index, std::string* log) {
+  GLDevice* device = link_->device;
+  const EffectSource::Technique& techniqueSource = source_.techniques[index];
+  for (size_t p = 0; p < techniqueSource.passes.size(); ++p) {
+    const EffectSource::Pass& passSource = techniqueSource.passes[p];
+    const std::string label = technique.name + "/" + passSource.name;
+    GLEffectPass pass;
+    pass.name = passSource.name;
+    pass.program = LinkProgram(technique.stages[p].vertex, technique.stages[p].fragment, label, log);
+    if (!pass.program) return false;
+    pass.uniforms = ActiveUniforms(pass.program);
+    pass.uploaded.assign(pass.uniforms.size(), 0);
+    technique.passes.push_back(pass);  // from here on the program is the technique's to delete
+    GLEffectPass& linked = technique.passes.back();
+    // Sampler units: txScene on 0, the others after it in order. Only 2D
+    // textures are ever bound, one per unit: a pass that needs more units
+    // or other sampler kinds would sample the wrong texture (or make GL
+    // refuse the draw), so it does not link.
+    int32_t nextUnit = 1;
+    device->UseProgram(linked.program);
+    for (const GLUniform& uniform : linked.uniforms) {
+      int32_t unit = -1;
+      if (uniform.type == GL_SAMPLER_2D) {
+        unit = uniform.name == "txScene" ? 0 : nextUnit++;
+        if (unit >= int32_t(GLDevice::kTextureUnits)) {
+          if (log)
+            *log += label + ": more than " + std::to_string(GLDevice::kTextureUnits) +
+                    " textures (\"" + uniform.name + "\")\n";
+          return false;
+        }
+        glUniform1i(uniform.location, unit);
+      } else if (IsSampler(uniform.type)) {
+        if (log) *log += label + ": only sampler2D is supported (\"" + uniform.name + "\")\n";
+        return false;
+      }
+      linked.unitOfUniform.push_back(unit);
+    }
+    for (const EffectSource::SamplerSetting& setting : passSource.samplerSettings)
+      for (size_t u = 0; u < linked.uniforms.size(); ++u)
+        if (linked.uniforms[u].name == setting.sampler && linked.unitOfUniform[u] >= 0)
+          linked.samplerSettings.push_back(
+              GLStageSetting{uint32_t(linked.unitOfUniform[u]), setting.state, setting.value});
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// GLEffectFiles
+
+std::shared_ptr<GLEffectFile> GLEffectFiles::Load(const std::shared_ptr<GLDeviceLink>& link,
+                                                  const std::string& path,
+                                                  const std::string& text, std::string* log) {
+  Entry& entry = entries_[path];
+  if (auto file = entry.file.lock(); file && file->Text() == text) return file;
+  // The same text failed before and its log was given then.
+  if (entry.failed && entry.failedText == text) return nullptr;
+  std::string fileLog;
+  auto file = GLEffectFile::Create(link, path, text, &fileLog);
+  entry.file = file;
+  entry.failed = !file;
+  entry.failedText = file ? std::string() : text;
+  if (!file && log) *log += fileLog;
+  return file;
+}
+
+// ---------------------------------------------------------------------------
+// GLEffect
+
+GLEffect::GLEffect(std::shared_ptr<GLDeviceLink> link, std::shared_ptr<GLEffectFile> file)
+    : link_(std::move(link)), file_(std::move(file)) {
+  bindings_.resize(file_->TechniqueCount());
+  if (link_->device) link_->device->AddEffect(this);
 }
 
 GLEffect::~GLEffect() {
-  GLDevice* device = link_ ? link_->device : nullptr;
-  if (!device) return;
-  device->RemoveEffect(this);
-  for (auto& technique : techniques_)
-    for (auto& pass : technique.passes) {
-      if (device->gl_.program == pass.program) device->UseProgram(0);
-      if (pass.program) glDeleteProgram(pass.program);
-    }
+  if (GLDevice* device = link_->device) device->RemoveEffect(this);
 }
 
 Result GLEffect::SetTechnique(const std::string& name) {
-  for (size_t i = 0; i < techniques_.size(); ++i)
-    if (techniques_[i].name == name) {
-      technique_ = i;
-      return kOk;
-    }
-  return kFail;
+  const int32_t index = file_->FindTechnique(name);
+  if (index < 0) return kFail;
+  technique_ = size_t(index);
+  return kOk;
 }
 
 Result GLEffect::Begin(uint32_t* passes) {
-  if (!link_->device || techniques_.empty()) return kFail;
+  GLDevice* device = link_->device;
+  if (!device) return kFail;
+  std::vector<GLEffectPass>* linked = file_->LinkedPasses(technique_);
+  if (!linked) return kFail;
+  if (!begun_) {
+    samplersAtBegin_ = device->samplerStates_;
+    samplersSet_.clear();
+  }
   begun_ = true;
-  if (passes) *passes = uint32_t(techniques_[technique_].passes.size());
+  begunTechnique_ = technique_;
+  passes_ = linked;
+  bindings_[technique_].resize(linked->size());
+  if (passes) *passes = uint32_t(linked->size());
   return kOk;
 }
 
 Result GLEffect::BeginPass(uint32_t pass) {
   GLDevice* device = link_->device;
-  if (!device || !begun_ || pass >= techniques_[technique_].passes.size()) return kFail;
-  device->SetActivePass(this, &techniques_[technique_].passes[pass]);
+  if (!device || !begun_ || pass >= passes_->size()) return kFail;
+  for (const GLStageSetting& setting : (*passes_)[pass].samplerSettings) {
+    const std::pair<uint32_t, SamplerState> key{setting.stage, setting.state};
+    if (std::find(samplersSet_.begin(), samplersSet_.end(), key) == samplersSet_.end())
+      samplersSet_.push_back(key);
+    device->SetSamplerState(setting.stage, setting.state, setting.value);
+  }
+  pass_ = int32_t(pass);
+  device->SetActivePass(this);
   return kOk;
 }
 
 Result GLEffect::EndPass() {
   GLDevice* device = link_->device;
   if (!device || device->activeEffect_ != this) return kFail;
-  device->SetActivePass(nullptr, nullptr);
+  device->SetActivePass(nullptr);
+  pass_ = -1;
   return kOk;
 }
 
@@ -245,7 +253,11 @@ Result GLEffect::End() {
   GLDevice* device = link_->device;
   if (!device || !begun_) return kFail;
   begun_ = false;
-  if (device->activeEffect_ == this) device->SetActivePass(nullptr, nullptr);
+  pass_ = -1;
+  if (device->activeEffect_ == this) device->SetActivePass(nullptr);
+  for (const auto& [stage, state] : samplersSet_)
+    device->SetSamplerState(stage, state, samplersAtBegin_[stage].Get(state));
+  samplersSet_.clear();
   return kOk;
 }
 
@@ -255,29 +267,31 @@ GLEffect::Parameter& GLEffect::FindOrAdd(const std::string& name, Kind kind) {
       parameter.kind = kind;
       return parameter;
     }
-  const int32_t index = int32_t(parameters_.size());
   Parameter added;
   added.name = name;
   added.kind = kind;
   parameters_.push_back(std::move(added));
-  for (auto& technique : techniques_)
-    for (auto& pass : technique.passes) {
-      int32_t found = -1;
-      for (size_t u = 0; u < pass.uniforms.size(); ++u)
-        if (pass.uniforms[u].name == name) found = int32_t(u);
-      pass.uniformOfParam.push_back(found);
-      pass.uploaded.push_back(0);
-      if (found >= 0 && pass.unitOfUniform[size_t(found)] >= 0)
-        pass.paramOfUniform[size_t(found)] = index;
-    }
   return parameters_.back();
+}
+
+void GLEffect::Resolve(const GLEffectPass& pass, Binding& binding) const {
+  if (binding.paramOfUniform.size() != pass.uniforms.size())
+    binding.paramOfUniform.assign(pass.uniforms.size(), -1);
+  for (size_t p = binding.uniformOfParam.size(); p < parameters_.size(); ++p) {
+    int32_t found = -1;
+    for (size_t u = 0; u < pass.uniforms.size(); ++u)
+      if (pass.uniforms[u].name == parameters_[p].name) found = int32_t(u);
+    binding.uniformOfParam.push_back(found);
+    if (found >= 0 && pass.unitOfUniform[size_t(found)] >= 0)
+      binding.paramOfUniform[size_t(found)] = int32_t(p);
+  }
 }
 
 Result GLEffect::SetMatrix(const std::string& name, const Matrix& value) {
   Parameter& parameter = FindOrAdd(name, Kind::kMatrix);
   if (!(parameter.matrix == value) || parameter.serial == 1) {
     parameter.matrix = value;
-    parameter.serial = nextSerial_++;
+    parameter.serial = file_->NextSerial();
   }
   return kOk;
 }
@@ -286,7 +300,7 @@ Result GLEffect::SetVector(const std::string& name, const Vector4& value) {
   Parameter& parameter = FindOrAdd(name, Kind::kVector);
   if (!(parameter.vector == value) || parameter.serial == 1) {
     parameter.vector = value;
-    parameter.serial = nextSerial_++;
+    parameter.serial = file_->NextSerial();
   }
   return kOk;
 }
@@ -325,25 +339,28 @@ void GLEffect::Upload(const Parameter& parameter, const GLUniform& uniform) {
   }
 }
 
-void GLEffect::ApplyPass(GLEffectPass& pass) {
+void GLEffect::ApplyPass() {
   GLDevice* device = link_->device;
+  GLEffectPass& pass = (*passes_)[size_t(pass_)];
+  Binding& binding = bindings_[begunTechnique_][size_t(pass_)];
+  Resolve(pass, binding);
   device->UseProgram(pass.program);
   for (size_t i = 0; i < parameters_.size(); ++i) {
-    const int32_t u = pass.uniformOfParam[i];
-    if (u < 0 || pass.uploaded[i] == parameters_[i].serial) continue;
+    const int32_t u = binding.uniformOfParam[i];
+    if (u < 0 || pass.uploaded[size_t(u)] == parameters_[i].serial) continue;
     Upload(parameters_[i], pass.uniforms[size_t(u)]);
-    pass.uploaded[i] = parameters_[i].serial;
+    pass.uploaded[size_t(u)] = parameters_[i].serial;
   }
   // Uploads go through unit 0, so they all happen before any unit is bound.
   for (size_t u = 0; u < pass.uniforms.size(); ++u) {
-    const int32_t p = pass.paramOfUniform[u];
-    if (pass.unitOfUniform[u] >= 0 && p >= 0 && parameters_[size_t(p)].texture)
+    const int32_t p = binding.paramOfUniform[u];
+    if (p >= 0 && parameters_[size_t(p)].texture)
       parameters_[size_t(p)].texture->UploadWrittenLevels();
   }
   for (size_t u = 0; u < pass.uniforms.size(); ++u) {
     const int32_t unit = pass.unitOfUniform[u];
     if (unit < 0) continue;
-    const int32_t p = pass.paramOfUniform[u];
+    const int32_t p = binding.paramOfUniform[u];
     const GLTexture* texture = p >= 0 ? parameters_[size_t(p)].texture : nullptr;
     device->BindTexture(uint32_t(unit), texture ? texture->Name() : device->whiteTexture_);
   }
@@ -360,15 +377,14 @@ std::unique_ptr<Effect> GLDevice::CreateEffectFromFile(const std::string& path,
   if (!text) {
     log = path + ": cannot open the effect file\n";
   } else {
-    EffectSource source;
-    if (ParseEffectSource(*text, path, &source, &log))
-      effect = GLEffect::Create(link_, source, &log);
+    if (auto shared = effectFiles_->Load(link_, path, *text, &log))
+      effect = std::make_unique<GLEffect>(link_, std::move(shared));
   }
   if (effect) return effect;
   // A caller that takes no log still gets the reason on the debug output.
   if (errors) {
     *errors = log;
-  } else {
+  } else if (!log.empty()) {
     DebugString(log);
   }
   return nullptr;

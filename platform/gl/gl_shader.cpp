@@ -38,8 +38,10 @@ bool HasVersion(const std::string& source) {
   return start != std::string::npos && source.compare(start, 8, "#version") == 0;
 }
 
-GLuint CompileShader(GLenum kind, const std::string& source, int firstLine,
-                     const std::string& label, std::string* log) {
+}  // namespace
+
+uint32_t CompileShader(uint32_t kind, const std::string& source, int firstLine,
+                       const std::string& label, std::string* log) {
   std::string text;
   if (HasVersion(source)) {
     text = source;
@@ -60,32 +62,18 @@ GLuint CompileShader(GLenum kind, const std::string& source, int firstLine,
   return shader;
 }
 
-}  // namespace
-
-uint32_t BuildProgram(const std::string& vertexSource, int vertexFirstLine,
-                      const std::string& fragmentSource, int fragmentFirstLine,
-                      const std::string& label, std::string* log) {
-  GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, vertexFirstLine,
-                                label + " vertex", log);
-  GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, fragmentFirstLine,
-                                  label + " fragment", log);
-  if (!vertex || !fragment) {
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
-    return 0;
-  }
+uint32_t LinkProgram(uint32_t vertexShader, uint32_t fragmentShader, const std::string& label,
+                     std::string* log) {
   GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
+  glAttachShader(program, vertexShader);
+  glAttachShader(program, fragmentShader);
   glBindAttribLocation(program, kAttribPosition, "inPosition");
   glBindAttribLocation(program, kAttribNormal, "inNormal");
   glBindAttribLocation(program, kAttribTexCoord, "inTexCoord");
   glBindAttribLocation(program, kAttribDiffuse, "inDiffuse");
   glLinkProgram(program);
-  glDetachShader(program, vertex);
-  glDetachShader(program, fragment);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
+  glDetachShader(program, vertexShader);
+  glDetachShader(program, fragmentShader);
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
@@ -93,6 +81,20 @@ uint32_t BuildProgram(const std::string& vertexSource, int vertexFirstLine,
     glDeleteProgram(program);
     return 0;
   }
+  return program;
+}
+
+uint32_t BuildProgram(const std::string& vertexSource, int vertexFirstLine,
+                      const std::string& fragmentSource, int fragmentFirstLine,
+                      const std::string& label, std::string* log) {
+  const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource, vertexFirstLine,
+                                      label + " vertex", log);
+  const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, fragmentFirstLine,
+                                        label + " fragment", log);
+  GLuint program = 0;
+  if (vertex && fragment) program = LinkProgram(vertex, fragment, label, log);
+  if (vertex) glDeleteShader(vertex);
+  if (fragment) glDeleteShader(fragment);
   return program;
 }
 

@@ -27,11 +27,21 @@ struct GLUniform {
   uint32_t type = 0;  // GL_FLOAT_MAT4, GL_FLOAT_VEC4, GL_SAMPLER_2D, ...
 };
 
-// Compiles and links a program from GLSL sources. A source without a
-// #version directive gets "#version 330 core" in front (line numbers in the
-// log then still count from the source's first line, offset by firstLine).
-// Returns 0 on failure and appends the compiler or linker log, each line
-// prefixed with label, to *log.
+// Compiles one shader stage (kind GL_VERTEX_SHADER or GL_FRAGMENT_SHADER)
+// from GLSL source. A source without a #version directive gets
+// "#version 330 core" in front (line numbers in the log then still count
+// from the source's first line, offset by firstLine). Returns 0 on failure
+// and appends the compiler log, each line prefixed with label, to *log.
+uint32_t CompileShader(uint32_t kind, const std::string& source, int firstLine,
+                       const std::string& label, std::string* log);
+
+// Links a program of two compiled stages, with the attribute locations
+// above bound; the stages stay the caller's. Returns 0 on failure and
+// appends the linker log, each line prefixed with label, to *log.
+uint32_t LinkProgram(uint32_t vertexShader, uint32_t fragmentShader, const std::string& label,
+                     std::string* log);
+
+// Compiles and links a program from GLSL sources, as the two above do.
 uint32_t BuildProgram(const std::string& vertexSource, int vertexFirstLine,
                       const std::string& fragmentSource, int fragmentFirstLine,
                       const std::string& label, std::string* log);

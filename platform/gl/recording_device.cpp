@@ -37,6 +37,7 @@ struct RecordingJournal {
   Matrix view = Matrix::Identity();
   Matrix projection = Matrix::Identity();
   Texture* textures[RecordingDevice::kStages] = {};
+  std::array<SamplerStates, RecordingDevice::kStages> samplers{};
   uint32_t fvf = 0;
   Stream streams[RecordingDevice::kStreams];
   bool inScene = false;
@@ -102,6 +103,7 @@ struct RecordingJournal {
     s.view = view;
     s.projection = projection;
     s.texture0 = textures[0];
+    s.samplers = samplers;
     s.fvf = fvf;
     s.effect = activeEffect;
     s.pass = activePass;
@@ -148,6 +150,7 @@ const char* CallKindName(CallKind kind) {
     case CallKind::kShowCursor: return "ShowCursor";
     case CallKind::kSetRenderState: return "SetRenderState";
     case CallKind::kSetScissorRect: return "SetScissorRect";
+    case CallKind::kSetSamplerState: return "SetSamplerState";
     case CallKind::kSetTransform: return "SetTransform";
     case CallKind::kCreateTexture: return "CreateTexture";
     case CallKind::kCreateTextureFromFile: return "CreateTextureFromFile";
@@ -387,10 +390,15 @@ void RecordingEffect::SetTechniques(std::vector<EffectTechnique> techniques,
   technique_ = techniques_.empty() ? std::string() : techniques_.front().name;
 }
 
-uint32_t RecordingEffect::PassCount() const {
+const EffectTechnique* RecordingEffect::Current() const {
   for (const auto& t : techniques_)
-    if (t.name == technique_) return t.passes;
-  return defaultPasses_;
+    if (t.name == technique_) return &t;
+  return nullptr;
+}
+
+uint32_t RecordingEffect::PassCount() const {
+  const EffectTechnique* technique = Current();
+  return technique ? technique->passes : defaultPasses_;
 }
 
 Result RecordingEffect::SetTechnique(const std::string& name) {
@@ -411,6 +419,8 @@ Result RecordingEffect::Begin(uint32_t* passes) {
   const uint32_t count = PassCount();
   if (Succeeded(result)) {
     begun_ = true;
+    samplersAtBegin_ = journal_->samplers;
+    samplersSet_.clear();
     if (passes) *passes = count;
   }
   RecordedCall& call = Record(CallKind::kEffectBegin, result);
@@ -425,6 +435,13 @@ Result RecordingEffect::BeginPass(uint32_t pass) {
     pass_ = static_cast<int32_t>(pass);
     journal_->activeEffect = this;
     journal_->activePass = pass_;
+    if (const EffectTechnique* technique = Current())
+      for (const EffectSamplerSetting& setting : technique->samplerSettings)
+        if (setting.stage < DrawState::kStages &&
+            SamplerStates::Accepts(setting.state, setting.value)) {
+          *journal_->samplers[setting.stage].Field(setting.state) = setting.value;
+          samplersSet_.push_back(setting);
+        }
   }
   RecordedCall& call = Record(CallKind::kEffectBeginPass, result);
   call.name = technique_;
@@ -446,6 +463,10 @@ Result RecordingEffect::End() {
   begun_ = false;
   pass_ = -1;
   journal_->Unbind(this);
+  for (const EffectSamplerSetting& setting : samplersSet_)
+    *journal_->samplers[setting.stage].Field(setting.state) =
+        samplersAtBegin_[setting.stage].Get(setting.state);
+  samplersSet_.clear();
   Record(CallKind::kEffectEnd, result);
   return result;
 }
@@ -673,6 +694,21 @@ Result RecordingDevice::SetScissorRect(const PixelRect& rect) {
   if (Succeeded(result)) journal_->scissorRect = rect;
   Record(CallKind::kSetScissorRect, result).rect = rect;
   return result;
+}
+
+Result RecordingDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) {
+  Result result = journal_->FailureFor(CallKind::kSetSamplerState);
+  if (stage >= kStages || !SamplerStates::Accepts(state, value)) result = kFail;
+  if (Succeeded(result)) *journal_->samplers[stage].Field(state) = value;
+  RecordedCall& call = Record(CallKind::kSetSamplerState, result);
+  call.stage = stage;
+  call.samplerState = state;
+  call.value = value;
+  return result;
+}
+
+uint32_t RecordingDevice::GetSamplerState(uint32_t stage, SamplerState state) const {
+  return stage < kStages ? journal_->samplers[stage].Get(state) : 0;
 }
 
 Result RecordingDevice::SetTransform(TransformKind kind, const Matrix& matrix) {

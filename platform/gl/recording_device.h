@@ -1,7 +1,7 @@
 // A device without a GPU, for tests.
 //
-// RecordingDevice keeps every state a real device keeps (render states with
-// their Direct3D defaults, viewport, transforms, textures per stage, vertex
+// RecordingDevice keeps every state a real device keeps (render and sampler
+// states with their Direct3D defaults, viewport, transforms, textures per stage, vertex
 // format, stream source), holds textures and vertex buffers in memory, and
 // appends every call made on it or on the resources it created to one log of
 // typed records, in call order. Draw records carry a copy of the vertices and
@@ -14,6 +14,7 @@
 // ...) to exercise the callers' failure paths.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@ enum class CallKind {
   kShowCursor,
   kSetRenderState,
   kSetScissorRect,
+  kSetSamplerState,
   kSetTransform,
   kCreateTexture,
   kCreateTextureFromFile,
@@ -86,6 +88,7 @@ const char* CallKindName(CallKind kind);
 
 // The states a draw is made with.
 struct DrawState {
+  static constexpr uint32_t kStages = 8;
   bool alphaBlendEnable = false;
   uint32_t srcBlend = kBlendOne;
   uint32_t destBlend = kBlendZero;
@@ -101,6 +104,7 @@ struct DrawState {
   Matrix view = Matrix::Identity();
   Matrix projection = Matrix::Identity();
   const Texture* texture0 = nullptr;  // texture on stage 0
+  std::array<SamplerStates, kStages> samplers{};  // sampler states per stage
   uint32_t fvf = 0;
   const Effect* effect = nullptr;  // effect whose pass is active, if any
   int32_t pass = -1;               // that pass, -1 when none
@@ -123,8 +127,10 @@ struct RecordedCall {
   uint32_t stencil = 0;
   // kSetViewport
   Viewport viewport;
-  // kSetRenderState
+  // kSetRenderState (state, value), kSetSamplerState (stage below,
+  // samplerState, value)
   RenderState state = RenderState::kZEnable;
+  SamplerState samplerState = SamplerState::kMagFilter;
   uint32_t value = 0;
   // kSetScissorRect and kFontDrawText
   PixelRect rect;
@@ -234,13 +240,25 @@ class RecordingVertexBuffer : public VertexBuffer {
   uint32_t lockCount_ = 0;
 };
 
+// A sampler state every pass of a technique sets, as a sampler line of an
+// effect file does on the stage its sampler uses.
+struct EffectSamplerSetting {
+  uint32_t stage = 0;
+  SamplerState state = SamplerState::kMagFilter;
+  uint32_t value = 0;
+};
+
 struct EffectTechnique {
   std::string name;
   uint32_t passes = 1;
+  std::vector<EffectSamplerSetting> samplerSettings;
 };
 
 // An effect whose techniques are set by the test. With no techniques set,
-// any technique name is accepted and has the default pass count.
+// any technique name is accepted and has the default pass count. Sampler
+// states behave as on the GL device: BeginPass sets the technique's
+// settings, they stay set after EndPass, and End puts back what they were
+// at Begin.
 class RecordingEffect : public Effect {
  public:
   RecordingEffect(std::shared_ptr<RecordingJournal> journal, std::string path,
@@ -272,6 +290,7 @@ class RecordingEffect : public Effect {
 
  private:
   uint32_t PassCount() const;
+  const EffectTechnique* Current() const;
   RecordedCall& Record(CallKind kind, Result result);
 
   std::shared_ptr<RecordingJournal> journal_;
@@ -281,6 +300,8 @@ class RecordingEffect : public Effect {
   std::string technique_;
   bool begun_ = false;
   int32_t pass_ = -1;
+  std::array<SamplerStates, DrawState::kStages> samplersAtBegin_{};
+  std::vector<EffectSamplerSetting> samplersSet_;  // values unused: what to put back at End
   std::map<std::string, Matrix> matrices_;
   std::map<std::string, Vector4> vectors_;
   std::map<std::string, const Texture*> textures_;
@@ -327,7 +348,7 @@ class RecordingLine : public Line {
 
 class RecordingDevice : public Device {
  public:
-  static constexpr uint32_t kStages = 8;
+  static constexpr uint32_t kStages = DrawState::kStages;
   static constexpr uint32_t kStreams = 16;
   static constexpr uint32_t kMaxTextureSize = 16384;
 
@@ -346,6 +367,8 @@ class RecordingDevice : public Device {
   Result SetRenderState(RenderState state, uint32_t value) override;
   uint32_t GetRenderState(RenderState state) const override;
   Result SetScissorRect(const PixelRect& rect) override;
+  Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) override;
+  uint32_t GetSamplerState(uint32_t stage, SamplerState state) const override;
   Result SetTransform(TransformKind kind, const Matrix& matrix) override;
   Matrix GetTransform(TransformKind kind) const override;
   std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels,

@@ -42,6 +42,35 @@ TEST_F(RecordingDeviceTest, StartsWithDirect3DDefaultStates) {
   EXPECT_TRUE(device.Calls().empty());
 }
 
+// The sampler states mirror the GL device's: the same defaults on every
+// stage, the same values refused, recorded calls, and draws that carry them.
+TEST_F(RecordingDeviceTest, SamplerStatesStartAtTheDefaultsAndTravelWithDraws) {
+  for (uint32_t stage = 0; stage < RecordingDevice::kStages; ++stage) {
+    EXPECT_EQ(device.CurrentDrawState().samplers[stage], SamplerStates{}) << stage;
+    EXPECT_EQ(device.GetSamplerState(stage, SamplerState::kMagFilter), kFilterPoint);
+    EXPECT_EQ(device.GetSamplerState(stage, SamplerState::kMipFilter), kFilterNone);
+    EXPECT_EQ(device.GetSamplerState(stage, SamplerState::kAddressV), kAddressWrap);
+  }
+  EXPECT_EQ(device.SetSamplerState(2, SamplerState::kMinFilter, kFilterLinear), kOk);
+  EXPECT_EQ(device.SetSamplerState(8, SamplerState::kMinFilter, kFilterLinear), kFail);
+  EXPECT_EQ(device.SetSamplerState(0, SamplerState::kMinFilter, kFilterNone), kFail);
+  EXPECT_EQ(device.SetSamplerState(0, SamplerState::kAddressU, 5), kFail);
+  const auto calls = device.CallsOf(CallKind::kSetSamplerState);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].stage, 2u);
+  EXPECT_EQ(calls[0].samplerState, SamplerState::kMinFilter);
+  EXPECT_EQ(calls[0].value, kFilterLinear);
+  EXPECT_EQ(calls[1].result, kFail);
+
+  device.SetFvf(kFvfSceneVertex);
+  const SceneVertex tri[3] = {};
+  device.DrawPrimitiveUP(PrimitiveType::kTriangleList, 1, tri, sizeof(SceneVertex));
+  SamplerStates expected;
+  expected.minFilter = kFilterLinear;
+  EXPECT_EQ(device.Draws().back().draw.samplers[2], expected);
+  EXPECT_EQ(device.Draws().back().draw.samplers[0], SamplerStates{});
+}
+
 TEST_F(RecordingDeviceTest, DrawFromMemoryRecordsVerticesAndStates) {
   auto texture = device.CreateTexture(4, 4, 1, Format::kA8R8G8B8, Pool::kManaged);
   ASSERT_TRUE(texture);
@@ -343,7 +372,7 @@ TEST_F(RecordingEffectTest, PassesAreRecordedAndTaggedOnDraws) {
 }
 
 TEST_F(RecordingEffectTest, ConfiguredTechniquesRefuseUnknownNames) {
-  device.SetEffectTechniques({{"Specular", 1}, {"Glow", 3}});
+  device.SetEffectTechniques({{"Specular", 1, {}}, {"Glow", 3, {}}});
   auto effect = device.CreateEffectFromFile(path, nullptr);
   ASSERT_TRUE(effect);
   auto* recorded = static_cast<RecordingEffect*>(effect.get());
@@ -357,6 +386,27 @@ TEST_F(RecordingEffectTest, ConfiguredTechniquesRefuseUnknownNames) {
   EXPECT_FALSE(Succeeded(effect->Begin(&passes))) << "already begun";
   effect->End();
   EXPECT_FALSE(Succeeded(effect->End()));
+}
+
+// As on the GL device: a technique's sampler settings are set at each
+// BeginPass, stay after EndPass and are put back at End.
+TEST_F(RecordingEffectTest, TechniqueSamplerSettingsLastFromTheirPassToEnd) {
+  device.SetEffectTechniques(
+      {{"Smooth", 2, {{0, SamplerState::kMagFilter, kFilterLinear}}}, {"Plain", 1, {}}});
+  device.SetSamplerState(0, SamplerState::kMagFilter, kFilterPoint);
+  auto effect = device.CreateEffectFromFile(path, nullptr);
+  ASSERT_TRUE(effect);
+  uint32_t passes = 0;
+  ASSERT_EQ(effect->Begin(&passes), kOk);
+  EXPECT_EQ(device.GetSamplerState(0, SamplerState::kMagFilter), kFilterPoint);
+  ASSERT_EQ(effect->BeginPass(0), kOk);
+  effect->EndPass();
+  EXPECT_EQ(device.GetSamplerState(0, SamplerState::kMagFilter), kFilterLinear);
+  const SceneVertex tri[3] = {};
+  device.DrawPrimitiveUP(PrimitiveType::kTriangleList, 1, tri, sizeof(SceneVertex));
+  EXPECT_EQ(device.Draws().back().draw.samplers[0].magFilter, kFilterLinear);
+  effect->End();
+  EXPECT_EQ(device.GetSamplerState(0, SamplerState::kMagFilter), kFilterPoint);
 }
 
 TEST_F(RecordingEffectTest, ReleasedEffectInAPassLeavesNoActivePass) {
