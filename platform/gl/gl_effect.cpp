@@ -8,8 +8,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/gl/gl_resources.h"
 #include "platform/services.h"
