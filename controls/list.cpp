@@ -75,7 +75,9 @@ void CList::Draw() {
   if (!engine) return;
   const float rowLeft = left + kMargin;
   const float rowRight = right - kRowGap - kScrollBarWidth;
-  engine->SetClipRect(Zef::CRect{rowLeft, rowRight, top + kMargin, bottom});
+  // Rows end where the frame begins, so a row cut by the bottom edge never
+  // draws over the frame.
+  engine->SetClipRect(Zef::CRect{rowLeft, rowRight, top + kMargin, bottom - kInnerInsetY});
   engine->SetTexture(nullptr);
   for (int i = topIndex; i < GetItemCount(); ++i) {
     const float y0 = top + kMargin + static_cast<float>(i - topIndex) * kRowHeight;

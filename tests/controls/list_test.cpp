@@ -153,8 +153,8 @@ TEST_F(ListTest, DrawsTheRowsClippedBetweenItsMarginsAndRestoresTheClip) {
   EXPECT_EQ(highlight.color, 0xFF6464FFu);
   EXPECT_TRUE(highlight.scissor);
   // 0.116 * 1024 = 118.78, 0.26 * 1024 = 266.24, 0.216 * 768 = 165.89,
-  // 0.34 * 768 = 261.12.
-  EXPECT_EQ(highlight.scissorRect, (Platform::PixelRect{118, 165, 266, 261}));
+  // and the frame's inner edge (0.34 - 0.006666667) * 768 = 256.
+  EXPECT_EQ(highlight.scissorRect, (Platform::PixelRect{118, 165, 266, 256}));
   for (size_t i = 0; i < 9; ++i) EXPECT_NE(drawn[i].scissorRect, highlight.scissorRect) << i;
 
   // After the scroll bar's two captions: the rows from the first shown
