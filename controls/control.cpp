@@ -106,7 +106,11 @@ void CControl::Draw() {
 }
 
 void CControl::DrawChildren() {
-  ForEachChild([](CControl& child) { child.Draw(); });
+  // A child hidden on its own is not drawn: what cannot be clicked should
+  // not show.
+  ForEachChild([](CControl& child) {
+    if (child.visible) child.Draw();
+  });
 }
 
 void CControl::OnLeftButtonDown(float x, float y) {

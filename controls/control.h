@@ -44,7 +44,7 @@ class CControl {
   virtual void Release();
   // Without a texture: a one-pixel frame (yellow while the control holds the
   // focus, else black); with the control's texture: the inner area in white
-  // (the texture's own colours); then the children in list order.
+  // (the texture's own colours); then the visible children in list order.
   virtual void Draw();
   // The pointer and selection events tell every handler, in registration
   // order, under its id.
@@ -97,7 +97,7 @@ class CControl {
  protected:
   virtual ~CControl();
 
-  // Draws the children in list order.
+  // Draws the visible children in list order.
   void DrawChildren();
   // Calls visit(child) for each child in list order; a child that left the
   // children meanwhile is skipped, and the walk ends if this control is

@@ -16,6 +16,7 @@ CControlDrawingScope::CControlDrawingScope() : engine_(Zef::GetEngine()) {
   if (!engine_) return;
   effect_ = engine_->GetCurrentEffect();
   technique_ = engine_->GetTechnique();
+  texture_ = engine_->GetCurrentTexture();
   engine_->SetCurrentEffect(nullptr, "");
   device_ = engine_->GetDevice();
   if (!device_) return;
@@ -38,6 +39,8 @@ CControlDrawingScope::~CControlDrawingScope() {
     device_->SetViewport(viewport_);
     for (const SavedState& saved : saved_) device_->SetRenderState(saved.state, saved.value);
   }
+  // The texture first: with the effect back, it would bind to the effect.
+  engine_->SetTexture(texture_ == engine_->GetPlaceholderTexture() ? nullptr : texture_);
   engine_->SetCurrentEffect(effect_, technique_);
 }
 
@@ -47,7 +50,8 @@ void DrawControls(std::span<CControl* const> roots) {
   std::vector<std::unique_ptr<CControlWatch>> held;
   for (CControl* root : roots) held.push_back(std::make_unique<CControlWatch>(root));
   for (const auto& watch : held) {
-    if (CControl* root = watch->Get()) root->Draw();
+    CControl* root = watch->Get();
+    if (root && root->visible) root->Draw();
   }
 }
 

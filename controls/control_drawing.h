@@ -8,7 +8,9 @@
 // font's own coverage blending and needs an opaque colour.
 #pragma once
 
+#include <iterator>
 #include <span>
+#include <string>
 
 #include "engine/zef.h"
 #include "platform/device.h"
@@ -51,8 +53,10 @@ inline Zef::CRect InnerRect(const CControl& control) {
 // Sets, while it lives, the state a control tree draws in, whatever the
 // effects left: no shader effect, alpha blending, depth test, depth writes,
 // culling and lighting off, the picture area as the viewport and as the
-// clip rectangle. The previous effect, viewport and render states come back
-// at its end; scissor testing stays on, clipped to the whole picture.
+// clip rectangle. At its end the effect, the current texture, the viewport
+// and the render states come back as they were (scissor testing too, its
+// rectangle left on the whole picture), so the demo's next frame starts as
+// it would without the controls.
 class CControlDrawingScope {
  public:
   CControlDrawingScope();
@@ -66,20 +70,22 @@ class CControlDrawingScope {
     uint32_t value;
   };
   static constexpr Platform::RenderState kStates[] = {
-      Platform::RenderState::kAlphaBlendEnable, Platform::RenderState::kZEnable,
-      Platform::RenderState::kZWriteEnable, Platform::RenderState::kCullMode,
-      Platform::RenderState::kLighting};
+      Platform::RenderState::kAlphaBlendEnable, Platform::RenderState::kSrcBlend,
+      Platform::RenderState::kDestBlend,        Platform::RenderState::kZEnable,
+      Platform::RenderState::kZWriteEnable,     Platform::RenderState::kCullMode,
+      Platform::RenderState::kLighting,         Platform::RenderState::kScissorTestEnable};
 
   Zef::CZef* engine_;
   Platform::Device* device_ = nullptr;
   Platform::Effect* effect_ = nullptr;
   std::string technique_;
+  Zef::CTexture* texture_ = nullptr;
   Platform::Viewport viewport_;
   SavedState saved_[std::size(kStates)];
 };
 
-// Draws roots in order, each with its children, in the drawing scope. A
-// root released by an earlier root's drawing is skipped.
+// Draws the visible roots in order, each with its children, in the drawing
+// scope. A root released by an earlier root's drawing is skipped.
 void DrawControls(std::span<CControl* const> roots);
 
 }  // namespace Orka::App

@@ -6,6 +6,7 @@
 
 #include "controls/button.h"
 #include "controls/control_drawing.h"
+#include "engine/texture.h"
 #include "tests/controls/toolkit_fixture.h"
 
 namespace Orka::Testing {
@@ -61,19 +62,49 @@ TEST_F(DrawingScopeTest, ControlsDrawUnblendedWhateverTheEffectsLeft) {
   app->SetCurrentEffect(nullptr, "");
 }
 
-TEST_F(DrawingScopeTest, ScissoringStaysOnOverTheWholePicture) {
-  Device().SetBackBufferSize(1280, 768);  // a picture area with side bars
-  framework.Resize(1280, 768);
-  auto* button = new CButton({0.0f, 1.0f, 0.0f, 1.0f});
+TEST_F(DrawingScopeTest, TheTextureTheEffectsLeftIsCurrentAgainAfterwards) {
+  Zef::CTexture texture;
+  texture.SetDeviceTexture(Device().CreateTexture(2, 2, 1, Platform::Format::kA8R8G8B8,
+                                                  Platform::Pool::kManaged));
+  app->SetTexture(&texture);
+  auto* button = new CButton({0.0f, 0.5f, 0.0f, 0.5f});
   DrawTree({button});
+  EXPECT_EQ(app->GetCurrentTexture(), &texture);
+  EXPECT_EQ(Device().GetTexture(0), texture.GetDeviceTexture());
+  app->SetTexture(nullptr);
+}
+
+TEST_F(DrawingScopeTest, ControlsDrawScissoredToThePictureAreaOfAWideBackBuffer) {
+  framework.Resize(1280, 768);  // a picture area with bars at the sides
+  auto* button = new CButton({0.0f, 1.0f, 0.0f, 1.0f});
+  const std::vector<DrawnRect> drawn = DrawTree({button});
   const Platform::Viewport picture = app->GetPictureViewport();
-  EXPECT_EQ(Device().GetRenderState(RenderState::kScissorTestEnable), 1u);
-  EXPECT_EQ(Device().GetScissorRect(),
-            (Platform::PixelRect{int32_t(picture.x), 0, int32_t(picture.x + picture.width), 768}));
+  ASSERT_EQ(picture.x, 128u);
+  const Platform::PixelRect whole{128, 0, 1152, 768};
+  ASSERT_EQ(drawn.size(), 2u);
+  for (const DrawnRect& rect : drawn) {
+    EXPECT_TRUE(rect.scissor);
+    EXPECT_EQ(rect.scissorRect, whole);
+  }
   // The button fills the picture area, not the back buffer.
-  const std::vector<DrawnRect> drawn = DrawnRects(Device());
-  ASSERT_FALSE(drawn.empty());
-  EXPECT_NEAR(drawn[0].left, picture.x + 0.001f * picture.width, 0.01f);
+  EXPECT_NEAR(drawn[0].left, 128 + 0.001f * 1024, 0.01f);
+  // Scissoring is off again, as the demo had it.
+  EXPECT_EQ(Device().GetRenderState(RenderState::kScissorTestEnable), 0u);
+}
+
+TEST_F(DrawingScopeTest, HiddenControlsAreNotDrawn) {
+  auto* shown = new CButton({0.0f, 0.5f, 0.0f, 0.5f});
+  auto* hidden = new CButton({0.5f, 1.0f, 0.0f, 0.5f});
+  hidden->SetVisible(false);
+  auto* parent = new App::CControl({0.0f, 1.0f, 0.5f, 1.0f});
+  auto* hiddenChild = new CButton({0.1f, 0.2f, 0.6f, 0.7f});
+  auto* shownChild = new CButton({0.3f, 0.4f, 0.6f, 0.7f});
+  parent->AddChild(hiddenChild);
+  parent->AddChild(shownChild);
+  hiddenChild->SetVisible(false);
+  const std::vector<DrawnRect> drawn = DrawTree({shown, hidden, parent});
+  ASSERT_EQ(drawn.size(), 6u);  // two rectangles each: shown, parent, shownChild
+  EXPECT_TRUE(Covers(drawn[4], App::FrameRect(*shownChild)));
 }
 
 }  // namespace
