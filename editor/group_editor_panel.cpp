@@ -241,9 +241,7 @@ void CGroupEditorPanel::Draw() {
   cursorX = TimeToX(cursorTime);
   engine->DrawLine(CRect{cursorX, cursorX, top, bottom}, kCursorColor);
 
-  // Copied: drawing a box must not disturb the walk.
-  const std::vector<CControl*> boxes = children;
-  for (CControl* box : boxes) box->Draw();
+  DrawChildren();
   engine->SetClipRect(Orka::App::kWholePicture);
 }
 

@@ -23,6 +23,9 @@ void CThumbnail::Draw() {
   if (parent) engine->SetClipRect(Orka::App::Bounds(*parent));
   texture = textureObject ? textureObject->Evaluate() : nullptr;
   CControl::Draw();
+  // The picture belongs to the texture object's modifiers, which may free
+  // or replace it at any time: it is not kept past the drawing.
+  texture = nullptr;
   if (textureObject) {
     engine->DrawText(CRect{left, right, top + kNameDrop, bottom + kNameDrop}, textureObject->name,
                      Orka::App::kTextColor);

@@ -157,6 +157,23 @@ TEST_F(ImageBrowserTest, ThumbnailsShowTheirTexturesNameUnderThePicture) {
   EXPECT_NEAR((texts[0].rect.left + texts[0].rect.right) / 2.0f, 0.035f * 1024.0f, 1.0f);
 }
 
+TEST_F(ImageBrowserTest, AThumbnailShowsItsTextureObjectsCurrentPicture) {
+  Orka::Zef::CTexture picture;
+  picture.SetDeviceTexture(
+      Device().CreateTexture(4, 4, 1, Orka::Platform::Format::kA8R8G8B8, Orka::Platform::Pool::kManaged));
+  textures[0]->base = &picture;  // what an empty modifier stack yields
+  CThumbnail* thumbnail = browser->AddThumbnail(textures[0].get(), "");
+  Draw({browser});
+
+  const std::vector<DrawnRect> inner = OfColor(DrawnRects(Device()), 0x00FFFFFF);
+  ASSERT_EQ(inner.size(), 2u);  // the browser's, then the thumbnail's
+  EXPECT_EQ(inner[1].texture, picture.GetDeviceTexture());
+  EXPECT_TRUE(At(inner[1], CRect{0.015f, 0.055f, 0.058f + 0.006666667f, 0.098f - 0.006666667f}));
+  // Not held after the drawing: the picture is the modifiers' to free.
+  EXPECT_EQ(thumbnail->texture, nullptr);
+  Orka::App::ReleaseAllControls();
+}
+
 TEST_F(ImageBrowserTest, RefreshShowsEveryTextureOfTheMapInKeyOrder) {
   GetTextureMap()["b"] = textures[1].get();
   GetTextureMap()["a"] = textures[4].get();
