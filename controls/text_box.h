@@ -18,8 +18,9 @@ class CTextBox : public CControl {
   void Draw() override;
   // Takes the focus by the focus rule; the handlers are not told.
   void OnLeftButtonDown(float x, float y) override;
-  // The low byte of ch is the character: 8 (backspace) removes the last
-  // character, anything else is appended; then SetText.
+  // ch is a character code: 8 (backspace) removes the last character,
+  // anything else, control characters included, is appended in UTF-8; then
+  // SetText, also when nothing changed.
   void OnChar(int ch) override;
   // A hook SetText calls last, with the new text; nothing here.
   virtual void OnTextSet(const std::string& text);

@@ -30,7 +30,8 @@ class ControlTest : public ToolkitTest {
 };
 
 TEST_F(ControlTest, EveryNotificationReachesEachRegistrationInOrderWithItsId) {
-  CControl* control = Make();
+  // A button reports as every control does.
+  CControl* control = new CButton(kWhole);
   control->AddHandler(&first, 7);
   control->AddHandler(&second, 8);
   control->AddHandler(&first, 9);
@@ -262,6 +263,31 @@ TEST_F(ControlTest, OnlyTheFocusedControlHasAYellowFrame) {
   ASSERT_EQ(drawn.size(), 4u);
   EXPECT_EQ(drawn[0].color, 0x01000000u);
   EXPECT_EQ(drawn[2].color, 0x01FFFF00u);
+}
+
+TEST_F(ControlTest, AButtonDrawsAFrameAGreyFaceAndItsCaptionButNoTextureOrChildren) {
+  const Zef::CRect rect{0.25f, 0.5f, 0.25f, 0.3f};
+  auto* button = new CButton(rect, "Save");
+  Zef::CTexture texture;
+  texture.SetDeviceTexture(Device().CreateTexture(2, 2, 1, Platform::Format::kA8R8G8B8,
+                                                  Platform::Pool::kManaged));
+  button->texture = &texture;
+  button->AddChild(Make(kInner));
+  App::AssignFocusedControl(button);  // no focus colour on a button
+
+  const std::vector<DrawnRect> drawn = DrawTree({button});
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_TRUE(Covers(drawn[0], App::Inset(rect, 0.001f, 0.0013333f)));
+  EXPECT_EQ(drawn[0].color, 0x00000000u);
+  EXPECT_TRUE(Covers(drawn[1], App::Inset(rect, 0.005f, 0.006666667f)));
+  EXPECT_EQ(drawn[1].color, 0x00646464u);
+  for (const DrawnRect& d : drawn) EXPECT_EQ(d.texture, nullptr);
+  const std::vector<Platform::RecordedCall> texts = Device().Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "Save");
+  EXPECT_EQ(texts[0].color, 0xFF000000u);
+  EXPECT_EQ(texts[0].rect, (Platform::PixelRect{256, 192, 512, 230}));
+  EXPECT_EQ((new CButton(rect))->text, "NULL TEXT");
 }
 
 TEST_F(ControlTest, AChildReleasedWhileItsSiblingDrawsIsNotDrawn) {

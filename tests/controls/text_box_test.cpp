@@ -37,12 +37,23 @@ TEST_F(TextBoxTest, TwoCharactersAndThreeBackspacesReportFiveTexts) {
   EXPECT_EQ(box->text, "");
 }
 
-TEST_F(TextBoxTest, ControlCharactersAreAppendedAndOnlyTheLowByteCounts) {
+TEST_F(TextBoxTest, ControlCharactersAreAppended) {
   box->SetText("x");
-  for (int ch : {int('\r'), int('\t'), 0x141}) box->OnChar(ch);
-  EXPECT_EQ(box->text, "x\r\tA");
-  box->OnChar(0x108);  // low byte 8: a backspace
-  EXPECT_EQ(box->text, "x\r\t");
+  for (int ch : {int('\r'), int('\t'), 27}) box->OnChar(ch);
+  EXPECT_EQ(box->text, "x\r\t\x1B");
+}
+
+TEST_F(TextBoxTest, CharactersBeyondAsciiAreTypedAndErasedWhole) {
+  box->SetText("");
+  for (int ch : {0xE9, 0x20AC, 0x1F600, 0xD800, 0x110000, -1}) box->OnChar(ch);
+  EXPECT_EQ(box->text, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+  box->OnChar(8);
+  EXPECT_EQ(box->text, "\xC3\xA9\xE2\x82\xAC");
+  box->OnChar(8);
+  box->OnChar(8);
+  EXPECT_EQ(box->text, "");
+  box->OnChar(0x108);  // not a backspace
+  EXPECT_EQ(box->text, "\xC4\x88");
 }
 
 TEST_F(TextBoxTest, SetTextTellsEveryHandlerThenTheHook) {
