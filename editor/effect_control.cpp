@@ -123,18 +123,22 @@ void CEffectControl::Drag(float x, float y) {
 
 void CEffectControl::Hover(float x, float y) {
   using Orka::Platform::CursorShape;
+  CursorShape shape;
   if (left <= x && x <= left + kEdgeGrab) {
     dragMode = kDragLeft;
-    Orka::Platform::GetCursors().Set(CursorShape::kSizeWE);
+    shape = CursorShape::kSizeWE;
   } else if (right - kEdgeGrab <= x && x <= right) {
     dragMode = kDragRight;
-    Orka::Platform::GetCursors().Set(CursorShape::kSizeWE);
+    shape = CursorShape::kSizeWE;
   } else if (Contains(x, y)) {
     dragMode = kDragBox;
-    Orka::Platform::GetCursors().Set(CursorShape::kSizeAll);
+    shape = CursorShape::kSizeAll;
   } else {
     dragMode = kDragNone;
+    return;
   }
+  Orka::Platform::GetCursors().Set(shape);
+  if (panel) panel->boxCursorShown = true;
 }
 
 void CEffectControl::OnRightButtonDown(float, float) {

@@ -6,6 +6,7 @@
 #include "demo/group.h"
 #include "editor/group_editor_host.h"
 #include "editor/group_editor_panel.h"
+#include "platform/services.h"
 
 namespace Mosa {
 
@@ -49,6 +50,13 @@ CGroupEditor::CGroupEditor(const CRect& rect, IGroupEditorHost* host)
 void CGroupEditor::OnLeftButtonDown(float x, float y) {
   if (y - top >= kRulerHeight) return;
   SeekPreview(panel->XToTime(x));
+}
+
+void CGroupEditor::OnMouseMove(float x, float y) {
+  CControl::OnMouseMove(x, y);
+  if (!panel->boxCursorShown || panel->Dragging() || panel->ChildAt(x, y)) return;
+  Orka::Platform::GetCursors().Set(Orka::Platform::CursorShape::kArrow);
+  panel->boxCursorShown = false;
 }
 
 void CGroupEditor::SeekPreview(double t) {

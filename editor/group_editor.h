@@ -30,6 +30,10 @@ class CGroupEditor : public Orka::App::CControl {
   // A click in the ruler seeks the preview to the time under the pointer;
   // clicks elsewhere do nothing here.
   void OnLeftButtonDown(float x, float y) override;
+  // Off the effect boxes, the pointer that hovering a box gave a sizing
+  // shape gets the arrow back (a box hears no move once the pointer has
+  // left it).
+  void OnMouseMove(float x, float y) override;
 
   // The "Play" / "Pause" button.
   void Play() { preview.Play(); }

@@ -143,6 +143,13 @@ void CGroupEditorPanel::Relayout() {
   }
 }
 
+bool CGroupEditorPanel::Dragging() const {
+  return std::any_of(children.begin(), children.end(), [](const CControl* child) {
+    const auto* box = dynamic_cast<const CEffectControl*>(child);
+    return box && box->dragging;
+  });
+}
+
 // [INPUT] --------------------------------------------------------------------
 
 void CGroupEditorPanel::OnLeftButtonDown(float x, float y) {

@@ -59,6 +59,8 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   CEffectControl* AddEffectControl(IEffect* effect);
   // Places every box again from its effect's times and layer.
   void Relayout();
+  // Whether one of the boxes is being dragged.
+  bool Dragging() const;
 
   // The time axis of the shown group (the placeholder's when none).
   float TimeToX(double t) const;
@@ -75,6 +77,8 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   double cursorTime = 0.0;   // seconds; where the cursor line is drawn
   Orka::App::Controls::CHScrollBar* scrollBar = nullptr;  // the group editor's; not owned
   IGroupEditorHost* host;    // not owned
+  // A box gave the pointer a sizing shape that has not been undone yet.
+  bool boxCursorShown = false;
 
  protected:
   ~CGroupEditorPanel() override = default;

@@ -71,6 +71,24 @@ TEST_F(EffectControlTest, HoveringChoosesTheDragModeAndThePointer) {
   EXPECT_TRUE(services.cursors.shapes.empty());
 }
 
+TEST_F(EffectControlTest, OffTheBoxesThePointerGetsTheArrowBack) {
+  const float y = RowMiddle(2);
+  MoveTo((box->left + box->right) / 2, y);
+  MoveTo(box->right + 0.05f, y);  // an empty place of the strip
+  EXPECT_EQ(services.cursors.shapes,
+            (std::vector<CursorShape>{CursorShape::kSizeAll, CursorShape::kArrow}));
+  MoveTo(box->right + 0.06f, y);  // once only
+  MoveTo(0.1f, 0.1f);             // outside the timeline: no move reaches it
+  EXPECT_EQ(services.cursors.shapes.size(), 2u);
+
+  // While a box is dragged its shape stays, though the pointer leaves it.
+  MoveTo(box->right - 0.002f, y);
+  Press();
+  MoveTo(box->left - 0.1f, y);
+  EXPECT_EQ(services.cursors.Current(), CursorShape::kSizeWE);
+  Lift();
+}
+
 TEST_F(EffectControlTest, APressPicksTheEffectShowsItsTimesAndCapturesTheMouse) {
   MoveTo((box->left + box->right) / 2, RowMiddle(2));
   Press();
