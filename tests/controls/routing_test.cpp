@@ -24,7 +24,7 @@ constexpr Zef::CRect kButtonRect{0.1f, 0.2f, 0.1f, 0.2f};
 constexpr Zef::CRect kBoxRect{0.1f, 0.4f, 0.3f, 0.35f};
 
 // A panel holding a button and a text box, all told to one handler.
-class RoutingTest : public ToolkitTest {
+class ToolkitRoutingTest : public ToolkitTest {
  protected:
   void SetUp() override {
     ToolkitTest::SetUp();
@@ -43,7 +43,7 @@ class RoutingTest : public ToolkitTest {
   LoggingHandler handler{"h", &log};
 };
 
-TEST_F(RoutingTest, AClickOnANestedButtonReachesThePanelThenTheButtonWhichTakesTheFocus) {
+TEST_F(ToolkitRoutingTest, AClickOnANestedButtonReachesThePanelThenTheButtonWhichTakesTheFocus) {
   MoveTo(0.15f, 0.15f);
   log.clear();
   Press();
@@ -53,14 +53,14 @@ TEST_F(RoutingTest, AClickOnANestedButtonReachesThePanelThenTheButtonWhichTakesT
   EXPECT_EQ(App::GetFocusedControl(), button);
 }
 
-TEST_F(RoutingTest, HiddenControlsTakeNoClicks) {
+TEST_F(ToolkitRoutingTest, HiddenControlsTakeNoClicks) {
   panel->SetVisible(false);
   ClickAt(0.15f, 0.15f);
   EXPECT_THAT(log, IsEmpty());
   EXPECT_EQ(App::GetFocusedControl(), nullptr);
 }
 
-TEST_F(RoutingTest, APanelReleasedByItsOwnClickTakesItsChildrenOutOfTheWalk) {
+TEST_F(ToolkitRoutingTest, APanelReleasedByItsOwnClickTakesItsChildrenOutOfTheWalk) {
   MoveTo(0.15f, 0.15f);
   log.clear();
   handler.onEvent = [&] { panel->Release(); };
@@ -72,7 +72,7 @@ TEST_F(RoutingTest, APanelReleasedByItsOwnClickTakesItsChildrenOutOfTheWalk) {
   EXPECT_EQ(App::GetFocusedControl(), nullptr);
 }
 
-TEST_F(RoutingTest, AButtonReleasedByItsHandlerLeavesItsParentAndTheFocus) {
+TEST_F(ToolkitRoutingTest, AButtonReleasedByItsHandlerLeavesItsParentAndTheFocus) {
   LoggingHandler releaser{"r", &log};
   button->AddHandler(&releaser, 5);
   button->AddHandler(&handler, 4);
@@ -93,7 +93,7 @@ TEST_F(RoutingTest, AButtonReleasedByItsHandlerLeavesItsParentAndTheFocus) {
   EXPECT_EQ(log.size(), 4u);  // the panel's release
 }
 
-TEST_F(RoutingTest, TypingAfterAClickOnTheTextBoxEditsIt) {
+TEST_F(ToolkitRoutingTest, TypingAfterAClickOnTheTextBoxEditsIt) {
   box->text.clear();
   ClickAt(0.2f, 0.32f);
   EXPECT_EQ(App::GetFocusedControl(), box);
@@ -106,7 +106,7 @@ TEST_F(RoutingTest, TypingAfterAClickOnTheTextBoxEditsIt) {
               ElementsAre("h.text 3 'h'", "h.text 3 'hi'", "h.text 3 'h'", "h.text 3 'ho'"));
 }
 
-TEST_F(RoutingTest, AControlCreatedDuringAClickIsReachedFromTheNextMessageOn) {
+TEST_F(ToolkitRoutingTest, AControlCreatedDuringAClickIsReachedFromTheNextMessageOn) {
   CButton* created = nullptr;
   LoggingHandler late{"late", &log};
   MoveTo(0.15f, 0.15f);
