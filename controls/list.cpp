@@ -24,6 +24,9 @@ CList::CList(const Zef::CRect& rect)
   scrollBar->AddHandler(this, kScrollBarId);
   AddChild(scrollBar);
   scrollBar->SetRange(0, 0);
+  // The bar starts where the list does, so that its thumb shows the first
+  // row and its buttons step from there.
+  scrollBar->position = topIndex;
 }
 
 CVScrollBar* CList::LiveScrollBar() const {

@@ -1,7 +1,8 @@
 // CList: a list of text rows with a vertical scroll bar at its right edge.
 // Rows are 0.016 high below a top margin of 0.016; a click on a row selects
 // it (Select tells the handlers); the selected row is drawn highlighted; the
-// scroll bar sets the first row shown. Rows that do not fit are clipped.
+// scroll bar sets the first row shown, and its buttons scroll by one row.
+// Rows that do not fit are clipped.
 #pragma once
 
 #include <string>

@@ -58,7 +58,7 @@ TEST_F(GoldenControlsTest, ControlTree) {
   bar->value = 250.0;
   auto* list = new CList({0.1f, 0.4f, 0.38f, 0.55f});
   for (int i = 0; i < 12; ++i) list->AddItem("Mosa::CEffect" + std::to_string(i), nullptr);
-  list->topIndex = 1;
+  list->topIndex = list->scrollBar->position = 1;
   list->GetItem(2);
   for (App::CControl* child : std::vector<App::CControl*>{button, box, bar, list})
     panel->AddChild(child);

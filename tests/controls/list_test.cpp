@@ -45,7 +45,7 @@ TEST_F(ListTest, ANewListHasNoItemsNoSelectionAndAScrollBarAtItsRightEdge) {
   EXPECT_FLOAT_EQ(list->scrollBar->right, 0.3f);
   EXPECT_EQ(list->scrollBar->minPosition, 0);
   EXPECT_EQ(list->scrollBar->maxPosition, 0);
-  EXPECT_EQ(list->scrollBar->position, 50);
+  EXPECT_EQ(list->scrollBar->position, 0) << "in line with the first row shown";
 }
 
 TEST_F(ListTest, AddItemCountsAndSetsTheScrollBarsRange) {
@@ -121,14 +121,25 @@ TEST_F(ListTest, AClickOnTheScrollBarSelectsNothing) {
 
 TEST_F(ListTest, DraggingTheScrollBarMovesTheFirstRowShown) {
   AddItems(20);
-  // A new list's thumb is drawn at the range's end: the position is 50.
-  EXPECT_EQ(list->topIndex, 0);
   // The slot runs from 0.24 to 0.30 in 21 parts.
   list->scrollBar->OnLeftButtonDown(0.28f, 0.24f + 0.06f * 10.5f / 21.0f);
   EXPECT_EQ(list->topIndex, 10);
   EXPECT_EQ(list->scrollBar->position, 10);
   list->OnControlValue(3, nullptr);  // another id changes nothing
   EXPECT_EQ(list->topIndex, 10);
+}
+
+TEST_F(ListTest, TheScrollBarsButtonsScrollByOneRow) {
+  AddItems(5);
+  const float x = 0.285f, up = 0.21f, down = 0.33f;
+  ClickAt(x, up);
+  EXPECT_EQ(list->topIndex, 0) << "already at the first row";
+  ClickAt(x, down);
+  ClickAt(x, down);
+  EXPECT_EQ(list->topIndex, 2);
+  ClickAt(x, up);
+  EXPECT_EQ(list->topIndex, 1);
+  EXPECT_THAT(Matching("select"), IsEmpty());
 }
 
 TEST_F(ListTest, ThroughTheRoutingAClickSelectsAndFocusesTheList) {

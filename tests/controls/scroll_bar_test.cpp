@@ -197,6 +197,16 @@ TEST_F(VScrollBarTest, ASlotClickDragsUntilAReleaseAnywhere) {
   EXPECT_NE(App::GetFocusedControl(), bar);
 }
 
+TEST_F(VScrollBarTest, AHiddenBarHearsNothingThoughCaptured) {
+  bar->SetVisible(false);
+  bar->dragging = true;
+  MoveTo(0.815f, 0.40f);
+  Press();
+  Lift();
+  EXPECT_THAT(log, IsEmpty());
+  EXPECT_TRUE(bar->dragging);
+}
+
 TEST_F(VScrollBarTest, ClicksOutsideTheBarOrOnItsButtonsStartNoDrag) {
   for (float y : {0.12f, 0.66f}) bar->OnLeftButtonDown(0.815f, y);
   for (float x : {0.79f, 0.83f}) bar->OnLeftButtonDown(x, 0.4f);
