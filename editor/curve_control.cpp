@@ -20,6 +20,8 @@ constexpr Orka::Platform::Color kPickedKeyColor = 0x00FF0000;
 // The path of the curve's x and y values over its span.
 constexpr Orka::Platform::Color kValueXColor = 0xFF00A000;
 constexpr Orka::Platform::Color kValueYColor = 0xFFC000C0;
+constexpr float kLegendSize = 0.02f;
+constexpr float kLegendMargin = 0.01f;
 
 }  // namespace
 
@@ -93,6 +95,14 @@ void CCurveControl::DrawValuePath() {
     lastValueX = valueX;
     lastValueY = valueY;
   }
+  // Which path is which, in the top right corner.
+  const float legendTop = top + kLegendMargin, legendBottom = legendTop + kLegendSize;
+  engine->DrawText(CRect{right - 2 * kLegendSize - kLegendMargin, right - kLegendSize - kLegendMargin,
+                         legendTop, legendBottom},
+                   "x", kValueXColor);
+  engine->DrawText(CRect{right - kLegendSize - kLegendMargin, right - kLegendMargin, legendTop,
+                         legendBottom},
+                   "y", kValueYColor);
   engine->SetClipRect(Orka::App::kWholePicture);
 }
 

@@ -160,6 +160,12 @@ TEST_F(CurveControlTest, DrawsTheCurvesValueOverItsSpanAtAHundredPoints) {
   // The y path passes through the first key's height: value y at the start
   // is that of key 0.
   EXPECT_NEAR(yPath.front().y1, Y(0.25f) * 768.0f, 0.01f);
+  // Named by a legend in the paths' colours.
+  ASSERT_EQ(Device().Texts().size(), 2u);
+  EXPECT_EQ(Device().Texts()[0].text, "x");
+  EXPECT_EQ(Device().Texts()[0].color, 0xFF00A000u);
+  EXPECT_EQ(Device().Texts()[1].text, "y");
+  EXPECT_EQ(Device().Texts()[1].color, 0xFFC000C0u);
   // Drawn inside the control: clipped to it.
   for (const auto& call : Device().Draws()) {
     if (call.ScreenVertices().size() == 2 && call.ScreenVertices()[0].diffuse == 0xFF00A000) {

@@ -68,6 +68,7 @@ const std::vector<std::pair<float, float>> kFiveCorners = {
     {0.01f, 0.058f}, {0.065f, 0.058f}, {0.12f, 0.058f}, {0.175f, 0.058f}, {0.01f, 0.102f}};
 
 TEST_F(ImageBrowserTest, FiveTexturesFillOneRowOfFourAndBeginTheNext) {
+  EXPECT_EQ(builder.GetName(), "Mosa::CMyThumbnail");
   AddAll();
   ExpectCorners(Corners(), kFiveCorners);
   for (size_t i = 0; i < 5; ++i) {
