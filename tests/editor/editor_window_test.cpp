@@ -64,6 +64,7 @@ constexpr Place kLowerButton{0.05f, 0.4625f}, kLowerNameBox{0.15f, 0.4625f};
 constexpr Place kSaveDemo{0.0625f, 0.1367f}, kImportTexture{0.0625f, 0.1967f},
     kImageFileBox{0.1825f, 0.1967f}, kExit{0.0625f, 0.2267f};
 constexpr Place kParameterBox{0.15f, 0.945f};
+constexpr Place kCurvesTimeline{0.65f, 0.7125f};
 constexpr Place kMessageOk{0.5f, 0.5475f};
 // The caption bar of the message box.
 constexpr Place kMessageCaption{0.32f, 0.395f};
@@ -78,6 +79,8 @@ const PixelRegion kOperatorRows = Area(0.01f, 0.26f, 0.285f, 0.49f);
 const PixelRegion kParameters = Area(0.0f, 0.3f, 0.5f, 0.93f);
 const PixelRegion kParameterText = Area(0.0f, 0.3f, 0.93f, 0.96f);
 const PixelRegion kWholeWindow{0, 0, kWidth, kHeight};
+// Where the timeline and the curve editor take turns.
+const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
 
 std::string OutputFolder() {
   const std::string folder = std::string(MOSA_BINARY_DIR) + "/editor-window-out";
@@ -88,8 +91,8 @@ std::string OutputFolder() {
 // One run of the editor in a window on the display.
 class EditorSession {
  public:
-  EditorSession(const std::string& display, const std::string& workDir)
-      : display_(display), screen_(display) {
+  EditorSession(const std::string& display, XScreen* screen, const std::string& workDir)
+      : display_(display), screen_(*screen) {
     ChildOptions options;
     options.workDir = workDir;
     // The program loads the GL drivers, whose allocations a leak check
@@ -99,7 +102,7 @@ class EditorSession {
     started_ = program_.Start({MosaProgram(), "--edit", "--windowed"}, options);
   }
 
-  bool Started() const { return started_ && screen_.Open(); }
+  bool Started() const { return started_; }
   ChildProcess& Program() { return program_; }
 
   // Waits for the window and for its first drawn controls.
@@ -141,6 +144,19 @@ class EditorSession {
     return WaitFor([&](const Image& shot) { return DifferingShare(before, shot, region) > 0.0; });
   }
 
+  // A picture taken once the program has handled everything sent so far.
+  // Events are handled in the order they were sent, so "Curves/Timeline"
+  // clicked twice, and seen to swap the two editors twice, comes after all
+  // of them; the swaps leave nothing changed. Empty after the deadline.
+  Image Settle() {
+    const Image before = Shot();
+    Click(kCurvesTimeline);
+    const Image swapped = WaitForChange(before, kTimeline);
+    if (swapped.argb.empty()) return swapped;
+    Click(kCurvesTimeline);
+    return WaitForChange(swapped, kTimeline);
+  }
+
   // --- What the user does ------------------------------------------------------
   void MoveTo(Place place) {
     Xdotool({"mousemove", "--window", window_, std::to_string(Px(place.x)),
@@ -149,12 +165,6 @@ class EditorSession {
   void Click(Place place) {
     MoveTo(place);
     Xdotool({"click", "1"});
-  }
-  // Clicks and waits until region shows the change; the new picture.
-  Image ClickAndWait(Place place, const PixelRegion& region) {
-    const Image before = Shot();
-    Click(place);
-    return WaitForChange(before, region);
   }
   void Focus() { Xdotool({"windowfocus", "--sync", window_}); }
   void Type(const std::string& text) {
@@ -165,14 +175,11 @@ class EditorSession {
     Focus();
     Xdotool({"key", "--delay", "40", "--repeat", std::to_string(count), "BackSpace"});
   }
-  // Clicks a text box, empties it and types text; waits until the box shows
-  // a change.
-  Image Retype(Place box, int oldLength, const std::string& text, const PixelRegion& region) {
-    const Image before = Shot();
+  // Clicks a text box, empties it and types text.
+  void Retype(Place box, int oldLength, const std::string& text) {
     Click(box);
     Backspaces(oldLength);
     Type(text);
-    return WaitForChange(before, region);
   }
 
   // Writes a screenshot of the step.
@@ -196,7 +203,7 @@ class EditorSession {
   }
 
   std::string display_;
-  XScreen screen_;
+  XScreen& screen_;
   ChildProcess program_;
   bool started_ = false;
   std::string window_;
@@ -263,73 +270,84 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
   if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   XvfbDisplay display;
   if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
+  XScreen screen(display.Display());
+  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
   TempFolder work;
   WriteStripes(work.File("stripes.jpg"));
 
   Image savedModifiers, savedBrowser;
   {
-    EditorSession editor(display.Display(), work.Path());
+    EditorSession editor(display.Display(), &screen, work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+    auto messageShown = [](const Image& shot) {
+      return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
+    };
 
-    // The empty folder has no demo.dem: the editor says so in its window.
-    Image shot = editor.WaitFor([](const Image& s) {
-      return RgbAt(s, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
-    });
+    // The empty folder has no demo.dem: the editor says so in its window,
+    // and nothing else takes input until OK is clicked.
+    Image shot = editor.WaitFor(messageShown);
     ASSERT_FALSE(shot.argb.empty()) << "no \"File doesn't exist\" box";
     EditorSession::Keep(shot, "01_file_doesnt_exist");
-    shot = editor.ClickAndWait(kMessageOk, kWholeWindow);
-    ASSERT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar);
+    editor.Click(kMessageOk);
+    shot = editor.WaitFor([&](const Image& s) { return !messageShown(s); });
+    ASSERT_FALSE(shot.argb.empty()) << "OK did not dismiss the box";
+    Image previous = editor.Settle();
+    ASSERT_FALSE(previous.argb.empty()) << "the editor does not take clicks";
+
+    // Each step: what the user does, then the picture once it is handled,
+    // which must differ from the one before where the step shows.
+    auto step = [&](const char* name, const PixelRegion& shows) {
+      Image next = editor.Settle();
+      EXPECT_FALSE(next.argb.empty()) << name << ": the editor stopped answering";
+      EXPECT_GT(DifferingShare(previous, next, shows), 0.0) << name << " shows no change";
+      EditorSession::Keep(next, name);
+      previous = next;
+      return next;
+    };
 
     // A texture "Sky".
-    editor.ClickAndWait(kTexturesTab, kLeftColumn);
-    editor.Retype(kUpperNameBox, 9, "Sky", kLeftColumn);
-    shot = editor.ClickAndWait(kUpperButton, kBrowser);
-    ASSERT_FALSE(shot.argb.empty()) << "no thumbnail for Sky";
-    EditorSession::Keep(shot, "02_new_texture");
+    editor.Click(kTexturesTab);
+    editor.Retype(kUpperNameBox, 9, "Sky");
+    editor.Click(kUpperButton);
+    step("02_new_texture", kBrowser);
 
     // The image stripes.jpg, through the File panel.
-    editor.ClickAndWait(kFileTab, kLeftColumn);
-    editor.Retype(kImageFileBox, 9, "stripes.jpg", kLeftColumn);
-    shot = editor.ClickAndWait(kImportTexture, kBrowser);
-    ASSERT_FALSE(shot.argb.empty()) << "no thumbnail for the image";
-    savedBrowser = shot;
-    EditorSession::Keep(shot, "03_import_texture");
+    editor.Click(kFileTab);
+    editor.Retype(kImageFileBox, 9, "stripes.jpg");
+    editor.Click(kImportTexture);
+    savedBrowser = step("03_import_texture", kBrowser);
 
-    // A mesh "Rock" made from a scene file: the first mesh-modifier class.
-    editor.ClickAndWait(kMeshesTab, kLeftColumn);
-    editor.Retype(kUpperNameBox, 6, "Rock", kLeftColumn);
-    editor.ClickAndWait(kUpperButton, Area(0.0f, 0.3f, 0.05f, 0.25f));
-    shot = editor.ClickAndWait(Row(0.15f, 0.275f, 0), Area(0.0f, 0.15f, 0.275f, 0.45f));
-    ASSERT_FALSE(shot.argb.empty()) << "no modifier on the mesh";
-    EditorSession::Keep(shot, "04_mesh_with_scene_modifier");
+    // A mesh "Rock" made from a scene file: the first mesh-modifier class,
+    // picked while the new mesh is the current one.
+    editor.Click(kMeshesTab);
+    editor.Retype(kUpperNameBox, 6, "Rock");
+    editor.Click(kUpperButton);
+    editor.Click(Row(0.15f, 0.275f, 0));
+    step("04_mesh_with_scene_modifier", Area(0.0f, 0.15f, 0.275f, 0.45f));
 
     // An operator "Pulse" of the only operator class.
-    editor.ClickAndWait(kModifiersTab, kLeftColumn);
-    editor.ClickAndWait(Row(0.0f, 0.05f, 0), Area(0.0f, 0.3f, 0.05f, 0.25f));
-    editor.Retype(kUpperNameBox, 10, "Pulse", kLeftColumn);
-    shot = editor.ClickAndWait(kUpperButton, kOperators);
-    ASSERT_FALSE(shot.argb.empty()) << "no operator";
-    EditorSession::Keep(shot, "05_new_operator");
+    editor.Click(kModifiersTab);
+    editor.Click(Row(0.0f, 0.05f, 0));
+    editor.Retype(kUpperNameBox, 10, "Pulse");
+    editor.Click(kUpperButton);
+    step("05_new_operator", kOperators);
 
     // Its first float input set to 2.5 by typing into the parameter box.
-    editor.ClickAndWait(Row(0.0f, 0.275f, 0), kParameters);
-    editor.ClickAndWait(Row(0.0f, 0.5f, Fop1Row()), kParameterText);
-    shot = editor.Retype(kParameterBox, 12, "2.5", kParameters);
-    ASSERT_FALSE(shot.argb.empty()) << "the parameter list did not change";
-    savedModifiers = shot;
-    EditorSession::Keep(shot, "06_parameter_typed");
+    editor.Click(Row(0.0f, 0.275f, 0));
+    editor.Click(Row(0.0f, 0.5f, Fop1Row()));
+    editor.Retype(kParameterBox, 12, "2.5");
+    savedModifiers = step("06_parameter_typed", kParameters);
 
     // A group "intro".
-    editor.ClickAndWait(kGroupsTab, kLeftColumn);
-    editor.Retype(kLowerNameBox, 7, "intro", kLeftColumn);
-    shot = editor.ClickAndWait(kLowerButton, Area(0.0f, 0.3f, 0.05f, 0.45f));
-    ASSERT_FALSE(shot.argb.empty()) << "no group";
-    EditorSession::Keep(shot, "07_new_group");
+    editor.Click(kGroupsTab);
+    editor.Retype(kLowerNameBox, 7, "intro");
+    editor.Click(kLowerButton);
+    step("07_new_group", Area(0.0f, 0.3f, 0.05f, 0.45f));
 
     // Saved as demo.dem (the save box's text).
-    editor.ClickAndWait(kFileTab, kLeftColumn);
-    EditorSession::Keep(editor.Shot(), "08_file_panel");
+    editor.Click(kFileTab);
+    step("08_file_panel", kLeftColumn);
     editor.Click(kSaveDemo);
     const std::string document = work.File("demo.dem");
     const auto deadline = Clock::now() + std::chrono::seconds(int(kDeadline));
@@ -338,7 +356,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     ASSERT_TRUE(std::filesystem::exists(document));
 
     // File, Exit.
-    editor.ClickAndWait(kFileTab, kLeftColumn);
+    editor.Click(kFileTab);
     editor.Click(kExit);
     const ChildOutcome outcome = editor.Program().Wait();
     EXPECT_FALSE(outcome.timedOut);
@@ -349,26 +367,28 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
 
   {
     // A fresh run loads demo.dem on its first frame: no message this time,
-    // and the panels show what was made.
-    EditorSession editor(display.Display(), work.Path());
+    // and the panels show what was made, as they did before saving.
+    EditorSession editor(display.Display(), &screen, work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-    Image shot = editor.ClickAndWait(kTexturesTab, kLeftColumn);
-    ASSERT_FALSE(shot.argb.empty());
+    editor.Click(kTexturesTab);
+    Image shot = editor.Settle();
+    ASSERT_FALSE(shot.argb.empty()) << "the editor does not take clicks";
     EXPECT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar);
     EditorSession::Keep(shot, "09_reloaded_textures");
     EXPECT_EQ(DifferingShare(shot, savedBrowser, kBrowser), 0.0)
         << "the thumbnails differ from those before saving";
 
-    editor.ClickAndWait(kModifiersTab, kLeftColumn);
-    shot = editor.ClickAndWait(Row(0.0f, 0.275f, 0), kParameters);
+    editor.Click(kModifiersTab);
+    editor.Click(Row(0.0f, 0.275f, 0));
+    shot = editor.Settle();
     ASSERT_FALSE(shot.argb.empty());
     EditorSession::Keep(shot, "10_reloaded_operator");
     EXPECT_EQ(DifferingShare(shot, savedModifiers, kParameters), 0.0)
         << "the operator's parameters differ from those before saving";
     EXPECT_EQ(DifferingShare(shot, savedModifiers, kOperatorRows), 0.0);
 
-    editor.ClickAndWait(kFileTab, kLeftColumn);
+    editor.Click(kFileTab);
     editor.Click(kExit);
     const ChildOutcome outcome = editor.Program().Wait();
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
