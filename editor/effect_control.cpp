@@ -165,6 +165,9 @@ void CEffectControl::RemoveEffectFromGroup() {
       effects.erase(it);
     }
   }
+  // The click that focused this box picked its effect; the start and end
+  // boxes must not go on editing an effect that left the timeline.
+  if (holder->host) holder->host->SetCurrentEffect(nullptr);
   // Rebuilds every box from the group; this box is released with them.
   holder->group = nullptr;
   holder->ShowGroup(shown);

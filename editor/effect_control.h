@@ -43,7 +43,8 @@ class CEffectControl : public Orka::App::CControl {
   // Shows the effect's parameters.
   void OnRightButtonDown(float x, float y) override;
   // Delete: takes the effect out of the shown group (it stays alive and
-  // registered) and rebuilds every box, this one included.
+  // registered), leaves no effect picked and rebuilds every box, this one
+  // included.
   void OnKeyDown(int key) override;
 
   // The registered class name without "Mosa::CEffect", a blank and the

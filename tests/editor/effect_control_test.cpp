@@ -194,7 +194,9 @@ TEST_F(EffectControlTest, DeleteOnTheFocusedBoxTakesTheEffectOutOfTheGroup) {
 
   ClickAt((focusedBox->left + focusedBox->right) / 2, RowMiddle(2));
   ASSERT_EQ(Orka::App::GetFocusedControl(), focusedBox);
+  ASSERT_EQ(host.currentEffect, effect);
   PressKey(Orka::Platform::VK::kDelete);
+  EXPECT_EQ(host.currentEffect, nullptr);
 
   ASSERT_EQ(main->effects.size(), 2u);
   EXPECT_EQ(main->effects[0].get(), before);
