@@ -1,6 +1,8 @@
 // The timeline frame: its children, the ruler click and the preview.
 #include "editor/group_editor.h"
 
+#include <algorithm>
+
 #include "controls/button.h"
 #include "controls/h_scroll_bar.h"
 #include "demo/group.h"
@@ -49,7 +51,9 @@ CGroupEditor::CGroupEditor(const CRect& rect, IGroupEditorHost* host)
 
 void CGroupEditor::OnLeftButtonDown(float x, float y) {
   if (y - top >= kRulerHeight) return;
-  SeekPreview(panel->XToTime(x));
+  // The ruler reaches past the strip's left end, where times would be
+  // negative: a click there seeks to the start.
+  SeekPreview(std::max(0.0, panel->XToTime(x)));
 }
 
 void CGroupEditor::OnMouseMove(float x, float y) {

@@ -27,8 +27,8 @@ class CGroupEditor : public Orka::App::CControl {
   // (not owned) is what the strip and its boxes call back.
   CGroupEditor(const Orka::Zef::CRect& rect, IGroupEditorHost* host);
 
-  // A click in the ruler seeks the preview to the time under the pointer;
-  // clicks elsewhere do nothing here.
+  // A click in the ruler seeks the preview to the time under the pointer
+  // (the start, left of the strip); clicks elsewhere do nothing here.
   void OnLeftButtonDown(float x, float y) override;
   // Off the effect boxes, the pointer that hovering a box gave a sizing
   // shape gets the arrow back (a box hears no move once the pointer has

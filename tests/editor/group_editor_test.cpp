@@ -61,6 +61,12 @@ TEST_F(GroupEditorTest, ARulerClickSeeksTheDemoAndThePreview) {
   // Below the ruler: the strip's click, no seek.
   ClickAt(0.65f, 0.8f);
   EXPECT_EQ(host.seeks.size(), 1u);
+
+  // Left of the strip: the start, not a time before it.
+  ClickAt(0.305f, 0.74f);
+  ASSERT_EQ(host.seeks.size(), 2u);
+  EXPECT_EQ(host.seeks[1].time, 0.0);
+  EXPECT_EQ(editor->PreviewTime(), 0.0);
 }
 
 TEST_F(GroupEditorTest, TheCursorFollowsThePlayingPreview) {
