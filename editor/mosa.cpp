@@ -130,10 +130,10 @@ CMosa::~CMosa() {
   roots_.clear();
   if (editing_ && &Platform::GetMessageBoxes() == &messageBoxes)
     Platform::SetMessageBoxes(previousMessageBoxes_);
+  for (const CQueuedMessage& message : messageBoxes.Pending())
+    Platform::DebugString(message.caption + ": " + message.text + "\n");
   if (GetDemoPlayer() == this) SetDemoPlayer(nullptr);
 }
-
-CMosa* CMosa::Get() { return dynamic_cast<CMosa*>(Orka::App::GetApplication()); }
 
 CControl* CMosa::GetModalControl() {
   return messageBox && messageBox->Update() ? messageBox : nullptr;

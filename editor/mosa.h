@@ -122,11 +122,10 @@ class CMosa : public Orka::App::CApplication,
   // input and are drawn, the message boxes are the editor's own, and the
   // demo does not end the process.
   explicit CMosa(bool editing = false);
-  // Releases the controls it built and gives the message-box service back.
+  // Releases the controls it built and gives the message-box service back;
+  // messages nobody dismissed go to the debug output, so none is lost (a
+  // framework error that ends the loop, say).
   ~CMosa() override;
-
-  // The application as the editor; null when none exists.
-  static CMosa* Get();
 
   bool IsEditing() const { return editing_; }
 

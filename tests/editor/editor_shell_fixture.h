@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/manual_framework.h"
+
+namespace Mosa {
+// Readable messages in test failures.
+inline void PrintTo(const CQueuedMessage& message, std::ostream* out) {
+  *out << "{\"" << message.text << "\", \"" << message.caption << "\"}";
+}
+}  // namespace Mosa
 
 namespace Mosa::Testing {
 

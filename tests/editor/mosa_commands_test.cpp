@@ -160,6 +160,21 @@ TEST_F(MosaCommandsTest, ExitEndsTheProcessThroughTheExitService) {
   EXPECT_THAT(services.processExit.codes, ElementsAre(0));
 }
 
+TEST_F(MosaCommandsTest, BuildDemoAndImportSceneSayTheyAreNotAvailableAndCloseThePanel) {
+  OpenFilePanel();
+  Click(app->buildDemoButton);
+  EXPECT_FALSE(app->filePanel->visible);
+  EXPECT_THAT(Messages(), ElementsAre(CQueuedMessage{
+                              "Building the demo package is not available yet", "error"}));
+  Type("\r");
+  OpenFilePanel();
+  Click(app->importSceneButton);
+  EXPECT_FALSE(app->filePanel->visible);
+  EXPECT_EQ(ShownPanels(), std::set<std::string>{"Textures"});
+  EXPECT_THAT(Messages(),
+              ElementsAre(CQueuedMessage{"Importing scenes is not available yet", "error"}));
+}
+
 TEST_F(MosaCommandsTest, UAndDScrollTheThumbnailsByOneRow) {
   Show(app->texturesButton);
   Click(app->newTextureButton);

@@ -194,8 +194,25 @@ TEST_F(EditorFrameTest, WhileAMessageShowsNothingElseHearsInputAndEnterOrOkDismi
 
 TEST_F(EditorFrameTest, TheApplicationGivesTheMessageBoxServiceBackWhenItEnds) {
   EXPECT_EQ(&Orka::Platform::GetMessageBoxes(), &app->messageBoxes);
+  // A message nobody dismissed (the framework's last error, say) is not lost.
+  Orka::Platform::GetMessageBoxes().Show("Cannot resize", "error");
   app.reset();
   EXPECT_EQ(&Orka::Platform::GetMessageBoxes(), &services.messageBoxes);
+  EXPECT_THAT(services.debugOutput.debug, ElementsAre("error: Cannot resize\n"));
+}
+
+TEST_F(EditorFrameTest, TheFirstFrameLoadsDemoDemAndRefreshesThePanels) {
+  app->NewModifier("Mosa::CModifierOperate", "Pulse");
+  app->CreateGroup("intro");
+  ASSERT_TRUE(app->SaveDemo("demo.dem"));
+  app->NewDemo();
+  ASSERT_THAT(Rows(app->operatorList), IsEmpty());
+
+  framework.Frame(0.0);
+  EXPECT_THAT(Messages(), IsEmpty());
+  EXPECT_THAT(Rows(app->operatorList), ElementsAre("Pulse"));
+  EXPECT_THAT(Rows(app->groupList), ElementsAre("main", "intro"));
+  EXPECT_EQ(app->GetShownGroup(), app->FindGroup("main"));
 }
 
 // --- The player ----------------------------------------------------------------------
