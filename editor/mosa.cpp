@@ -421,9 +421,9 @@ void CMosa::OnControlSelect(int id, int index) {
         // The box shows the value; its echo must not write it back (a
         // reference's text form carries its value and would not read back
         // as the same reference).
-        echoingParameter_ = true;
+        echoing_ = true;
         parameterBox->SetText(currentParameter->ToString());
-        echoingParameter_ = false;
+        echoing_ = false;
       }
       break;
     }
@@ -433,7 +433,7 @@ void CMosa::OnControlSelect(int id, int index) {
       EditParameters(found != operators.end() ? found->second : nullptr);
       break;
     }
-    case kIdGroups: groupEditor->panel->ShowGroup(FindGroup(groupList->GetItem(index).text)); break;
+    case kIdGroups: ShowInTimeline(FindGroup(groupList->GetItem(index).text)); break;
     case kIdMeshes: SetCurrentMesh(meshList->GetItem(index).text); break;
     case kIdMeshModifiers: {
       meshModifierList->GetItem(index);
@@ -490,12 +490,12 @@ void CMosa::OnControlText(int id, std::string text) {
   double value = 0.0;
   switch (id) {
     case kIdParameterText:
-      if (echoingParameter_ || !parameterSubject || !currentParameter) break;
+      if (echoing_ || !parameterSubject || !currentParameter) break;
       currentParameter->FromString(text);
       RefreshParameterList();
       break;
     case kIdLength:
-      if (!ReadNumber(lengthBox->text, &value)) break;
+      if (echoing_ || !ReadNumber(lengthBox->text, &value)) break;
       if (curvesShown) {
         if (curve) curve->scale = static_cast<float>(value);
       } else if (CGroup* group = GetShownGroup()) {
@@ -542,7 +542,7 @@ void CMosa::LoadDemo(const std::string& fileName) {
   if (!controlsBuilt_) return;
 
   filePanel->SetVisible(false);
-  groupEditor->panel->ShowGroup(FindGroup("main"));
+  ShowInTimeline(FindGroup("main"));
   RefreshCurveList();
   RefreshOperatorList();
   RefreshGroupList();
@@ -569,7 +569,7 @@ void CMosa::NewDemo() {
   if (!controlsBuilt_) return;
   imageBrowser->pickedTexture = nullptr;
   if (curveEditor->curveControl) curveEditor->curveControl->curve = nullptr;
-  groupEditor->panel->ShowGroup(FindGroup("main"));
+  ShowInTimeline(FindGroup("main"));
   RefreshCurveList();
   RefreshOperatorList();
   RefreshGroupList();
@@ -709,6 +709,17 @@ void CMosa::ShowEffectTimes(double start, double end) {
 }
 
 void CMosa::SeekPreview(double t, const CGroup* shownGroup) { demo->SeekAll(t, shownGroup); }
+
+void CMosa::ShowInTimeline(CGroup* group) {
+  groupEditor->panel->ShowGroup(group);
+  // The length box shows the group's length (while it edits lengths); the
+  // box's echo is no edit, so showing never rounds the length.
+  if (group && !curveEditor->visible) {
+    echoing_ = true;
+    lengthBox->SetText(EffectTimeText(group->length));
+    echoing_ = false;
+  }
+}
 
 CGroup* CMosa::GetShownGroup() const {
   return groupEditor && groupEditor->panel ? groupEditor->panel->group : nullptr;

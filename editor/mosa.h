@@ -325,6 +325,8 @@ class CMosa : public Orka::App::CApplication,
   // with one.
   static bool ReadNumber(const std::string& text, double* value);
   void TogglePreview();
+  // The timeline shows group, and the length box its length.
+  void ShowInTimeline(CGroup* group);
   void SwapCurvesAndTimeline();
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
@@ -333,9 +335,9 @@ class CMosa : public Orka::App::CApplication,
 
   bool editing_ = false;
   bool controlsBuilt_ = false;
-  // Set while the application itself writes the parameter box, whose echo
-  // is then no edit.
-  bool echoingParameter_ = false;
+  // Set while the application itself writes the parameter box or the
+  // length box to show a value, whose echo is then no edit.
+  bool echoing_ = false;
   bool firstFrame_ = true;
   // The millisecond timer's reading at the first drawn frame, taken once.
   bool clockStarted_ = false;

@@ -369,10 +369,15 @@ TEST_F(MosaCommandsTest, CreateGroupAddsAGroupAndPickingItShowsItInTheTimeline) 
   Retype(app->groupNameBox, "intro");
   Click(app->createGroupButton);
   EXPECT_THAT(Rows(app->groupList), ElementsAre("main", "intro"));
+  app->FindGroup("intro")->length = 12.3456789;
   ClickRow(app->groupList, 1);
   EXPECT_EQ(app->GetShownGroup(), app->FindGroup("intro"));
+  // The length box shows the group's length; showing it changes nothing.
+  EXPECT_EQ(app->lengthBox->text, "12.3457");
+  EXPECT_EQ(app->FindGroup("intro")->length, 12.3456789);
   ClickRow(app->groupList, 0);
   EXPECT_EQ(app->GetShownGroup(), app->FindGroup("main"));
+  EXPECT_EQ(app->lengthBox->text, "60");
 }
 
 TEST_F(MosaCommandsTest, CreateMakesAnEffectOfThePickedClassOverTheShownGroup) {
