@@ -168,8 +168,9 @@ void CMosa::OnCreateDevice() {
       Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Texture"), kIdNewTexture);
   textureNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyTexture"), kNoId);
   textureModifierList = Build(new CList(CRect{0.0f, 0.15f, 0.275f, 0.45f}), kIdTextureModifiers);
-  textureModifierClassList = Build(
-      MakeClassList<ITextureModifier>(CRect{0.15f, 0.3f, 0.275f, 0.45f}), kIdTextureModifierClasses);
+  textureModifierClassList =
+      Build(MakeClassList<ITextureModifier>(CRect{0.15f, 0.3f, 0.275f, 0.45f}),
+            kIdTextureModifierClasses);
   textureUpButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdTextureModifierUp);
   textureDownButton =
       Build(MakeButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdTextureModifierDown);
@@ -507,7 +508,8 @@ void CMosa::OnControlText(int id, std::string text) {
     case kIdEnd:
       if (curvesShown) {
         CTextBox* box = id == kIdStart ? startBox : endBox;
-        if (curve && ReadNumber(box->text, &value)) (id == kIdStart ? curve->start : curve->end) = value;
+        if (curve && ReadNumber(box->text, &value))
+          (id == kIdStart ? curve->start : curve->end) = value;
       } else if (currentEffect) {
         if (ReadNumber(startBox->text, &value)) currentEffect->start = value;
         if (ReadNumber(endBox->text, &value)) currentEffect->end = value;

@@ -122,7 +122,9 @@ class EditorSession {
     originX_ = ShellValue(geometry.out, "X");
     originY_ = ShellValue(geometry.out, "Y");
     // The File tab's grey face is there once the editor draws.
-    return !WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; }).argb.empty();
+    const Image drawn =
+        WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; });
+    return !drawn.argb.empty();
   }
 
   // The window's picture now.
@@ -214,7 +216,8 @@ class EditorSession {
 void WriteStripes(const std::string& path) {
   std::vector<uint32_t> texels(64 * 64);
   for (uint32_t y = 0; y < 64; ++y)
-    for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = (x / 8 + y / 8) % 2 ? 0xFFE0A020 : 0xFF2040C0;
+    for (uint32_t x = 0; x < 64; ++x)
+      texels[y * 64 + x] = (x / 8 + y / 8) % 2 ? 0xFFE0A020 : 0xFF2040C0;
   ASSERT_TRUE(Orka::Platform::WriteJpgFile(path, 64, 64, texels, 95));
 }
 
@@ -222,8 +225,9 @@ void WriteStripes(const std::string& path) {
 // bools and strings come first.
 int Fop1Row() {
   CModifierOperate probe;
-  return static_cast<int>(probe.Orka::Patterns::CParametrizableAgregation<bool>::variables.size() +
-                          probe.Orka::Patterns::CParametrizableAgregation<std::string>::variables.size());
+  using Bools = Orka::Patterns::CParametrizableAgregation<bool>;
+  using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
+  return static_cast<int>(probe.Bools::variables.size() + probe.Strings::variables.size());
 }
 
 // What the saved document holds, read back as the editor would read it.

@@ -491,7 +491,8 @@ TEST_F(MosaCommandsTest, ParametersListBoolsStringsFloatsIntsAndVectorsAndPickin
   add(static_cast<Strings&>(*effect));
   add(static_cast<Floats&>(*effect));
   add(static_cast<Orka::Patterns::CParametrizableAgregation<int>&>(*effect));
-  add(static_cast<Orka::Patterns::CParametrizableAgregation<Orka::Math::TVector3<float>>&>(*effect));
+  using Vectors = Orka::Patterns::CParametrizableAgregation<Orka::Math::TVector3<float>>;
+  add(static_cast<Vectors&>(*effect));
   ASSERT_FALSE(expected.empty());
   std::vector<std::string> names;
   for (const std::string& row : Rows(app->parameterList)) {
