@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "controls/button.h"
+#include "controls/control_drawing.h"
 #include "controls/list.h"
 #include "controls/text_box.h"
 #include "demo/curve.h"
@@ -927,45 +928,17 @@ void CMosa::EditorFrame() {
 }
 
 void CMosa::DrawControls() {
-  Platform::Device* device = GetDevice();
-  if (!device || !controlsBuilt_) return;
-  using Platform::RenderState;
-
-  // What the effects left, given back afterwards so that the demo's next
-  // frame starts as it would without the editor.
-  constexpr RenderState kSaved[] = {
-      RenderState::kAlphaBlendEnable, RenderState::kSrcBlend,  RenderState::kDestBlend,
-      RenderState::kZEnable,          RenderState::kZWriteEnable, RenderState::kCullMode,
-      RenderState::kLighting,         RenderState::kScissorTestEnable};
-  uint32_t saved[std::size(kSaved)];
-  for (size_t i = 0; i < std::size(kSaved); ++i) saved[i] = device->GetRenderState(kSaved[i]);
-  const Platform::Viewport viewport = device->GetViewport();
-  Platform::Effect* effect = GetCurrentEffect();
-  const std::string technique = GetTechnique();
-  Orka::Zef::CTexture* texture = GetCurrentTexture();
-
-  // Controls draw opaque rectangles in their colours (their alpha bytes
-  // mean nothing) over the picture, with the fixed pipeline.
-  device->SetViewport(GetPictureViewport());
-  device->SetRenderState(RenderState::kAlphaBlendEnable, 0);
-  device->SetRenderState(RenderState::kZEnable, 0);
-  device->SetRenderState(RenderState::kZWriteEnable, 0);
-  device->SetRenderState(RenderState::kCullMode, Platform::kCullNone);
-  device->SetRenderState(RenderState::kLighting, 0);
-  Orka::Zef::CZef::SetCurrentEffect(nullptr, "");
-  SetClipRect(CRect{0.0f, 1.0f, 0.0f, 1.0f});
-
+  if (!GetDevice() || !controlsBuilt_) return;
+  // The roots in creation order with the File panel last, so that it lies
+  // over the panels when open; the message box over everything.
+  std::vector<CControl*> order;
+  order.reserve(roots_.size() + 1);
   for (CControl* root : roots_) {
-    if (root != filePanel && root->visible) root->Draw();
+    if (root != filePanel) order.push_back(root);
   }
-  if (filePanel->visible) filePanel->Draw();
-  if (GetModalControl()) messageBox->Draw();
-
-  SetClipRect(CRect{0.0f, 1.0f, 0.0f, 1.0f});
-  SetTexture(texture == GetPlaceholderTexture() ? nullptr : texture);
-  Orka::Zef::CZef::SetCurrentEffect(effect, technique);
-  for (size_t i = 0; i < std::size(kSaved); ++i) device->SetRenderState(kSaved[i], saved[i]);
-  device->SetViewport(viewport);
+  order.push_back(filePanel);
+  if (GetModalControl()) order.push_back(messageBox);
+  Orka::App::DrawControls(order);
 }
 
 }  // namespace Mosa

@@ -217,10 +217,9 @@ class CMosa : public Orka::App::CApplication,
   // The controls of a panel group.
   const std::vector<Orka::App::CControl*>& PanelMembers(Panel panel) const;
 
-  // Draws the control tree over the picture: the roots in creation order,
-  // the open File panel over them and the message box on top, with blending,
-  // depth and shaders off; the drawing state of the demo is given back
-  // afterwards.
+  // Draws the control tree over the picture (in the toolkit's drawing
+  // state): the visible roots in creation order, the open File panel over
+  // them and the message box on top.
   void DrawControls();
 
   // The document the first frame loads.
