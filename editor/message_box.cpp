@@ -2,6 +2,7 @@
 #include "editor/message_box.h"
 
 #include "controls/button.h"
+#include "controls/control_drawing.h"
 #include "engine/zef.h"
 #include "platform/window_message.h"
 
@@ -9,21 +10,16 @@ namespace Mosa {
 
 namespace {
 
+using Orka::App::Inset;
 using Orka::Zef::CRect;
 
-constexpr Orka::Platform::Color kFrameColor = 0x00000000;
 constexpr Orka::Platform::Color kBodyColor = 0x00E6E6E6;
 constexpr Orka::Platform::Color kCaptionBarColor = 0x00284C84;
 constexpr Orka::Platform::Color kCaptionColor = 0xFFFFFFFF;
-constexpr Orka::Platform::Color kTextColor = 0xFF000000;
 constexpr float kCaptionHeight = 0.03f;
 constexpr float kButtonHeight = 0.035f;
 constexpr float kButtonWidth = 0.08f;
 constexpr float kButtonMargin = 0.015f;
-
-CRect Inset(const CRect& rect, float dx, float dy) {
-  return CRect{rect.left + dx, rect.right - dx, rect.top + dy, rect.bottom - dy};
-}
 
 }  // namespace
 
@@ -69,11 +65,11 @@ void CMessageBox::Draw() {
                    okButton->top - kButtonMargin * 0.5f};
 
   engine->SetTexture(nullptr);
-  engine->DrawScreenRect(whole, kFrameColor);
+  engine->DrawScreenRect(whole, Orka::App::kButtonFrameColor);
   engine->DrawScreenRect(body, kBodyColor);
   engine->DrawScreenRect(bar, kCaptionBarColor);
   engine->DrawText(bar, message.caption, kCaptionColor);
-  engine->DrawText(text, message.text, kTextColor);
+  engine->DrawText(text, message.text, Orka::App::kTextColor);
   okButton->Draw();
 }
 
