@@ -70,6 +70,13 @@ void CMessageBox::Draw() {
   engine->DrawScreenRect(bar, kCaptionBarColor);
   engine->DrawText(bar, message.caption, kCaptionColor);
   engine->DrawText(text, message.text, Orka::App::kTextColor);
+  // More messages wait behind this one: say how many.
+  if (queue_->Pending().size() > 1) {
+    const CRect count{okButton->right + 0.01f, body.right - 0.01f, okButton->top,
+                      okButton->bottom};
+    engine->DrawText(count, "1 of " + std::to_string(queue_->Pending().size()),
+                     Orka::App::kTextColor);
+  }
   okButton->Draw();
 }
 

@@ -51,7 +51,8 @@ class CMessageBox : public Orka::App::Controls::CPanel {
 
   // Visible exactly while the queue holds a message; true when it is.
   bool Update();
-  // A caption bar, the text (lines break at "\n") and the OK button.
+  // A caption bar, the text (lines break at "\n"), "1 of N" while N
+  // messages wait, and the OK button.
   void Draw() override;
   // Enter (a carriage return) dismisses the message.
   void OnChar(int ch) override;

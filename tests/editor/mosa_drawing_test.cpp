@@ -168,6 +168,7 @@ TEST_F(EditorFrameTest, WhileAMessageShowsNothingElseHearsInputAndEnterOrOkDismi
   app->CreateGroup("main");
   app->CreateGroup("main");
   ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_GE(IndexOf(Texts(Frame()), "1 of 2"), 0);
 
   // The tabs beneath the box do not hear the click; nor does the Delete key
   // reach the application.
@@ -180,6 +181,7 @@ TEST_F(EditorFrameTest, WhileAMessageShowsNothingElseHearsInputAndEnterOrOkDismi
   framework.Send(Orka::Platform::WindowMessage::Kind::kChar, Orka::Platform::VK::kReturn);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_TRUE(app->messageBox->visible);
+  EXPECT_EQ(IndexOf(Texts(Frame()), "1 of 2"), -1);
   Click(app->messageBox->okButton);
   EXPECT_THAT(Messages(), IsEmpty());
   EXPECT_FALSE(app->messageBox->visible);
