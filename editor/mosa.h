@@ -295,7 +295,7 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CButton* importTextureButton = nullptr;
   Orka::App::Controls::CTextBox* imageFileBox = nullptr;
   Orka::App::Controls::CButton* exitButton = nullptr;
-  // Not in the design's layout: the editor's own message box, built last.
+  // The editor's own message box, built after the layout's controls.
   CMessageBox* messageBox = nullptr;
 
   // The controls of the layout that are no child of another, in creation
