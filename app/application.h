@@ -37,6 +37,14 @@ class CApplication : public CHandler, public Zef::CZef {
   virtual void OnRightButtonDown(float /*x*/, float /*y*/) {}
   virtual void OnRightButtonUp(float /*x*/, float /*y*/) {}
   virtual void OnMouseMove(float /*x*/, float /*y*/) {}
+  // Whether routed input reaches the controls at all; when not, only the
+  // application hears it (and the framework's own keys still work).
+  virtual bool ControlsTakeInput() const { return true; }
+  // A control that takes all input while it shows (a message box): pointer
+  // events reach only it and its descendants, keys and characters go to
+  // the focused control when it is one of them and to the modal control
+  // otherwise, and the application hears nothing. Null when there is none.
+  virtual CControl* GetModalControl() { return nullptr; }
   // Shuts the framework down, which reports the device's loss and
   // destruction through the glue first. Declared last, after the
   // operations above.

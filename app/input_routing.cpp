@@ -16,20 +16,56 @@ float Normalise(float value, float origin, float extent) {
   return extent != 0.0f ? (value - origin) / extent : 0.0f;
 }
 
-// Calls deliver(control) for every control that takes a pointer event at
+// Whether control is within (or is) root.
+bool IsWithin(const CControl* control, const CControl* root) {
+  for (; control; control = control->parent) {
+    if (control == root) return true;
+  }
+  return false;
+}
+
+// Who hears one routed message: the controls at all, and the modal
+// control they are limited to.
+struct CAudience {
+  bool controls = true;
+  CControl* modal = nullptr;
+
+  bool Reaches(const CControl* control) const {
+    return controls && (!modal || IsWithin(control, modal));
+  }
+  bool Application() const { return modal == nullptr; }
+  // The control keys and characters go to.
+  CControl* KeyTarget() const {
+    if (!controls) return nullptr;
+    CControl* focused = GetFocusedControl();
+    if (!modal) return focused;
+    return focused && IsWithin(focused, modal) ? focused : modal;
+  }
+};
+
+CAudience AudienceOf(CApplication& app) {
+  CAudience audience;
+  audience.controls = app.ControlsTakeInput();
+  if (audience.controls) audience.modal = app.GetModalControl();
+  return audience;
+}
+
+// Calls deliver(control) for every control that hears a pointer event at
 // (x, y) when the walk reaches it.
 template <class Deliver>
-void WalkPointer(float x, float y, Deliver&& deliver) {
+void WalkPointer(const CAudience& audience, float x, float y, Deliver&& deliver) {
+  if (!audience.controls) return;
   GetControlList().ForEach([&](CControl* control) {
-    if (TakesPointer(*control, x, y)) deliver(control);
+    if (audience.Reaches(control) && TakesPointer(*control, x, y)) deliver(control);
   });
 }
 
 // A button event that every control taking it hears, then the application.
-void RouteButton(CApplication& app, float x, float y, void (CControl::*toControl)(float, float),
+void RouteButton(CApplication& app, const CAudience& audience, float x, float y,
+                 void (CControl::*toControl)(float, float),
                  void (CApplication::*toApplication)(float, float)) {
-  WalkPointer(x, y, [&](CControl* control) { (control->*toControl)(x, y); });
-  (app.*toApplication)(x, y);
+  WalkPointer(audience, x, y, [&](CControl* control) { (control->*toControl)(x, y); });
+  if (audience.Application()) (app.*toApplication)(x, y);
 }
 
 }  // namespace
@@ -52,6 +88,7 @@ bool TakesPointer(const CControl& control, float x, float y) {
 
 bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& message,
                         bool windowed) {
+  const CAudience audience = AudienceOf(app);
   // Button events use the position of the last mouse move.
   const float x = app.GetMouseX(), y = app.GetMouseY();
   switch (message.kind) {
@@ -59,37 +96,39 @@ bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& messag
       const CPicturePoint point = ToPicturePoint(message.x, message.y, windowed,
                                                  app.GetPictureRect(), app.GetBackBufferDesc());
       app.SetMousePosition(point.x, point.y);
-      WalkPointer(point.x, point.y,
+      WalkPointer(audience, point.x, point.y,
                   [&](CControl* control) { control->OnMouseMove(point.x, point.y); });
-      app.OnMouseMove(point.x, point.y);
+      if (audience.Application()) app.OnMouseMove(point.x, point.y);
       break;
     }
     case Kind::kLeftButtonDown:
-      WalkPointer(x, y, [&](CControl* control) {
+      WalkPointer(audience, x, y, [&](CControl* control) {
         if (!control->captured) AssignFocusedControl(control);
         control->OnLeftButtonDown(x, y);
       });
-      app.OnLeftButtonDown(x, y);
+      if (audience.Application()) app.OnLeftButtonDown(x, y);
       break;
     case Kind::kLeftButtonUp:
-      RouteButton(app, x, y, &CControl::OnLeftButtonUp, &CApplication::OnLeftButtonUp);
+      RouteButton(app, audience, x, y, &CControl::OnLeftButtonUp, &CApplication::OnLeftButtonUp);
       break;
     case Kind::kRightButtonDown:
-      RouteButton(app, x, y, &CControl::OnRightButtonDown, &CApplication::OnRightButtonDown);
+      RouteButton(app, audience, x, y, &CControl::OnRightButtonDown,
+                  &CApplication::OnRightButtonDown);
       break;
     case Kind::kRightButtonUp:
-      RouteButton(app, x, y, &CControl::OnRightButtonUp, &CApplication::OnRightButtonUp);
+      RouteButton(app, audience, x, y, &CControl::OnRightButtonUp,
+                  &CApplication::OnRightButtonUp);
       break;
     case Kind::kKeyDown:
-      if (CControl* focused = GetFocusedControl()) focused->OnKeyDown(message.key);
-      app.OnKeyDown(message.key);
+      if (CControl* target = audience.KeyTarget()) target->OnKeyDown(message.key);
+      if (audience.Application()) app.OnKeyDown(message.key);
       break;
     case Kind::kKeyUp:
-      if (CControl* focused = GetFocusedControl()) focused->OnKeyUp(message.key);
-      app.OnKeyUp(message.key);
+      if (CControl* target = audience.KeyTarget()) target->OnKeyUp(message.key);
+      if (audience.Application()) app.OnKeyUp(message.key);
       break;
     case Kind::kChar:
-      if (CControl* focused = GetFocusedControl()) focused->OnChar(message.key);
+      if (CControl* target = audience.KeyTarget()) target->OnChar(message.key);
       break;
   }
   return false;

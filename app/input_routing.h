@@ -12,6 +12,12 @@
 // Handlers may create and release controls during a walk: a control released
 // during a walk is not reached afterwards, and a control created during a
 // walk is first reached by the next event.
+//
+// The application decides who hears input at all: when its controls take
+// no input (the player), only the application hears it; while it has a
+// modal control (a message box), only that control and its descendants
+// do, and the application hears nothing. The pointer position is stored in
+// every case.
 #pragma once
 
 #include <cstdint>

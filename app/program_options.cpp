@@ -56,6 +56,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
       parsed.help = true;
     } else if (arg == "--windowed") {
       parsed.windowed = true;
+    } else if (arg == "--edit") {
+      parsed.edit = true;
     } else if (arg == "--offscreen") {
       parsed.offscreen = true;
     } else if (arg == "--size") {
@@ -92,6 +94,8 @@ std::string ProgramUsage(const std::string& programName) {
   return "Usage: " + programName + " [options]\n"
          "Plays demo.dem from the working folder, full screen at 1024x768.\n"
          "\n"
+         "  --edit                the editor: panels over the picture; the demo\n"
+         "                        does not end the program\n"
          "  --windowed            run in a window\n"
          "  --size WxH            back buffer size (default 1024x768)\n"
          "  --dir FOLDER          work in FOLDER\n"

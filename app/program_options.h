@@ -11,6 +11,7 @@ namespace Orka::App {
 struct CProgramOptions {
   bool help = false;
   bool windowed = false;
+  bool edit = false;               // the editor instead of the player
   uint32_t width = 0, height = 0;  // 0 x 0: the suggested back buffer
   std::string dir;                 // empty: stay in the working folder
   bool offscreen = false;          // headless, no window

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "controls/control_drawing.h"
+#include "engine/texture.h"
+
 namespace Orka::App {
 
 namespace {
@@ -30,6 +33,13 @@ void MoveFocus(CControl* control) {
   }
   // A control released by the focus callbacks must not stay focused.
   g_focused = target.Get();
+}
+
+void ForgetHandler(CHandler* handler) {
+  GetControlList().ForEach([&](CControl* control) {
+    std::erase_if(control->handlers,
+                  [&](const CControl::CHandlerEntry& entry) { return entry.handler == handler; });
+  });
 }
 
 void ReleaseAllControls() {
@@ -77,16 +87,30 @@ CControl::~CControl() {
   handlers.clear();
 }
 
-void CControl::Release() { delete this; }
+void CControl::Release() {
+  // A control that is also a handler stops being told anything by the
+  // controls it listens to.
+  if (auto* handler = dynamic_cast<CHandler*>(this)) ForgetHandler(handler);
+  delete this;
+}
 
 void CControl::Draw() {
-  // Copied: a child's Draw may change the tree.
-  const std::vector<CControl*> drawn = children;
-  CControlWatch self(this);
-  for (CControl* child : drawn) {
-    if (self.Released()) return;
-    if (std::find(children.begin(), children.end(), child) != children.end()) child->Draw();
+  if (Zef::CZef* engine = Zef::GetEngine()) {
+    engine->SetTexture(nullptr);
+    engine->DrawScreenRect(FrameRect(*this),
+                           GetFocusedControl() == this ? kFocusFrameColor : kFrameColor);
+    engine->SetTexture(texture);
+    engine->DrawScreenRect(InnerRect(*this), kInnerColor);
   }
+  DrawChildren();
+}
+
+void CControl::DrawChildren() {
+  // A child hidden on its own is not drawn: what cannot be clicked should
+  // not show.
+  ForEachChild([](CControl& child) {
+    if (child.visible) child.Draw();
+  });
 }
 
 void CControl::OnLeftButtonDown(float x, float y) {
@@ -116,11 +140,13 @@ void CControl::Select(int index) {
 }
 
 void CControl::OnLostDevice() {
-  for (CControl* child : children) child->OnLostDevice();
+  if (texture) texture->OnLostDevice();
+  ForEachChild([](CControl& child) { child.OnLostDevice(); });
 }
 
 void CControl::OnResetDevice() {
-  for (CControl* child : children) child->OnResetDevice();
+  if (texture) texture->OnResetDevice();
+  ForEachChild([](CControl& child) { child.OnResetDevice(); });
 }
 
 void CControl::AddHandler(CHandler* handler, int id) {
@@ -128,7 +154,10 @@ void CControl::AddHandler(CHandler* handler, int id) {
 }
 
 void CControl::AddChild(CControl* child) {
-  if (!child || child == this) return;
+  // A control cannot hold itself or one of its ancestors.
+  for (const CControl* holder = this; holder; holder = holder->parent)
+    if (holder == child) return;
+  if (!child) return;
   // A control has one owner: moving it here takes it from its old parent.
   if (child->parent) std::erase(child->parent->children, child);
   child->parent = this;

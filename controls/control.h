@@ -11,6 +11,7 @@
 // the focus if it held it and takes it out of the control list.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,13 @@ class CControl {
   CControl(const CControl&) = delete;
   CControl& operator=(const CControl&) = delete;
 
-  // Destroys the control (with its own class's destructor) and frees it.
+  // Destroys the control (with its own class's destructor) and frees it. A
+  // control that is also a handler is first taken out of every control's
+  // handlers. Overrides must end by calling this.
   virtual void Release();
-  // Draws the children in list order.
+  // Without a texture: a one-pixel frame (yellow while the control holds the
+  // focus, else black); with the control's texture: the inner area in white
+  // (the texture's own colours); then the visible children in list order.
   virtual void Draw();
   // The pointer and selection events tell every handler, in registration
   // order, under its id.
@@ -59,14 +64,16 @@ class CControl {
   virtual void OnKeyDown(int /*key*/) {}
   virtual void OnKeyUp(int /*key*/) {}
   virtual void OnChar(int /*ch*/) {}
-  // Passed on to the children.
+  // Passed on to the texture, then to the children.
   virtual void OnLostDevice();
   virtual void OnResetDevice();
 
   // Appends (handler, id); a handler registered twice is told twice.
   void AddHandler(CHandler* handler, int id);
   // Takes ownership of child: sets its parent, gives it (and its
-  // descendants) this control's visible flag and appends it.
+  // descendants) this control's visible flag and appends it. A child of
+  // another control moves here; the control itself or one of its ancestors
+  // is refused.
   void AddChild(CControl* child);
   // Sets the visible flag of this control and all its descendants.
   void SetVisible(bool flag);
@@ -90,8 +97,16 @@ class CControl {
  protected:
   virtual ~CControl();
 
-  // Calls tell(handler, id) for each registered handler; stops when a
-  // handler releases this control.
+  // Draws the visible children in list order.
+  void DrawChildren();
+  // Calls visit(child) for each child in list order; a child that left the
+  // children meanwhile is skipped, and the walk ends if this control is
+  // released.
+  template <class Visit>
+  void ForEachChild(Visit&& visit);
+  // Calls tell(handler, id) for each registered handler; a handler that was
+  // taken out meanwhile is skipped, and the walk ends when a handler
+  // releases this control.
   template <class Tell>
   void NotifyHandlers(Tell&& tell);
 
@@ -117,13 +132,27 @@ class CControlWatch {
   CControl* control_;
 };
 
+template <class Visit>
+void CControl::ForEachChild(Visit&& visit) {
+  CControlWatch self(this);
+  // A copy: a child's call may change the tree.
+  const std::vector<CControl*> visited = children;
+  for (CControl* child : visited) {
+    if (self.Released()) return;
+    if (std::find(children.begin(), children.end(), child) != children.end()) visit(*child);
+  }
+}
+
 template <class Tell>
 void CControl::NotifyHandlers(Tell&& tell) {
   CControlWatch self(this);
   // A copy, so that handlers added meanwhile do not disturb the loop.
   const std::vector<CHandlerEntry> entries = handlers;
   for (const CHandlerEntry& entry : entries) {
-    tell(*entry.handler, entry.id);
+    const bool registered =
+        std::any_of(handlers.begin(), handlers.end(),
+                    [&](const CHandlerEntry& held) { return held.handler == entry.handler; });
+    if (registered) tell(*entry.handler, entry.id);
     if (self.Released()) return;
   }
 }
@@ -141,6 +170,9 @@ void AssignFocusedControl(CControl* control);
 // null and differs from the holder, also when no control held the focus.
 // Then control holds the focus (none if it was released meanwhile).
 void MoveFocus(CControl* control);
+
+// Takes handler out of the handlers of every live control.
+void ForgetHandler(CHandler* handler);
 
 // Releases every live control and clears the focus, so that each test
 // starts with an empty toolkit.

@@ -1,19 +1,873 @@
-// The editor application's playback frame and demo ownership.
+// The editor application: its controls, commands, document handling and
+// frame.
+//
+// [SECTION] Construction
+// [SECTION] Building the controls
+// [SECTION] Panels
+// [SECTION] Commands
+// [SECTION] Selections, text edits and keys
+// [SECTION] The document
+// [SECTION] Textures, meshes, operators, groups and effects
+// [SECTION] Modifier stacks
+// [SECTION] Parameters
+// [SECTION] List refreshes
+// [SECTION] The frame and drawing
 #include "editor/mosa.h"
 
+#include <map>
+#include <sstream>
+#include <type_traits>
+#include <utility>
+
+#include "controls/button.h"
+#include "controls/control_drawing.h"
+#include "controls/list.h"
+#include "controls/text_box.h"
+#include "demo/curve.h"
 #include "demo/demo_document.h"
+#include "demo/mosa_modifier.h"
+#include "editor/curve_control.h"
+#include "editor/curve_editor.h"
+#include "editor/effect_control.h"
+#include "editor/group_editor.h"
+#include "editor/group_editor_panel.h"
+#include "editor/image_browser.h"
+#include "editor/my_thumbnail.h"
+#include "editor/thumbnail.h"
+#include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
+#include "generators/texture.h"
+#include "generators/texture_modifier.h"
+#include "generators/texture_modifier_file.h"
+#include "patterns/builder.h"
+#include "patterns/object_registry.h"
 #include "platform/services.h"
 
 namespace Mosa {
 
 namespace Platform = Orka::Platform;
+namespace Patterns = Orka::Patterns;
+using Orka::App::CControl;
+using Orka::App::Controls::CButton;
+using Orka::App::Controls::CList;
+using Orka::App::Controls::CTextBox;
+using Orka::Zef::CRect;
 
-CMosa::CMosa() : demo(std::make_unique<CDemo>()) { SetDemoPlayer(this); }
+namespace {
+
+// The rows of the File panel: row k spans kFileRows[k] to kFileRows[k + 1].
+constexpr float kFileRows[] = {0.03166667f, 0.06166667f, 0.09166667f, 0.12166667f,
+                               0.15166667f, 0.18166667f, 0.21166667f, 0.24166667f};
+
+CRect FileRow(float left, float right, int row) {
+  return CRect{left, right, kFileRows[row], kFileRows[row + 1]};
+}
+
+constexpr int kNoId = -1;
+
+CButton* MakeButton(const CRect& rect, const char* caption) {
+  auto* button = new CButton(rect);
+  button->text = caption;
+  return button;
+}
+
+CTextBox* MakeTextBox(const CRect& rect, const char* text) {
+  auto* box = new CTextBox(rect);
+  box->SetText(text);  // before any handler is registered: nobody is told
+  return box;
+}
+
+// A list showing the registered names of I's builders, in registry order.
+template <class I>
+CList* MakeClassList(const CRect& rect) {
+  auto* list = new CList(rect);
+  for (const std::string& name : Patterns::IBuilder<I>::RegisteredNames())
+    list->AddItem(name, nullptr);
+  return list;
+}
+
+constexpr const char* kAlreadyExists = "Already exists";
+constexpr const char* kExistsOrNoType = "Already exists or no type selected";
+
+void ShowMessage(const std::string& text, const std::string& caption) {
+  Platform::GetMessageBoxes().Show(text, caption);
+}
+
+// Whether the map holds object under its own name.
+template <class Object>
+bool InMap(const std::map<std::string, Object*>& map, const Object* object,
+           const std::string& name) {
+  const auto found = map.find(name);
+  return object && found != map.end() && found->second == object;
+}
+
+// The variables of one parameter set as rows of the parameter list.
+template <class T>
+void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) {
+  for (Patterns::CVariableDescription<T>& variable : set.variables) {
+    Patterns::IVariableDescription* description = &variable;
+    list.AddItem(variable.GetName() + " = " + variable.ToString(), description);
+  }
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Construction
+//-----------------------------------------------------------------------------
+
+CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) {
+  SetDemoPlayer(this);
+  if (editing_) {
+    previousMessageBoxes_ = &Platform::GetMessageBoxes();
+    Platform::SetMessageBoxes(&messageBoxes);
+  }
+}
 
 CMosa::~CMosa() {
+  // Controls report to this object: none may outlive it.
+  if (messageBox) messageBox->Release();
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) (*it)->Release();
+  roots_.clear();
+  if (editing_ && &Platform::GetMessageBoxes() == &messageBoxes)
+    Platform::SetMessageBoxes(previousMessageBoxes_);
+  for (const CQueuedMessage& message : messageBoxes.Pending())
+    Platform::DebugString(message.caption + ": " + message.text + "\n");
   if (GetDemoPlayer() == this) SetDemoPlayer(nullptr);
 }
+
+CControl* CMosa::GetModalControl() {
+  return messageBox && messageBox->Update() ? messageBox : nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Building the controls
+//-----------------------------------------------------------------------------
+
+template <class Control>
+Control* CMosa::Build(Control* control, int id, bool root) {
+  if (id != kNoId) control->AddHandler(this, id);
+  if (root) roots_.push_back(control);
+  return control;
+}
+
+void CMosa::OnCreateDevice() {
+  if (controlsBuilt_) return;
+  controlsBuilt_ = true;
+  using P = Panel;
+  auto member = [&](P panel, CControl* control) {
+    panels_[static_cast<int>(panel)].push_back(control);
+  };
+
+  curveEditor = Build(new CCurveEditor(CRect{0.3f, 1.0f, 0.725f, 1.0f}), kNoId);
+  curveEditor->SetVisible(false);
+
+  thumbnailBuilder_ = std::make_unique<Patterns::CBuilder<CThumbnail, CMyThumbnail>>();
+  imageBrowser = Build(
+      new CImageBrowser(CRect{0.0f, 0.28f, 0.05f, 0.25f}, thumbnailBuilder_.get(), this), kNoId);
+  newTextureButton =
+      Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Texture"), kIdNewTexture);
+  textureNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyTexture"), kNoId);
+  textureModifierList = Build(new CList(CRect{0.0f, 0.15f, 0.275f, 0.45f}), kIdTextureModifiers);
+  textureModifierClassList =
+      Build(MakeClassList<ITextureModifier>(CRect{0.15f, 0.3f, 0.275f, 0.45f}),
+            kIdTextureModifierClasses);
+  textureUpButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdTextureModifierUp);
+  textureDownButton =
+      Build(MakeButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdTextureModifierDown);
+  textureDeleteButton =
+      Build(MakeButton(CRect{0.2f, 0.3f, 0.45f, 0.475f}, "Delete"), kIdDeleteTextureModifier);
+  for (CControl* control :
+       std::initializer_list<CControl*>{imageBrowser, newTextureButton, textureNameBox,
+                                        textureModifierList, textureModifierClassList,
+                                        textureUpButton, textureDownButton, textureDeleteButton})
+    member(P::kTextures, control);
+
+  scrollUpButton = Build(MakeButton(CRect{0.28f, 0.3f, 0.05f, 0.07f}, "U"), kIdScrollUp);
+  scrollDownButton = Build(MakeButton(CRect{0.28f, 0.3f, 0.23f, 0.25f}, "D"), kIdScrollDown);
+
+  meshList = Build(new CList(CRect{0.0f, 0.3f, 0.05f, 0.25f}), kIdMeshes);
+  newMeshButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Mesh"), kIdNewMesh);
+  meshNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyMesh"), kNoId);
+  meshModifierList = Build(new CList(CRect{0.0f, 0.15f, 0.275f, 0.45f}), kIdMeshModifiers);
+  meshModifierClassList = Build(MakeClassList<IMeshModifier>(CRect{0.15f, 0.3f, 0.275f, 0.45f}),
+                                kIdMeshModifierClasses);
+  meshUpButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdMeshModifierUp);
+  meshDownButton =
+      Build(MakeButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdMeshModifierDown);
+  meshDeleteButton =
+      Build(MakeButton(CRect{0.2f, 0.3f, 0.45f, 0.475f}, "Delete"), kIdDeleteMeshModifier);
+  for (CControl* control : std::initializer_list<CControl*>{
+           meshList, newMeshButton, meshNameBox, meshModifierList, meshModifierClassList,
+           meshUpButton, meshDownButton, meshDeleteButton})
+    member(P::kMeshes, control);
+
+  operatorClassList =
+      Build(MakeClassList<IMosaModifier>(CRect{0.0f, 0.3f, 0.05f, 0.25f}), kIdOperatorClasses);
+  newModifierButton =
+      Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Modifier"), kIdNewModifier);
+  modifierNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyModifier"), kNoId);
+  operatorList = Build(new CList(CRect{0.0f, 0.3f, 0.275f, 0.5f}), kIdOperators);
+  deleteOperatorButton =
+      Build(MakeButton(CRect{0.2f, 0.3f, 0.25f, 0.275f}, "Delete"), kIdDeleteOperator);
+  for (CControl* control : std::initializer_list<CControl*>{
+           operatorClassList, newModifierButton, modifierNameBox, operatorList,
+           deleteOperatorButton})
+    member(P::kModifiers, control);
+
+  effectClassList =
+      Build(MakeClassList<IEffect>(CRect{0.0f, 0.3f, 0.05f, 0.45f}), kIdEffectClasses);
+  createEffectButton =
+      Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Create"), kIdCreateEffect);
+  effectNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "MyEffect"), kNoId);
+  for (CControl* control :
+       std::initializer_list<CControl*>{effectClassList, createEffectButton, effectNameBox})
+    member(P::kEffects, control);
+
+  lengthBox = Build(MakeTextBox(CRect{0.3f, 0.425f, 0.7f, 0.725f}, "60"), kIdLength);
+  playButton = Build(MakeButton(CRect{0.425f, 0.55f, 0.7f, 0.725f}, "Play"), kIdPlay);
+  curvesTimelineButton = Build(
+      MakeButton(CRect{0.588f, 0.713f, 0.7f, 0.725f}, "Curves/Timeline"), kIdCurvesTimeline);
+  startBox = Build(MakeTextBox(CRect{0.75f, 0.875f, 0.7f, 0.725f}, "0"), kIdStart);
+  endBox = Build(MakeTextBox(CRect{0.875f, 1.0f, 0.7f, 0.725f}, "0"), kIdEnd);
+
+  groupList = Build(new CList(CRect{0.0f, 0.3f, 0.05f, 0.45f}), kIdGroups);
+  createGroupButton =
+      Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Create Group"), kIdCreateGroup);
+  groupNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "MyGroup"), kIdGroupName);
+  for (CControl* control :
+       std::initializer_list<CControl*>{groupList, createGroupButton, groupNameBox})
+    member(P::kGroups, control);
+  for (CControl* control : PanelMembers(P::kGroups)) control->SetVisible(false);
+
+  groupEditor = Build(new CGroupEditor(CRect{0.3f, 1.0f, 0.725f, 1.0f}, this), kIdGroupEditor);
+  groupEditor->panel->ShowGroup(FindGroup("main"));
+  RefreshGroupList();
+
+  parameterList = Build(new CList(CRect{0.0f, 0.3f, 0.5f, 0.93f}), kIdParameters);
+  parameterBox =
+      Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, "Edit Parameters Here"), kIdParameterText);
+
+  fileButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
+  meshesButton = Build(MakeButton(CRect{0.1f, 0.2f, 0.0f, 0.025f}, "Meshes"), kIdMeshesTab);
+  texturesButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.025f, 0.05f}, "Textures"), kIdTexturesTab);
+  groupsButton = Build(MakeButton(CRect{0.1f, 0.2f, 0.025f, 0.05f}, "Groups"), kIdGroupsTab);
+  effectsButton = Build(MakeButton(CRect{0.2f, 0.3f, 0.025f, 0.05f}, "Effects"), kIdEffectsTab);
+  modifiersButton =
+      Build(MakeButton(CRect{0.2f, 0.3f, 0.0f, 0.025f}, "Modifiers"), kIdModifiersTab);
+
+  filePanel = Build(new CControl(CRect{0.0f, 0.25f, 0.025f, 0.2516667f}), kIdFilePanel);
+  constexpr bool kChild = false;
+  newDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 0), "New Demo"), kIdNewDemo, kChild);
+  buildDemoButton =
+      Build(MakeButton(FileRow(0.005f, 0.12f, 1), "Build Demo"), kIdBuildDemo, kChild);
+  loadDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 2), "Load Demo"), kIdLoadDemo, kChild);
+  loadFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 2), "demo.dem"), kIdLoadDemo, kChild);
+  saveDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 3), "Save Demo"), kIdSaveDemo, kChild);
+  saveFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 3), "demo.dem"), kIdLoadDemo, kChild);
+  importSceneButton =
+      Build(MakeButton(FileRow(0.005f, 0.12f, 4), "Import Scene"), kIdImportScene, kChild);
+  sceneFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 4), "scene.ksc"), kIdLoadDemo, kChild);
+  importTextureButton =
+      Build(MakeButton(FileRow(0.005f, 0.12f, 5), "Import Texture"), kIdImportTexture, kChild);
+  imageFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 5), "image.jpg"), kIdLoadDemo, kChild);
+  exitButton = Build(MakeButton(FileRow(0.005f, 0.12f, 6), "Exit"), kIdExit, kChild);
+  for (CControl* child : std::initializer_list<CControl*>{
+           newDemoButton, saveDemoButton, loadDemoButton, exitButton, buildDemoButton,
+           importSceneButton, importTextureButton, imageFileBox, sceneFileBox, loadFileBox,
+           saveFileBox})
+    filePanel->AddChild(child);
+  filePanel->SetVisible(false);
+
+  HideAllPanels();
+  ShowPanel(P::kEffects);
+
+  // Last, so that it is the newest control: the editor's message box.
+  messageBox = new CMessageBox(CMessageBox::kRect, &messageBoxes);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Panels
+//-----------------------------------------------------------------------------
+
+const std::vector<CControl*>& CMosa::PanelMembers(Panel panel) const {
+  return panels_[static_cast<int>(panel)];
+}
+
+void CMosa::ShowPanel(Panel panel) {
+  for (CControl* control : PanelMembers(panel)) control->SetVisible(true);
+}
+
+void CMosa::HideAllPanels() {
+  for (const auto& members : panels_) {
+    for (CControl* control : members) control->SetVisible(false);
+  }
+}
+
+void CMosa::CloseFilePanel() {
+  if (filePanel) filePanel->SetVisible(false);
+  ShowPanel(Panel::kTextures);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Commands
+//-----------------------------------------------------------------------------
+
+void CMosa::OnControlLeftDown(int id, float x, float y) {
+  if (!controlsBuilt_) return;
+  switch (id) {
+    case kIdCurvesTimeline: SwapCurvesAndTimeline(); break;
+    case kIdModifiersTab: HideAllPanels(); ShowPanel(Panel::kModifiers); break;
+    case kIdTexturesTab: HideAllPanels(); ShowPanel(Panel::kTextures); break;
+    case kIdEffectsTab: HideAllPanels(); ShowPanel(Panel::kEffects); break;
+    case kIdMeshesTab: HideAllPanels(); ShowPanel(Panel::kMeshes); break;
+    case kIdGroupsTab: HideAllPanels(); ShowPanel(Panel::kGroups); break;
+    case kIdFileTab:
+      filePanel->SetVisible(!filePanel->visible);
+      HideAllPanels();
+      break;
+    case kIdFilePanel:
+      if (!filePanel->ChildAt(x, y)) CloseFilePanel();
+      break;
+    case kIdNewDemo:
+      NewDemo();
+      CloseFilePanel();
+      break;
+    case kIdBuildDemo:
+      ShowMessage("Building the demo package is not available yet", "error");
+      CloseFilePanel();
+      break;
+    case kIdLoadDemo:
+      LoadDemo(loadFileBox->text);
+      ShowPanel(Panel::kTextures);
+      filePanel->SetVisible(false);
+      break;
+    case kIdSaveDemo:
+      SaveDemo(saveFileBox->text);
+      CloseFilePanel();
+      break;
+    case kIdImportScene:
+      ShowMessage("Importing scenes is not available yet", "error");
+      CloseFilePanel();
+      break;
+    case kIdImportTexture:
+      ImportTexture(imageFileBox->text);
+      CloseFilePanel();
+      break;
+    case kIdExit: Platform::GetProcessExit().Exit(0); break;
+    case kIdCreateEffect: CreateEffectFromPanel(); break;
+    case kIdNewModifier:
+      if (!NewModifier(operatorClassList->GetSelected().text, modifierNameBox->text))
+        ShowMessage(kExistsOrNoType, "");
+      else
+        RefreshOperatorList();
+      break;
+    case kIdDeleteOperator: DeleteOperator(); break;
+    case kIdPlay: TogglePreview(); break;
+    case kIdCreateGroup: CreateGroup(groupNameBox->text); break;
+    case kIdNewMesh: NewMesh(meshNameBox->text); break;
+    case kIdMeshModifierUp:
+    case kIdMeshModifierDown:
+      if (currentMesh && InMap(GetMeshMap(), currentMesh, currentMesh->name))
+        MoveModifier(currentMesh->modifiers, meshModifierList, id == kIdMeshModifierUp ? -1 : 1);
+      break;
+    case kIdDeleteMeshModifier:
+      if (currentMesh && InMap(GetMeshMap(), currentMesh, currentMesh->name))
+        RemoveModifier(currentMesh->modifiers, meshModifierList);
+      else
+        RefreshMeshModifierList();
+      break;
+    case kIdScrollUp: imageBrowser->ScrollUp(); break;
+    case kIdScrollDown: imageBrowser->ScrollDown(); break;
+    case kIdNewTexture: NewTexture(textureNameBox->text); break;
+    case kIdTextureModifierUp:
+    case kIdTextureModifierDown:
+      if (CTexture* texture = PickedTexture())
+        MoveModifier(texture->modifiers, textureModifierList,
+                     id == kIdTextureModifierUp ? -1 : 1);
+      break;
+    case kIdDeleteTextureModifier:
+      if (CTexture* texture = PickedTexture())
+        RemoveModifier(texture->modifiers, textureModifierList);
+      break;
+    default: break;
+  }
+}
+
+void CMosa::SwapCurvesAndTimeline() {
+  curveEditor->SetVisible(!curveEditor->visible);
+  groupEditor->SetVisible(!groupEditor->visible);
+}
+
+void CMosa::TogglePreview() {
+  if (playButton->text == "Play") {
+    groupEditor->Play();
+    playButton->text = "Pause";
+  } else {
+    groupEditor->Pause();
+    playButton->text = "Play";
+  }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Selections, text edits and keys
+//-----------------------------------------------------------------------------
+
+void CMosa::OnControlSelect(int id, int index) {
+  if (!controlsBuilt_) return;
+  switch (id) {
+    case kIdParameters: {
+      currentParameter =
+          static_cast<Patterns::IVariableDescription*>(parameterList->GetItem(index).data);
+      if (currentParameter) {
+        // The box shows the value; its echo must not write it back (a
+        // reference's text form carries its value and would not read back
+        // as the same reference).
+        echoing_ = true;
+        parameterBox->SetText(currentParameter->ToString());
+        echoing_ = false;
+      }
+      break;
+    }
+    case kIdOperators: {
+      const auto& operators = GetOperatorMap();
+      const auto found = operators.find(operatorList->GetItem(index).text);
+      EditParameters(found != operators.end() ? found->second : nullptr);
+      break;
+    }
+    case kIdGroups: ShowInTimeline(FindGroup(groupList->GetItem(index).text)); break;
+    case kIdMeshes: SetCurrentMesh(meshList->GetItem(index).text); break;
+    case kIdMeshModifiers: {
+      meshModifierList->GetItem(index);
+      CMosaMesh* mesh = FindMesh(meshList->GetSelected().text);
+      const bool valid = mesh && index >= 0 && index < static_cast<int>(mesh->modifiers.size());
+      EditParameters(valid ? mesh->modifiers[index].get() : nullptr);
+      break;
+    }
+    case kIdMeshModifierClasses: {
+      const std::string className = meshModifierClassList->GetItem(index).text;
+      CMosaMesh* mesh = FindMesh(meshList->GetSelected().text);
+      if (!mesh) break;
+      if (IMeshModifier* modifier = Patterns::IBuilder<IMeshModifier>::CreateByName(className)) {
+        mesh->AddModifier(modifier);
+        RefreshMeshModifierList();
+      }
+      break;
+    }
+    case kIdTextureModifiers: {
+      textureModifierList->GetItem(index);
+      CTexture* texture = imageBrowser->pickedTexture;
+      if (!texture) break;
+      const bool valid = index >= 0 && index < static_cast<int>(texture->modifiers.size());
+      EditParameters(valid ? texture->modifiers[index].get() : nullptr);
+      break;
+    }
+    case kIdTextureModifierClasses: {
+      const std::string className = textureModifierClassList->GetItem(index).text;
+      CTexture* texture = PickedTexture();
+      if (!texture) break;
+      if (ITextureModifier* modifier =
+              Patterns::IBuilder<ITextureModifier>::CreateByName(className)) {
+        texture->AddModifier(modifier);
+        RefreshTextureModifierList();
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+bool CMosa::ReadNumber(const std::string& text, double* value) {
+  std::istringstream in(text);
+  double read = 0.0;
+  if (!(in >> read)) return false;
+  *value = read;
+  return true;
+}
+
+void CMosa::OnControlText(int id, std::string text) {
+  if (!controlsBuilt_) return;
+  const bool curvesShown = curveEditor->visible;
+  CCurve* curve = curveEditor->curveControl ? curveEditor->curveControl->curve : nullptr;
+  double value = 0.0;
+  switch (id) {
+    case kIdParameterText:
+      if (echoing_ || !parameterSubject || !currentParameter) break;
+      currentParameter->FromString(text);
+      RefreshParameterList();
+      break;
+    case kIdLength:
+      if (echoing_ || !ReadNumber(lengthBox->text, &value)) break;
+      if (curvesShown) {
+        if (curve) curve->scale = static_cast<float>(value);
+      } else if (CGroup* group = GetShownGroup()) {
+        group->length = value;
+        groupEditor->panel->Relayout();
+      }
+      break;
+    case kIdStart:
+    case kIdEnd:
+      if (curvesShown) {
+        CTextBox* box = id == kIdStart ? startBox : endBox;
+        if (curve && ReadNumber(box->text, &value))
+          (id == kIdStart ? curve->start : curve->end) = value;
+      } else if (currentEffect) {
+        if (ReadNumber(startBox->text, &value)) currentEffect->start = value;
+        if (ReadNumber(endBox->text, &value)) currentEffect->end = value;
+        groupEditor->panel->Relayout();
+      }
+      break;
+    default: break;
+  }
+}
+
+void CMosa::OnKeyDown(int key) {
+  if (!controlsBuilt_ || key != Platform::VK::kDelete) return;
+  if (Orka::App::GetFocusedControl() != meshList) return;
+  auto& meshes = GetMeshMap();
+  const auto found = meshes.find(meshList->GetSelected().text);
+  if (found == meshes.end()) return;
+  // The object stays alive (effects may name it); it is no longer current.
+  if (found->second == currentMesh) currentMesh = nullptr;
+  meshes.erase(found);
+  RefreshMeshList();
+  RefreshMeshModifierList();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The document
+//-----------------------------------------------------------------------------
+
+void CMosa::LoadDemo(const std::string& fileName) {
+  std::unique_ptr<CDemo> loaded = Mosa::LoadDemo(fileName);
+  replacedDemos_.push_back(std::move(demo));
+  demo = std::move(loaded);
+  if (!controlsBuilt_) return;
+
+  filePanel->SetVisible(false);
+  ShowInTimeline(FindGroup("main"));
+  RefreshCurveList();
+  RefreshOperatorList();
+  RefreshGroupList();
+  RefreshMeshList();
+  RefreshMeshModifierList();
+  RefreshImageBrowser();
+  RefreshTextureModifierList();
+}
+
+void CMosa::NewDemo() {
+  GetOperatorMap().clear();
+  GetMeshMap().clear();
+  GetTextureMap().clear();
+  GetCurveMap().clear();
+  Patterns::ClearObjects();
+  replacedDemos_.push_back(std::move(demo));
+  demo = std::make_unique<CDemo>();
+
+  // Nothing of the old demo stays picked.
+  currentMesh = nullptr;
+  currentEffect = nullptr;
+  parameterSubject = nullptr;
+  currentParameter = nullptr;
+  if (!controlsBuilt_) return;
+  imageBrowser->pickedTexture = nullptr;
+  if (curveEditor->curveControl) curveEditor->curveControl->curve = nullptr;
+  ShowInTimeline(FindGroup("main"));
+  RefreshCurveList();
+  RefreshOperatorList();
+  RefreshGroupList();
+  RefreshMeshList();
+  RefreshMeshModifierList();
+  RefreshImageBrowser();
+  RefreshTextureModifierList();
+  RefreshParameterList();
+}
+
+bool CMosa::SaveDemo(const std::string& fileName) {
+  if (Mosa::SaveDemo(fileName, *demo)) return true;
+  ShowMessage("Could not save " + fileName, "error");
+  return false;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Textures, meshes, operators, groups and effects
+//-----------------------------------------------------------------------------
+
+CTexture* CMosa::NewTexture(const std::string& name) {
+  auto& textures = GetTextureMap();
+  if (textures.count(name)) {
+    ShowMessage("Already exists.", "Error");
+    return nullptr;
+  }
+  auto texture = std::make_unique<CTexture>();
+  texture->name = name;
+  textures.emplace(name, texture.get());
+  if (imageBrowser) imageBrowser->AddThumbnail(texture.get(), "");
+  madeTextures_.push_back(std::move(texture));
+  return madeTextures_.back().get();
+}
+
+void CMosa::ImportTexture(const std::string& fileName) {
+  for (const auto& [key, texture] : GetTextureMap()) {
+    if (!texture || texture->modifiers.size() != 1) continue;
+    const ITextureModifier& only = *texture->modifiers.front();
+    if (only.GetClassName() == CTextureModifierFile::kClassName &&
+        only.Patterns::CParametrizableAgregation<std::string>::GetValue("filename") == fileName) {
+      ShowMessage("already exists", "error");
+      return;
+    }
+  }
+  const std::string stem = fileName.size() < 4 ? fileName : fileName.substr(0, fileName.size() - 4);
+  CTexture* texture = NewTexture("T" + stem);
+  if (!texture) {
+    ShowMessage(kAlreadyExists, "");
+    return;
+  }
+  if (ITextureModifier* file =
+          Patterns::IBuilder<ITextureModifier>::CreateByName(CTextureModifierFile::kClassName)) {
+    file->Patterns::CParametrizableAgregation<std::string>::SetValue("filename", fileName);
+    texture->AddModifier(file);
+  }
+  RefreshImageBrowser();
+}
+
+void CMosa::NewMesh(const std::string& name) {
+  auto& meshes = GetMeshMap();
+  if (meshes.count(name)) {
+    currentMesh = nullptr;
+    RefreshMeshModifierList();
+    return;
+  }
+  auto mesh = std::make_unique<CMosaMesh>();
+  mesh->name = name;
+  meshes.emplace(name, mesh.get());
+  currentMesh = mesh.get();
+  madeMeshes_.push_back(std::move(mesh));
+  RefreshMeshList();
+  RefreshMeshModifierList();
+}
+
+void CMosa::SetCurrentMesh(const std::string& name) {
+  currentMesh = FindMesh(name);
+  if (!currentMesh) Platform::DebugString("Error: indalid mesh id at setmesh\n");
+  // Also without a mesh: the list must not show a stack nothing edits.
+  RefreshMeshModifierList();
+}
+
+IMosaModifier* CMosa::NewModifier(const std::string& className, const std::string& name) {
+  // A name the registry holds already (an effect, a curve) would not be
+  // reachable by references.
+  if (Patterns::FindObject(name)) return nullptr;
+  IMosaModifier* created = CreateOperator(className, name);
+  if (created) Patterns::RegisterObject(name, created);
+  return created;
+}
+
+void CMosa::DeleteOperator() {
+  auto& operators = GetOperatorMap();
+  const auto found = operators.find(operatorList->GetSelected().text);
+  if (found == operators.end()) return;
+  // The operator itself stays alive: parameters that refer to it read the
+  // zero value from now on, as for any unknown object.
+  IMosaModifier* removed = found->second;
+  operators.erase(found);
+  Patterns::UnregisterObject(removed);
+  RefreshOperatorList();
+}
+
+void CMosa::CreateGroup(const std::string& name) {
+  if (!demo->AddGroup(name)) {
+    ShowMessage(kAlreadyExists, "");
+    return;
+  }
+  RefreshGroupList();
+}
+
+IEffect* CMosa::AddEffect(const std::string& className, const std::string& name,
+                          const std::string& groupName, double start, double end,
+                          int32_t layer) {
+  return demo->AddEffect(className, name, groupName, start, end, layer);
+}
+
+void CMosa::CreateEffectFromPanel() {
+  const std::string className = effectClassList->GetSelected().text;
+  CGroup* group = GetShownGroup();
+  IEffect* effect = nullptr;
+  if (group && !className.empty() && demo->FindGroup(group->name) == group)
+    effect = AddEffect(className, effectNameBox->text, group->name, 0.0, group->length, 0);
+  if (!effect) {
+    ShowMessage(kExistsOrNoType, "");
+    return;
+  }
+  groupEditor->panel->AddEffectControl(effect);
+  currentEffect = effect;
+  ShowEffectTimes(effect->start, effect->end);
+  EditParameters(effect);
+}
+
+void CMosa::ShowEffectTimes(double start, double end) {
+  if (!controlsBuilt_) return;
+  startBox->SetText(EffectTimeText(start));
+  endBox->SetText(EffectTimeText(end));
+}
+
+void CMosa::SeekPreview(double t, const CGroup* shownGroup) { demo->SeekAll(t, shownGroup); }
+
+void CMosa::ShowInTimeline(CGroup* group) {
+  groupEditor->panel->ShowGroup(group);
+  // The length box shows the group's length (while it edits lengths); the
+  // box's echo is no edit, so showing never rounds the length.
+  if (group && !curveEditor->visible) {
+    echoing_ = true;
+    lengthBox->SetText(EffectTimeText(group->length));
+    echoing_ = false;
+  }
+}
+
+CGroup* CMosa::GetShownGroup() const {
+  return groupEditor && groupEditor->panel ? groupEditor->panel->group : nullptr;
+}
+
+double CMosa::GetPreviewTime() const { return groupEditor ? groupEditor->PreviewTime() : 0.0; }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Modifier stacks
+//-----------------------------------------------------------------------------
+
+CTexture* CMosa::PickedTexture() const {
+  CTexture* texture = imageBrowser ? imageBrowser->pickedTexture : nullptr;
+  return texture && InMap(GetTextureMap(), texture, texture->name) ? texture : nullptr;
+}
+
+template <class Modifier>
+void CMosa::MoveModifier(std::vector<std::unique_ptr<Modifier>>& modifiers, CList* list,
+                         int step) {
+  const int index = list->selectedIndex;
+  const int target = index + step;
+  const int count = static_cast<int>(modifiers.size());
+  if (index < 0 || index >= count || target < 0 || target >= count) return;
+  std::swap(modifiers[index], modifiers[target]);
+  if (list == meshModifierList)
+    RefreshMeshModifierList();
+  else
+    RefreshTextureModifierList();
+  list->GetItem(target);  // the moved modifier stays picked
+}
+
+template <class Modifier>
+void CMosa::RemoveModifier(std::vector<std::unique_ptr<Modifier>>& modifiers, CList* list) {
+  const int index = list->selectedIndex;
+  if (index >= 0 && index < static_cast<int>(modifiers.size())) {
+    std::unique_ptr<Modifier> removed = std::move(modifiers[index]);
+    modifiers.erase(modifiers.begin() + index);
+    ForgetSubject(removed.get());
+    if constexpr (std::is_same_v<Modifier, IMeshModifier>)
+      removedMeshModifiers_.push_back(std::move(removed));
+    else
+      removedTextureModifiers_.push_back(std::move(removed));
+  }
+  if (list == meshModifierList)
+    RefreshMeshModifierList();
+  else
+    RefreshTextureModifierList();
+}
+
+void CMosa::ForgetSubject(const CModifier* subject) {
+  if (parameterSubject != subject) return;
+  parameterSubject = nullptr;
+  currentParameter = nullptr;
+  RefreshParameterList();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Parameters
+//-----------------------------------------------------------------------------
+
+void CMosa::EditParameters(CModifier* subject) {
+  parameterSubject = subject;
+  RefreshParameterList();
+}
+
+void CMosa::RefreshParameterList() {
+  if (!parameterList) return;
+  parameterList->Clear();
+  if (parameterSubject) {
+    CModifier& subject = *parameterSubject;
+    AddParameterRows<bool>(*parameterList, subject);
+    AddParameterRows<std::string>(*parameterList, subject);
+    AddParameterRows<float>(*parameterList, subject);
+    AddParameterRows<int>(*parameterList, subject);
+    AddParameterRows<Orka::Math::TVector3<float>>(*parameterList, subject);
+  }
+  parameterList->selectedIndex = -1;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] List refreshes
+//-----------------------------------------------------------------------------
+
+void CMosa::RefreshMeshList() {
+  if (!meshList) return;
+  meshList->Clear();
+  int currentRow = -1;
+  for (const auto& [name, mesh] : GetMeshMap()) {
+    if (!mesh) continue;
+    const int count = meshList->AddItem(name, nullptr);
+    if (mesh == currentMesh) currentRow = count - 1;
+  }
+  // The current mesh stays picked, so its stack is what the class list adds to.
+  if (currentRow >= 0) meshList->GetItem(currentRow);
+}
+
+void CMosa::RefreshMeshModifierList() {
+  if (!meshModifierList) return;
+  meshModifierList->Clear();
+  if (!currentMesh) return;
+  for (const auto& modifier : currentMesh->modifiers)
+    meshModifierList->AddItem(modifier->GetClassName(), modifier.get());
+}
+
+void CMosa::RefreshTextureModifierList() {
+  if (!textureModifierList) return;
+  textureModifierList->Clear();
+  CTexture* texture = imageBrowser ? imageBrowser->pickedTexture : nullptr;
+  if (!texture) return;
+  for (const auto& modifier : texture->modifiers)
+    textureModifierList->AddItem(modifier->GetClassName(), modifier.get());
+}
+
+void CMosa::RefreshOperatorList() {
+  if (!operatorList) return;
+  operatorList->Clear();
+  for (const auto& [name, op] : GetOperatorMap()) {
+    if (op) operatorList->AddItem(name, op);
+  }
+}
+
+void CMosa::RefreshGroupList() {
+  if (!groupList) return;
+  groupList->Clear();
+  int shownRow = -1;
+  const CGroup* shown = GetShownGroup();
+  for (const auto& group : demo->groups) {
+    const int count = groupList->AddItem(group->name, group.get());
+    if (group.get() == shown) shownRow = count - 1;
+  }
+  // The row of the group the timeline shows stays picked.
+  if (shownRow >= 0) groupList->GetItem(shownRow);
+}
+
+void CMosa::RefreshImageBrowser() {
+  if (imageBrowser) imageBrowser->Refresh();
+}
+
+void CMosa::RefreshCurveList() {
+  if (curveEditor) curveEditor->RefreshCurveList();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The frame and drawing
+//-----------------------------------------------------------------------------
 
 int CMosa::OnFrameRender(double, const std::string&) {
   Platform::Device* device = GetDevice();
@@ -38,9 +892,16 @@ int CMosa::OnFrameRender(double, const std::string&) {
   if (firstFrame_) {
     LoadDemo(kDefaultDocument);
     firstFrame_ = false;
-    return 0;
+  } else if (editing_) {
+    EditorFrame();
+  } else {
+    Playback();
   }
+  if (editing_) DrawControls();
+  return 0;
+}
 
+void CMosa::Playback() {
   const uint32_t now = Platform::GetTimer().Milliseconds();
   if (!clockStarted_) {
     t0_ = now;
@@ -54,23 +915,30 @@ int CMosa::OnFrameRender(double, const std::string&) {
   const CGroup* main = demo->FindGroup("main");
   if (main && main->length < demoTime) {
     Platform::GetProcessExit().Exit(0);
-    return 0;
+    return;
   }
-
   demo->Render(demoTime);
-  return 0;
 }
 
-void CMosa::LoadDemo(const std::string& fileName) {
-  std::unique_ptr<CDemo> loaded = Mosa::LoadDemo(fileName);
-  replacedDemos_.push_back(std::move(demo));
-  demo = std::move(loaded);
+void CMosa::EditorFrame() {
+  // The timeline's group plays at the preview time; the editor never ends
+  // with the demo.
+  demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
+  if (CGroup* shown = GetShownGroup()) shown->Render(demoTime);
 }
 
-IEffect* CMosa::AddEffect(const std::string& className, const std::string& name,
-                          const std::string& groupName, double start, double end,
-                          int32_t layer) {
-  return demo->AddEffect(className, name, groupName, start, end, layer);
+void CMosa::DrawControls() {
+  if (!GetDevice() || !controlsBuilt_) return;
+  // The roots in creation order with the File panel last, so that it lies
+  // over the panels when open; the message box over everything.
+  std::vector<CControl*> order;
+  order.reserve(roots_.size() + 1);
+  for (CControl* root : roots_) {
+    if (root != filePanel) order.push_back(root);
+  }
+  order.push_back(filePanel);
+  if (GetModalControl()) order.push_back(messageBox);
+  Orka::App::DrawControls(order);
 }
 
 }  // namespace Mosa

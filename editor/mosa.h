@@ -1,9 +1,23 @@
 // Mosa::CMosa: the editor application, the one application object of the
-// program. It owns the current demo and the demo clock, and its per-frame
-// operation is the playback frame: the first frame loads "demo.dem", the
-// following ones advance the demo time with the millisecond timer, end the
-// process once the demo time passes the length of "main", and render the
-// demo. The editing interface is added to this class later.
+// program. It owns the current demo and the demo clock, builds the editor's
+// controls when the device is created and is the handler of nearly all of
+// them: every control reports to it under a fixed id (CMosa::Id), and it
+// turns those reports into commands on the demo (load, save, new demo,
+// textures, meshes, operators, groups, effects, parameter editing, panel
+// switching, the preview's play and pause).
+//
+// Its per-frame operation is the playback frame: the first frame loads
+// "demo.dem"; after that the player advances the demo time with the
+// millisecond timer, ends the process once the demo time passes the length
+// of "main" and renders the demo. The editor (editing) renders the group the
+// group editor shows at the preview time instead, never ends with the demo,
+// and draws the control tree over the picture, with the editor's message
+// boxes on top. Without editing no input reaches the controls.
+//
+// [SECTION] index of mosa.cpp: construction, building the controls, panels,
+// commands, selections, text edits, keys, the document, textures, meshes,
+// operators, groups and effects, parameters, list refreshes, the frame and
+// drawing.
 #pragma once
 
 #include <cstdint>
@@ -12,35 +26,201 @@
 #include <vector>
 
 #include "app/application.h"
-#include "demo/demo.h"
 #include "base/demo_player.h"
+#include "demo/demo.h"
+#include "editor/group_editor_host.h"
+#include "editor/image_browser_host.h"
+#include "editor/message_box.h"
+
+namespace Orka::App {
+class CControl;
+namespace Controls {
+class CButton;
+class CList;
+class CTextBox;
+}  // namespace Controls
+}  // namespace Orka::App
+
+namespace Orka::Patterns {
+class IVariableDescription;
+template <class I>
+class IBuilder;
+}  // namespace Orka::Patterns
 
 namespace Mosa {
 
-class CMosa : public Orka::App::CApplication, public IDemoPlayer {
+class CCurveEditor;
+class CGroupEditor;
+class CImageBrowser;
+class CMosaMesh;
+class CTexture;
+class CThumbnail;
+class IMeshModifier;
+class IMosaModifier;
+class ITextureModifier;
+
+class CMosa : public Orka::App::CApplication,
+              public IDemoPlayer,
+              public IGroupEditorHost,
+              public IImageBrowserHost {
  public:
+  // The ids under which the controls report to the application.
+  enum Id : int {
+    kIdEffectClasses = 0,
+    kIdParameters = 2,
+    kIdGroupEditor = 3,
+    kIdParameterText = 4,
+    kIdCurvesTimeline = 5,
+    kIdModifiersTab = 6,
+    kIdTexturesTab = 11,
+    kIdEffectsTab = 12,
+    kIdMeshesTab = 13,
+    kIdFilePanel = 14,
+    kIdFileTab = 15,
+    kIdNewDemo = 16,
+    kIdBuildDemo = 17,
+    kIdLoadDemo = 18,  // also the file-name boxes of the File panel
+    kIdSaveDemo = 19,
+    kIdImportScene = 20,
+    kIdImportTexture = 21,
+    kIdExit = 22,
+    kIdCreateEffect = 23,
+    kIdOperatorClasses = 24,
+    kIdNewModifier = 25,
+    kIdOperators = 26,
+    kIdDeleteOperator = 27,
+    kIdPlay = 28,
+    kIdGroupsTab = 29,
+    kIdGroups = 30,
+    kIdCreateGroup = 31,
+    kIdGroupName = 32,
+    kIdLength = 33,
+    kIdStart = 34,
+    kIdEnd = 35,
+    kIdNewMesh = 36,
+    kIdMeshModifierUp = 37,
+    kIdMeshModifierDown = 38,
+    kIdDeleteMeshModifier = 39,
+    kIdMeshes = 40,
+    kIdMeshModifiers = 41,
+    kIdMeshModifierClasses = 42,
+    kIdScrollUp = 43,
+    kIdScrollDown = 44,
+    kIdNewTexture = 45,
+    kIdTextureModifierUp = 46,
+    kIdTextureModifierDown = 47,
+    kIdDeleteTextureModifier = 48,
+    kIdTextureModifiers = 50,
+    kIdTextureModifierClasses = 51,
+  };
+
+  // The panel groups that the tab buttons switch.
+  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes };
+
   // Starts with a fresh demo (one empty group "main") and registers itself
-  // as the demo player.
-  CMosa();
+  // as the demo player. editing makes it the editor: the controls take
+  // input and are drawn, the message boxes are the editor's own, and the
+  // demo does not end the process.
+  explicit CMosa(bool editing = false);
+  // Releases the controls it built and gives the message-box service back;
+  // messages nobody dismissed go to the debug output, so none is lost (a
+  // framework error that ends the loop, say).
   ~CMosa() override;
 
+  bool IsEditing() const { return editing_; }
+
+  // --- CApplication and CHandler --------------------------------------
+  void OnControlLeftDown(int id, float x, float y) override;
+  void OnControlSelect(int id, int index) override;
+  void OnKeyDown(int key) override;
+  void OnControlText(int id, std::string text) override;
   // The playback frame. The framework time and the statistics text are not
   // used; the result is always 0.
   int OnFrameRender(double time, const std::string& frameStats) override;
+  // Builds the controls (once; a second device keeps them).
+  void OnCreateDevice() override;
+  bool ControlsTakeInput() const override { return editing_; }
+  // The message box while it shows a message; null otherwise.
+  Orka::App::CControl* GetModalControl() override;
 
-  // IDemoPlayer
+  // --- IDemoPlayer ---------------------------------------------------------
   double GetDemoTime() const override { return demoTime; }
   CDemo* GetDemo() const override { return demo.get(); }
 
-  // Replaces the demo with the document in fileName (see LoadDemo in
-  // demo/demo_document.h). The replaced demo stays alive, so whatever still
-  // points at its groups and effects stays valid.
-  void LoadDemo(const std::string& fileName);
-  // A group of the current demo, or null.
-  CGroup* FindGroup(const std::string& name) const { return demo->FindGroup(name); }
+  // --- IGroupEditorHost and IImageBrowserHost ----------------------------
   // Creates a named effect in a group of the current demo (CDemo::AddEffect).
   IEffect* AddEffect(const std::string& className, const std::string& name,
-                     const std::string& groupName, double start, double end, int32_t layer);
+                     const std::string& groupName, double start, double end,
+                     int32_t layer) override;
+  void SetCurrentEffect(IEffect* effect) override { currentEffect = effect; }
+  // Writes start and end into the start and end boxes of the timeline row;
+  // each box reports its text, which sets the current effect's window.
+  void ShowEffectTimes(double start, double end) override;
+  // The parameter list shows subject's parameters (none for null).
+  void EditParameters(CModifier* subject) override;
+  // Seeks every group of the demo to time t of shownGroup.
+  void SeekPreview(double t, const CGroup* shownGroup) override;
+  Orka::App::Controls::CList* GetEffectClassList() override { return effectClassList; }
+  Orka::App::Controls::CTextBox* GetEffectNameBox() override { return effectNameBox; }
+  void RefreshTextureModifierList() override;
+
+  // --- Operations of the commands ------------------------------------------
+  // A group of the current demo, or null.
+  CGroup* FindGroup(const std::string& name) const { return demo->FindGroup(name); }
+  // The group the group editor shows; null when none (or no controls).
+  CGroup* GetShownGroup() const;
+  // The preview time of the group editor: the clock minus the offset while
+  // playing, the paused position otherwise; 0 without controls.
+  double GetPreviewTime() const;
+
+  // --- Commands --------------------------------------------------------------
+  // Replaces the demo with the document in fileName (see Mosa::LoadDemo),
+  // closes the File panel, shows "main" and refreshes every list. The
+  // replaced demo stays alive, so whatever still points at its groups and
+  // effects stays valid.
+  void LoadDemo(const std::string& fileName);
+  // An empty demo, with every map of the demo and the object registry
+  // emptied as a load does, and nothing picked.
+  void NewDemo();
+  // Writes the current demo to fileName; a failure is reported.
+  bool SaveDemo(const std::string& fileName);
+  // An empty texture object entered in the texture map and the image
+  // browser; null (reported) when the name exists.
+  CTexture* NewTexture(const std::string& name);
+  // A texture "T<file name without its last four characters>" made of one
+  // file modifier for fileName; reported when the file or the name is taken.
+  void ImportTexture(const std::string& fileName);
+  // An empty mesh object entered in the mesh map, made current; an existing
+  // name makes no mesh current.
+  void NewMesh(const std::string& name);
+  void SetCurrentMesh(const std::string& name);
+  // An operator of className entered in the operator map and the object
+  // registry; null when the name exists or the class is unknown.
+  IMosaModifier* NewModifier(const std::string& className, const std::string& name);
+  // A new group of the current demo; reported when the name exists.
+  void CreateGroup(const std::string& name);
+  void RefreshParameterList();
+
+  // --- List refreshes ---------------------------------------------------------
+  void RefreshMeshList();
+  void RefreshMeshModifierList();
+  void RefreshOperatorList();
+  void RefreshGroupList();
+  void RefreshImageBrowser();
+  void RefreshCurveList();
+
+  // --- Panels ---------------------------------------------------------------
+  void ShowPanel(Panel panel);
+  void HideAllPanels();
+  // Hides the File panel and shows the Textures panel.
+  void CloseFilePanel();
+  // The controls of a panel group.
+  const std::vector<Orka::App::CControl*>& PanelMembers(Panel panel) const;
+
+  // Draws the control tree over the picture (in the toolkit's drawing
+  // state): the visible roots in creation order, the open File panel over
+  // them and the message box on top.
+  void DrawControls();
 
   // The document the first frame loads.
   static constexpr const char* kDefaultDocument = "demo.dem";
@@ -48,13 +228,133 @@ class CMosa : public Orka::App::CApplication, public IDemoPlayer {
   std::unique_ptr<CDemo> demo;  // never null
   double demoTime = 0.0;        // seconds, written by the playback frame
 
+  // Selection state.
+  CMosaMesh* currentMesh = nullptr;
+  CModifier* parameterSubject = nullptr;
+  Orka::Patterns::IVariableDescription* currentParameter = nullptr;
+  IEffect* currentEffect = nullptr;
+
+  // The messages the editor shows in its own window (the message-box
+  // service while editing).
+  CMessageBoxQueue messageBoxes;
+
+  // The controls, in the order they are built; null before OnCreateDevice.
+  CCurveEditor* curveEditor = nullptr;
+  CImageBrowser* imageBrowser = nullptr;
+  Orka::App::Controls::CButton* newTextureButton = nullptr;
+  Orka::App::Controls::CTextBox* textureNameBox = nullptr;
+  Orka::App::Controls::CList* textureModifierList = nullptr;
+  Orka::App::Controls::CList* textureModifierClassList = nullptr;
+  Orka::App::Controls::CButton* textureUpButton = nullptr;
+  Orka::App::Controls::CButton* textureDownButton = nullptr;
+  Orka::App::Controls::CButton* textureDeleteButton = nullptr;
+  Orka::App::Controls::CButton* scrollUpButton = nullptr;
+  Orka::App::Controls::CButton* scrollDownButton = nullptr;
+  Orka::App::Controls::CList* meshList = nullptr;
+  Orka::App::Controls::CButton* newMeshButton = nullptr;
+  Orka::App::Controls::CTextBox* meshNameBox = nullptr;
+  Orka::App::Controls::CList* meshModifierList = nullptr;
+  Orka::App::Controls::CList* meshModifierClassList = nullptr;
+  Orka::App::Controls::CButton* meshUpButton = nullptr;
+  Orka::App::Controls::CButton* meshDownButton = nullptr;
+  Orka::App::Controls::CButton* meshDeleteButton = nullptr;
+  Orka::App::Controls::CList* operatorClassList = nullptr;
+  Orka::App::Controls::CButton* newModifierButton = nullptr;
+  Orka::App::Controls::CTextBox* modifierNameBox = nullptr;
+  Orka::App::Controls::CList* operatorList = nullptr;
+  Orka::App::Controls::CButton* deleteOperatorButton = nullptr;
+  Orka::App::Controls::CList* effectClassList = nullptr;
+  Orka::App::Controls::CButton* createEffectButton = nullptr;
+  Orka::App::Controls::CTextBox* effectNameBox = nullptr;
+  Orka::App::Controls::CTextBox* lengthBox = nullptr;
+  Orka::App::Controls::CButton* playButton = nullptr;
+  Orka::App::Controls::CButton* curvesTimelineButton = nullptr;
+  Orka::App::Controls::CTextBox* startBox = nullptr;
+  Orka::App::Controls::CTextBox* endBox = nullptr;
+  Orka::App::Controls::CList* groupList = nullptr;
+  Orka::App::Controls::CButton* createGroupButton = nullptr;
+  Orka::App::Controls::CTextBox* groupNameBox = nullptr;
+  CGroupEditor* groupEditor = nullptr;
+  Orka::App::Controls::CList* parameterList = nullptr;
+  Orka::App::Controls::CTextBox* parameterBox = nullptr;
+  Orka::App::Controls::CButton* fileButton = nullptr;
+  Orka::App::Controls::CButton* meshesButton = nullptr;
+  Orka::App::Controls::CButton* texturesButton = nullptr;
+  Orka::App::Controls::CButton* groupsButton = nullptr;
+  Orka::App::Controls::CButton* effectsButton = nullptr;
+  Orka::App::Controls::CButton* modifiersButton = nullptr;
+  Orka::App::CControl* filePanel = nullptr;
+  Orka::App::Controls::CButton* newDemoButton = nullptr;
+  Orka::App::Controls::CButton* buildDemoButton = nullptr;
+  Orka::App::Controls::CButton* loadDemoButton = nullptr;
+  Orka::App::Controls::CTextBox* loadFileBox = nullptr;
+  Orka::App::Controls::CButton* saveDemoButton = nullptr;
+  Orka::App::Controls::CTextBox* saveFileBox = nullptr;
+  Orka::App::Controls::CButton* importSceneButton = nullptr;
+  Orka::App::Controls::CTextBox* sceneFileBox = nullptr;
+  Orka::App::Controls::CButton* importTextureButton = nullptr;
+  Orka::App::Controls::CTextBox* imageFileBox = nullptr;
+  Orka::App::Controls::CButton* exitButton = nullptr;
+  // The editor's own message box, built after the layout's controls.
+  CMessageBox* messageBox = nullptr;
+
+  // The controls of the layout that are no child of another, in creation
+  // order (the File panel among them, its buttons not).
+  const std::vector<Orka::App::CControl*>& Roots() const { return roots_; }
+
  private:
+  // Registers control with the application under id and keeps it among the
+  // roots (or not, for the File panel's children).
+  template <class Control>
+  Control* Build(Control* control, int id, bool root = true);
+  // The Effects panel's "Create": an effect of the picked class named by the
+  // name box over the shown group's whole length, on layer 0.
+  void CreateEffectFromPanel();
+  void DeleteOperator();
+  // Moves the modifier picked in a modifier list one place (-1 up, +1 down)
+  // or removes it; the list and the parameter list follow.
+  template <class Modifier>
+  void MoveModifier(std::vector<std::unique_ptr<Modifier>>& modifiers,
+                    Orka::App::Controls::CList* list, int step);
+  template <class Modifier>
+  void RemoveModifier(std::vector<std::unique_ptr<Modifier>>& modifiers,
+                      Orka::App::Controls::CList* list);
+  CTexture* PickedTexture() const;
+  // Reads a number from a text box; false when the text does not begin
+  // with one.
+  static bool ReadNumber(const std::string& text, double* value);
+  void TogglePreview();
+  // The timeline shows group, and the length box its length.
+  void ShowInTimeline(CGroup* group);
+  void SwapCurvesAndTimeline();
+  // Forgets the parameter list's subject when it is going away.
+  void ForgetSubject(const CModifier* subject);
+  void Playback();
+  void EditorFrame();
+
+  bool editing_ = false;
+  bool controlsBuilt_ = false;
+  // Set while the application itself writes the parameter box or the
+  // length box to show a value, whose echo is then no edit.
+  bool echoing_ = false;
   bool firstFrame_ = true;
   // The millisecond timer's reading at the first drawn frame, taken once.
   bool clockStarted_ = false;
   uint32_t t0_ = 0;
+  // The message-box service in use before the editor put its own in place.
+  Orka::Platform::MessageBoxes* previousMessageBoxes_ = nullptr;
   // Demos replaced by loads, kept until the application ends.
   std::vector<std::unique_ptr<CDemo>> replacedDemos_;
+  // Texture and mesh objects the editor made, and the modifiers it took out
+  // of their stacks: kept alive, since effects, thumbnails and the
+  // parameter list may still point at them.
+  std::vector<std::unique_ptr<CTexture>> madeTextures_;
+  std::vector<std::unique_ptr<CMosaMesh>> madeMeshes_;
+  std::vector<std::unique_ptr<ITextureModifier>> removedTextureModifiers_;
+  std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers_;
+  std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
+  std::vector<Orka::App::CControl*> roots_;
+  std::vector<Orka::App::CControl*> panels_[5];
 };
 
 }  // namespace Mosa

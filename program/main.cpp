@@ -1,7 +1,8 @@
 // Process entry: parses the options, moves to the work folder, constructs
 // the builders, the framework and the application, and runs the
 // application full screen (the framework's options may make it windowed or
-// headless). Option errors end the process with exit code 2. Otherwise it
+// headless), as the player or, with --edit, as the editor. Option errors
+// end the process with exit code 2. Otherwise it
 // ends with the framework's exit code, which is 0 unless the framework could
 // not do its job (no device, an offline-render folder it cannot write), so
 // scripts that render frames see such failures.
@@ -43,7 +44,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   Orka::Platform::SetFramework(&framework);
   int exitCode = 0;
   {
-    auto application = std::make_unique<Mosa::CMosa>();
+    auto application = std::make_unique<Mosa::CMosa>(options.edit);
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
   }

@@ -12,8 +12,8 @@ PACKAGES=(
   libsdl2-dev
   # OpenGL loader, headless EGL on Mesa
   libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgl1 libglx-mesa0
-  # a real window in tests
-  xvfb xauth xdotool
+  # a real window in tests, and screenshots of it
+  xvfb xauth xdotool libx11-dev
   # images, text
   libstb-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-liberation
   # music files and spectrum

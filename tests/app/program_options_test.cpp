@@ -12,6 +12,7 @@ TEST(ProgramOptionsTest, NoArgumentsPlaysFullScreenAtTheSuggestedSizeHere) {
   std::string error;
   ASSERT_TRUE(ParseProgramOptions({}, &options, &error));
   EXPECT_FALSE(options.windowed);
+  EXPECT_FALSE(options.edit);
   EXPECT_FALSE(options.offscreen);
   EXPECT_FALSE(options.help);
   EXPECT_EQ(options.width, 0u);
@@ -22,12 +23,13 @@ TEST(ProgramOptionsTest, NoArgumentsPlaysFullScreenAtTheSuggestedSizeHere) {
 TEST(ProgramOptionsTest, ReadsEveryOption) {
   CProgramOptions options;
   std::string error;
-  ASSERT_TRUE(ParseProgramOptions({"--windowed", "--size", "1600x900", "--dir", "samples",
-                                   "--offscreen", "--render", "out", "--fps", "30", "--frames",
-                                   "90"},
+  ASSERT_TRUE(ParseProgramOptions({"--windowed", "--edit", "--size", "1600x900", "--dir",
+                                   "samples", "--offscreen", "--render", "out", "--fps", "30",
+                                   "--frames", "90"},
                                   &options, &error))
       << error;
   EXPECT_TRUE(options.windowed);
+  EXPECT_TRUE(options.edit);
   EXPECT_EQ(options.width, 1600u);
   EXPECT_EQ(options.height, 900u);
   EXPECT_EQ(options.dir, "samples");
@@ -43,7 +45,7 @@ TEST(ProgramOptionsTest, HelpIsRecognised) {
   ASSERT_TRUE(ParseProgramOptions({"--help"}, &options, &error));
   EXPECT_TRUE(options.help);
   const std::string usage = ProgramUsage("mosa");
-  for (const char* option : {"--windowed", "--size", "--dir", "--offscreen", "--render",
+  for (const char* option : {"--edit", "--windowed", "--size", "--dir", "--offscreen", "--render",
                              "--fps", "--frames", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }

@@ -53,6 +53,9 @@ class MosaTest : public DemoModelFixture {
     framework.backBufferHeight = 720;
     app = std::make_unique<CMosa>();
     app->Run(true);
+    // What the device's first reset told the live resources is set-up; the
+    // tests look at what the frames do.
+    log.clear();
   }
   ~MosaTest() override { app.reset(); }
 

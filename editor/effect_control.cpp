@@ -1,0 +1,176 @@
+// An effect's box on the timeline: drawing, dragging, hovering, the
+// parameters and the Delete key.
+#include "editor/effect_control.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "controls/control_drawing.h"
+#include "demo/effect.h"
+#include "demo/group.h"
+#include "editor/group_editor_host.h"
+#include "editor/group_editor_panel.h"
+#include "platform/services.h"
+#include "platform/window_message.h"
+
+namespace Mosa {
+
+using Orka::Zef::CRect;
+
+namespace {
+
+constexpr Orka::Platform::Color kBoxFrameColor = 0x00000000;
+constexpr Orka::Platform::Color kBoxFaceColor = 0x00FFFFFF;
+constexpr float kFaceInsetX = 0.0025f;
+constexpr float kFaceInsetY = 0.0033333f;
+// What precedes the short class name in an effect's registered class name.
+constexpr std::string_view kEffectClassPrefix = "Mosa::CEffect";
+
+// Effects the user took out of a group. They stay alive (and registered,
+// so references to them keep resolving) until the process ends.
+std::vector<EffectPtr>& RemovedEffects() {
+  static auto* removed = new std::vector<EffectPtr>;
+  return *removed;
+}
+
+}  // namespace
+
+std::string EffectTimeText(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
+std::string CEffectControl::CaptionOf(const IEffect& effect) {
+  std::string className = effect.GetClassName();
+  if (std::string_view(className).starts_with(kEffectClassPrefix))
+    className.erase(0, kEffectClassPrefix.size());
+  return className + " " + effect.name;
+}
+
+CEffectControl::CEffectControl(const CRect& rect) : CControl(rect) {}
+
+void CEffectControl::Draw() {
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (!engine) return;
+  if (panel) engine->SetClipRect(CRect{panel->left, panel->right, panel->top, panel->bottom});
+  engine->SetTexture(nullptr);
+  const CRect box{left, right, top, bottom};
+  engine->DrawScreenRect(box, kBoxFrameColor);
+  engine->DrawScreenRect(Orka::App::Inset(box, kFaceInsetX, kFaceInsetY), kBoxFaceColor);
+  engine->DrawText(box, caption, Orka::App::kTextColor);
+  engine->SetClipRect(Orka::App::kWholePicture);
+}
+
+void CEffectControl::OnLeftButtonDown(float x, float y) {
+  IGroupEditorHost* host = panel ? panel->host : nullptr;
+  if (host) {
+    host->SetCurrentEffect(effect);
+    if (effect) host->ShowEffectTimes(effect->start, effect->end);
+  }
+  grabLeft = left - x;
+  grabRight = right - x;
+  grabTop = top - y;
+  grabBottom = bottom - y;
+  dragging = true;
+  captured = true;
+}
+
+void CEffectControl::OnLeftButtonUp(float, float) {
+  dragging = false;
+  captured = false;
+}
+
+void CEffectControl::OnMouseMove(float x, float y) {
+  if (dragging) {
+    Drag(x, y);
+  } else {
+    Hover(x, y);
+  }
+}
+
+void CEffectControl::Drag(float x, float y) {
+  switch (dragMode) {
+    case kDragLeft:
+      if (x < right - kNarrowestBox) left = x;
+      break;
+    case kDragRight:
+      if (x > left + kNarrowestBox) right = x;
+      break;
+    case kDragBox:
+      left = x + grabLeft;
+      right = x + grabRight;
+      top = y + grabTop;
+      bottom = y + grabBottom;
+      break;
+    default:
+      return;
+  }
+  if (!effect || !panel) return;
+  effect->start = panel->XToTime(left);
+  effect->end = panel->XToTime(right);
+  if (dragMode == kDragBox) {
+    // The box snaps to the row its top edge is in.
+    effect->layer = panel->LayerAt(top);
+    Orka::App::CControlWatch self(this);
+    panel->Relayout();
+    if (self.Released()) return;
+  }
+  if (panel->host) panel->host->ShowEffectTimes(effect->start, effect->end);
+}
+
+void CEffectControl::Hover(float x, float y) {
+  using Orka::Platform::CursorShape;
+  CursorShape shape;
+  if (left <= x && x <= left + kEdgeGrab) {
+    dragMode = kDragLeft;
+    shape = CursorShape::kSizeWE;
+  } else if (right - kEdgeGrab <= x && x <= right) {
+    dragMode = kDragRight;
+    shape = CursorShape::kSizeWE;
+  } else if (Contains(x, y)) {
+    dragMode = kDragBox;
+    shape = CursorShape::kSizeAll;
+  } else {
+    dragMode = kDragNone;
+    return;
+  }
+  Orka::Platform::GetCursors().Set(shape);
+  if (panel) panel->boxCursorShown = true;
+}
+
+void CEffectControl::OnRightButtonDown(float, float) {
+  if (panel && panel->host) panel->host->EditParameters(effect);
+}
+
+void CEffectControl::OnKeyDown(int key) {
+  if (key != Orka::Platform::VK::kDelete) return;
+  Orka::App::MoveFocus(nullptr);
+  RemoveEffectFromGroup();
+  Orka::App::MoveFocus(nullptr);
+}
+
+void CEffectControl::RemoveEffectFromGroup() {
+  if (!panel) return;
+  CGroupEditorPanel* holder = panel;
+  CGroup* shown = holder->group;
+  if (shown && effect) {
+    auto& effects = shown->effects;
+    const auto it = std::find_if(effects.begin(), effects.end(),
+                                 [this](const EffectPtr& held) { return held.get() == effect; });
+    if (it != effects.end()) {
+      RemovedEffects().push_back(std::move(*it));
+      effects.erase(it);
+    }
+  }
+  // The click that focused this box picked its effect; the start and end
+  // boxes must not go on editing an effect that left the timeline.
+  if (holder->host) holder->host->SetCurrentEffect(nullptr);
+  // Rebuilds every box from the group; this box is released with them.
+  holder->group = nullptr;
+  holder->ShowGroup(shown);
+}
+
+}  // namespace Mosa

@@ -1,0 +1,71 @@
+// Mosa::CEffectControl: one effect's box on the timeline strip. Hovering
+// chooses what a drag does (the left or right edge resizes the effect, the
+// inside moves it, also to another layer) and shows the matching pointer;
+// a left-button-down picks the effect and starts the drag, which follows the
+// pointer anywhere until the button is released. A right-button-down shows
+// the effect's parameters; Delete (with the box focused) takes the effect
+// out of the group.
+#pragma once
+
+#include <string>
+
+#include "controls/control.h"
+
+namespace Mosa {
+
+class CGroupEditorPanel;
+class IEffect;
+
+// The text form of an effect time in the start and end boxes: a double as a
+// stream writes it by default (six significant digits: 12.3456789 gives
+// "12.3457", 60.0 gives "60").
+std::string EffectTimeText(double seconds);
+
+class CEffectControl : public Orka::App::CControl {
+ public:
+  enum DragMode { kDragLeft = 0, kDragRight = 1, kDragBox = 2, kDragNone = 3 };
+  // An edge is grabbed within this distance inside the box.
+  static constexpr float kEdgeGrab = 0.005f;
+  // Resizing stops this short of the other edge.
+  static constexpr float kNarrowestBox = 0.01f;
+
+  explicit CEffectControl(const Orka::Zef::CRect& rect);
+
+  // The box clipped to the panel: black frame, white face, caption.
+  void Draw() override;
+  // Picks the effect, shows its times and starts dragging (the box captures
+  // the mouse). The handlers are not told.
+  void OnLeftButtonDown(float x, float y) override;
+  void OnLeftButtonUp(float x, float y) override;
+  // Dragging: moves the edge or box and sets the effect's times (and, when
+  // moving, its layer). Hovering: chooses the drag mode and the pointer.
+  void OnMouseMove(float x, float y) override;
+  // Shows the effect's parameters.
+  void OnRightButtonDown(float x, float y) override;
+  // Delete: takes the effect out of the shown group (it stays alive and
+  // registered), leaves no effect picked and rebuilds every box, this one
+  // included.
+  void OnKeyDown(int key) override;
+
+  // The registered class name without "Mosa::CEffect", a blank and the
+  // instance name: "Camera IEffect0".
+  static std::string CaptionOf(const IEffect& effect);
+
+  IEffect* effect = nullptr;  // not owned
+  std::string caption = "no type";
+  int dragMode = kDragNone;
+  bool dragging = false;
+  // The box's edges relative to the pointer when the drag began.
+  float grabLeft = 0.0f, grabRight = 0.0f, grabTop = 0.0f, grabBottom = 0.0f;
+  CGroupEditorPanel* panel = nullptr;  // the panel holding the box
+
+ protected:
+  ~CEffectControl() override = default;
+
+ private:
+  void Drag(float x, float y);
+  void Hover(float x, float y);
+  void RemoveEffectFromGroup();
+};
+
+}  // namespace Mosa

@@ -1,0 +1,77 @@
+// The timeline frame: its children, the ruler click and the preview.
+#include "editor/group_editor.h"
+
+#include <algorithm>
+
+#include "controls/button.h"
+#include "controls/h_scroll_bar.h"
+#include "demo/group.h"
+#include "editor/group_editor_host.h"
+#include "editor/group_editor_panel.h"
+#include "platform/services.h"
+
+namespace Mosa {
+
+using Orka::App::Controls::CButton;
+using Orka::App::Controls::CHScrollBar;
+using Orka::Zef::CRect;
+
+namespace {
+
+CButton* MakeButton(const CRect& rect, const char* caption) {
+  auto* button = new CButton(rect);
+  button->text = caption;
+  return button;
+}
+
+}  // namespace
+
+CGroupEditor::CGroupEditor(const CRect& rect, IGroupEditorHost* host)
+    : CControl(rect), host_(host) {
+  const float l = rect.left, r = rect.right, t = rect.top, b = rect.bottom;
+
+  panel = new CGroupEditorPanel(CRect{l + 0.015f, r - 0.015f, t + kRulerHeight, b - 0.07f}, host);
+  AddChild(panel);
+
+  // The scroll bar's range is in thousandths of the group; the strip
+  // listens to it and to the zoom buttons.
+  scrollBar = new CHScrollBar(CRect{l, r - 0.1f, b - 0.05f, b}, 0.0, 1000.0, 1.0);
+  scrollBar->AddHandler(panel, CGroupEditorPanel::kScrollBarId);
+  AddChild(scrollBar);
+  panel->scrollBar = scrollBar;
+
+  zoomInButton = MakeButton(CRect{r - 0.1f, r - 0.05f, b - 0.05f, b}, "+");
+  zoomInButton->AddHandler(panel, CGroupEditorPanel::kZoomInId);
+  AddChild(zoomInButton);
+
+  zoomOutButton = MakeButton(CRect{r - 0.05f, r, b - 0.05f, b}, "-");
+  zoomOutButton->AddHandler(panel, CGroupEditorPanel::kZoomOutId);
+  AddChild(zoomOutButton);
+}
+
+void CGroupEditor::OnLeftButtonDown(float x, float y) {
+  if (y - top >= kRulerHeight) return;
+  // The ruler reaches past the strip's left end, where times would be
+  // negative: a click there seeks to the start.
+  SeekPreview(std::max(0.0, panel->XToTime(x)));
+}
+
+void CGroupEditor::OnMouseMove(float x, float y) {
+  CControl::OnMouseMove(x, y);
+  if (!panel->boxCursorShown || panel->Dragging() || panel->ChildAt(x, y)) return;
+  Orka::Platform::GetCursors().Set(Orka::Platform::CursorShape::kArrow);
+  panel->boxCursorShown = false;
+}
+
+void CGroupEditor::SeekPreview(double t) {
+  if (host_) host_->SeekPreview(t, panel->group);
+  preview.Seek(t);
+  panel->cursorTime = preview.PreviewTime();
+}
+
+double CGroupEditor::AdvancePreview() {
+  panel->cursorTime = preview.Advance();
+  return panel->cursorTime;
+}
+
+}  // namespace Mosa

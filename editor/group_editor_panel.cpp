@@ -1,0 +1,278 @@
+// The timeline strip: the time axis, showing a group as effect boxes,
+// creating effects by a click, zooming and scrolling, and its drawing.
+//
+// Sections:
+//   [AXIS]    time and layer positions
+//   [GROUP]   showing a group, boxes, layout
+//   [INPUT]   the creation click, zoom buttons, scroll bar
+//   [DRAW]    background, second marks and labels, layer lines, cursor
+#include "editor/group_editor_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "controls/control_drawing.h"
+#include "controls/h_scroll_bar.h"
+#include "controls/list.h"
+#include "controls/text_box.h"
+#include "demo/effect.h"
+#include "demo/group.h"
+#include "editor/effect_control.h"
+#include "editor/group_editor_host.h"
+#include "platform/services.h"
+
+namespace Mosa {
+
+using Orka::Zef::CRect;
+
+namespace {
+
+constexpr Orka::Platform::Color kBackgroundColor = 0x016464FF;
+constexpr Orka::Platform::Color kSecondMarkColor = 0xFF969696;
+constexpr Orka::Platform::Color kLabelColor = 0xFFFF0000;
+constexpr Orka::Platform::Color kLabelMarkColor = 0xFF000000;
+constexpr Orka::Platform::Color kLayerLineColor = 0xFF969696;
+constexpr Orka::Platform::Color kCursorColor = 0xFFFF0000;
+
+// Labels stand this far above the strip, on the ruler.
+constexpr float kLabelRise = 0.02f;
+// More whole seconds than this in the window would draw the strip solid
+// (and take long): then only the labels are drawn.
+constexpr double kMostSecondMarks = 2000.0;
+// More labels than this are not drawn either.
+constexpr double kMostLabels = 2000.0;
+// Name of a new effect: this prefix and the first free number.
+constexpr const char* kEffectNamePrefix = "IEffect";
+
+// The group a panel without one reports.
+CGroup& PlaceholderGroup() {
+  static CGroup* placeholder = new CGroup;  // "Unknown", 60 s, no effects
+  return *placeholder;
+}
+
+// "m:ss" for a whole number of seconds: 65 gives "1:05".
+std::string LabelOf(long long second) {
+  const long long minutes = second / 60, rest = second % 60;
+  return std::to_string(minutes) + (rest > 9 ? ":" : ":0") + std::to_string(rest);
+}
+
+}  // namespace
+
+CGroupEditorPanel::CGroupEditorPanel(const CRect& rect, IGroupEditorHost* editorHost)
+    : CPanel(rect), host(editorHost) {}
+
+// [AXIS] ---------------------------------------------------------------------
+
+double CGroupEditorPanel::Length() const { return group ? group->length : PlaceholderGroup().length; }
+
+float CGroupEditorPanel::TimeToX(double t) const {
+  const double length = Length();
+  const double span = (static_cast<double>(viewEnd) - viewStart) * length;
+  if (!(span != 0.0)) return left;
+  return static_cast<float>(left + (t - viewStart * length) / span * (right - left));
+}
+
+double CGroupEditorPanel::XToTime(float x) const {
+  const double length = Length();
+  if (right == left) return viewStart * length;
+  return (viewStart + (static_cast<double>(x) - left) / (right - left) * (viewEnd - viewStart)) *
+         length;
+}
+
+int CGroupEditorPanel::LayerAt(float y) const {
+  if (bottom == top) return 0;
+  const float row = (y - top) / (bottom - top) * CGroup::kLayerCount;
+  // A box dragged above or below the strip stays on the nearest row rather
+  // than on a layer that never runs and cannot be seen.
+  if (!(row >= 0.0f)) return 0;
+  return std::min(static_cast<int>(row), CGroup::kLayerCount - 1);
+}
+
+CRect CGroupEditorPanel::EffectBox(const IEffect& effect) const {
+  const float rowHeight = (bottom - top) / CGroup::kLayerCount;
+  return CRect{TimeToX(effect.start), TimeToX(effect.end), top + effect.layer * rowHeight,
+               top + (effect.layer + 1) * rowHeight};
+}
+
+// [GROUP] --------------------------------------------------------------------
+
+void CGroupEditorPanel::ShowGroup(CGroup* shown) {
+  if (shown == group) return;
+  std::vector<CControl*> boxes;
+  boxes.swap(children);
+  for (CControl* box : boxes) {
+    box->parent = nullptr;
+    box->Release();
+  }
+  group = shown;
+  if (!group) return;
+  for (const EffectPtr& effect : group->effects) AddEffectControl(effect.get());
+}
+
+CGroup* CGroupEditorPanel::GetGroup() {
+  if (group) return group;
+  Orka::Platform::DebugString("returning empty group\n");
+  return &PlaceholderGroup();
+}
+
+CEffectControl* CGroupEditorPanel::AddEffectControl(IEffect* effect) {
+  if (!effect) return nullptr;
+  auto* box = new CEffectControl(EffectBox(*effect));
+  box->panel = this;
+  box->caption = CEffectControl::CaptionOf(*effect);
+  box->effect = effect;
+  AddChild(box);
+  return box;
+}
+
+void CGroupEditorPanel::Relayout() {
+  for (CControl* child : children) {
+    auto* box = dynamic_cast<CEffectControl*>(child);
+    if (!box) continue;
+    if (!box->effect) {
+      Orka::Platform::DebugString("Error, null pointer at effectcontrol\n");
+      continue;
+    }
+    const CRect rect = EffectBox(*box->effect);
+    box->left = rect.left;
+    box->right = rect.right;
+    box->top = rect.top;
+    box->bottom = rect.bottom;
+  }
+}
+
+bool CGroupEditorPanel::Dragging() const {
+  return std::any_of(children.begin(), children.end(), [](const CControl* child) {
+    const auto* box = dynamic_cast<const CEffectControl*>(child);
+    return box && box->dragging;
+  });
+}
+
+// [INPUT] --------------------------------------------------------------------
+
+void CGroupEditorPanel::OnLeftButtonDown(float x, float y) {
+  // A click on a box is the box's own.
+  if (ChildAt(x, y)) return;
+  Orka::App::Controls::CList* classes = host ? host->GetEffectClassList() : nullptr;
+  if (!classes || classes->selectedIndex < 0 || classes->selectedIndex >= classes->GetItemCount())
+    return;
+  const std::string className = classes->GetSelected().text;
+
+  const auto& effects = GetEffectRegistry();
+  std::string name;
+  for (unsigned long long n = 0;; ++n) {
+    name = kEffectNamePrefix + std::to_string(n);
+    if (!effects.count(name)) break;
+  }
+  // The name box shows the name and is where it is read back from.
+  if (Orka::App::Controls::CTextBox* nameBox = host->GetEffectNameBox()) {
+    nameBox->SetText(name);
+    name = nameBox->text;
+  }
+
+  const double start = XToTime(x);
+  const double end = XToTime(x + 0.1f);
+  const int layer = LayerAt(y);
+  CGroup* shown = GetGroup();
+  IEffect* effect = host->AddEffect(className, name, shown->name, start, end, layer);
+  if (!effect) return;
+  AddEffectControl(effect);
+  Relayout();
+}
+
+void CGroupEditorPanel::OnControlLeftDown(int id, float, float) {
+  if (id == kZoomInId) {
+    const float d = (viewEnd - viewStart) * 0.1f;
+    viewStart += d;
+    viewEnd -= d;
+    if (viewStart > 1.0f) viewStart = 1.0f;
+    if (viewEnd < 0.0f) viewEnd = 0.0f;
+    if (viewEnd - viewStart < kNarrowestWindow) {
+      const float w = viewEnd - viewStart;
+      viewEnd = viewStart + w + kNarrowestWindow * 0.5f;
+      viewStart = viewStart - w - kNarrowestWindow * 0.5f;
+    }
+  } else if (id == kZoomOutId) {
+    const float d = (viewEnd - viewStart) * 0.11f;
+    viewStart -= d;
+    viewEnd += d;
+    if (viewStart < 0.0f) viewStart = 0.0f;
+    if (viewEnd > 1.0f) viewEnd = 1.0f;
+  } else {
+    return;
+  }
+  Relayout();
+  PlaceScrollThumb();
+}
+
+void CGroupEditorPanel::PlaceScrollThumb() {
+  if (!scrollBar) return;
+  // The inverse of the scroll rule below, so that the next drag of the
+  // thumb continues from the window shown instead of jumping. For the
+  // centred windows the zoom makes from the whole group this is the
+  // window's centre.
+  const double w = static_cast<double>(viewEnd) - viewStart;
+  const double fraction = w < 1.0 ? viewStart / (1.0 - w) : 0.5;
+  scrollBar->value = scrollBar->min + fraction * (scrollBar->max - scrollBar->min);
+}
+
+void CGroupEditorPanel::OnControlValue(int id, void* value) {
+  if (id != kScrollBarId || !value) return;
+  const double f = *static_cast<const double*>(value);
+  const float w = viewEnd - viewStart;
+  viewStart = static_cast<float>((1.0 - w) * f);
+  viewEnd = viewStart + w;
+  Relayout();
+}
+
+// [DRAW] ---------------------------------------------------------------------
+
+void CGroupEditorPanel::Draw() {
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (!engine) return;
+  engine->SetTexture(nullptr);
+  engine->DrawScreenRect(CRect{left, right, top, bottom}, kBackgroundColor);
+  if (!group) return;
+
+  // Up to the ruler, so that the labels above the strip stay visible.
+  engine->SetClipRect(CRect{left, right, 0.0f, bottom});
+  DrawSecondMarks(group->length);
+
+  for (int k = 0; k <= CGroup::kLayerCount; ++k) {
+    const float y = top + k * (bottom - top) * 0.125f;
+    engine->DrawLine(CRect{left, right, y, y}, kLayerLineColor);
+  }
+
+  cursorX = TimeToX(cursorTime);
+  engine->DrawLine(CRect{cursorX, cursorX, top, bottom}, kCursorColor);
+
+  DrawChildren();
+  engine->SetClipRect(Orka::App::kWholePicture);
+}
+
+void CGroupEditorPanel::DrawSecondMarks(double length) {
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  const double first = std::max(0.0, std::trunc(length * viewStart));
+  const double last = std::trunc(length * viewEnd);
+  // Seconds are counted in whole numbers, exactly only below 2^53.
+  if (!std::isfinite(first) || !std::isfinite(last) || last < first || last > 9.0e15) return;
+  const double count = last - first + 1.0;
+  const bool thinMarks = count <= kMostSecondMarks;
+  if (!thinMarks && count / 5.0 > kMostLabels) return;
+
+  for (long long i = static_cast<long long>(first); i <= static_cast<long long>(last); ++i) {
+    const float x = TimeToX(static_cast<double>(i));
+    if (i % 5 != 0) {
+      if (thinMarks) engine->DrawLine(CRect{x, x, top, bottom}, kSecondMarkColor);
+      continue;
+    }
+    const float labelY = top - kLabelRise;
+    engine->DrawText(CRect{x - 0.02f, x + 0.02f, labelY - 0.01f, labelY + 0.01f}, LabelOf(i),
+                     kLabelColor);
+    engine->DrawLine(CRect{x, x, labelY, bottom}, kLabelMarkColor);
+  }
+}
+
+}  // namespace Mosa

@@ -1,0 +1,403 @@
+// Making a demo in the editor's real window, as a user would: the program
+// runs under an Xvfb server of its own and xdotool moves the mouse, clicks
+// and types. In an empty folder the editor starts with "File doesn't
+// exist", which is dismissed; then a texture is made, an image imported, a
+// mesh made with a scene-source modifier, an operator and a group created,
+// a parameter typed into the parameter box, and the demo saved as
+// demo.dem. The document is read back and checked, and a fresh run loads it
+// and shows the same panels. Every step waits for what it expects on the
+// screen (or on disk) with a generous deadline; a screenshot of each step
+// goes to editor-window-out/ of the build folder.
+//
+// Skips where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/builder_set.h"
+#include "demo/demo.h"
+#include "demo/demo_document.h"
+#include "demo/modifier_operate.h"
+#include "demo/mosa_modifier.h"
+#include "generators/mosa_mesh.h"
+#include "generators/texture.h"
+#include "platform/image/image_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/demo_test_support.h"
+#include "tests/support/x_screen.h"
+
+namespace Mosa::Testing {
+namespace {
+
+using Orka::Platform::Image;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr double kDeadline = 60.0;  // seconds for anything the program must do
+
+// Colours the editor draws (0x00RRGGBB).
+constexpr uint32_t kButtonFace = 0x646464;
+constexpr uint32_t kCaptionBar = 0x284C84;
+
+// Picture-normalised coordinates to window pixels (the window is 1024 x 768,
+// all picture).
+int Px(float x) { return static_cast<int>(x * kWidth); }
+int Py(float y) { return static_cast<int>(y * kHeight); }
+PixelRegion Area(float left, float right, float top, float bottom) {
+  return PixelRegion{Px(left), Py(top), Px(right) - Px(left), Py(bottom) - Py(top)};
+}
+
+// Places the editor's controls are at (centres and areas, as laid out).
+struct Place {
+  float x, y;
+};
+constexpr Place kFileTab{0.05f, 0.0125f}, kMeshesTab{0.15f, 0.0125f},
+    kModifiersTab{0.25f, 0.0125f}, kTexturesTab{0.05f, 0.0375f}, kGroupsTab{0.15f, 0.0375f};
+constexpr Place kUpperButton{0.05f, 0.2625f}, kUpperNameBox{0.15f, 0.2625f};
+constexpr Place kLowerButton{0.05f, 0.4625f}, kLowerNameBox{0.15f, 0.4625f};
+constexpr Place kSaveDemo{0.0625f, 0.1367f}, kImportTexture{0.0625f, 0.1967f},
+    kImageFileBox{0.1825f, 0.1967f}, kExit{0.0625f, 0.2267f};
+constexpr Place kParameterBox{0.15f, 0.945f};
+constexpr Place kCurvesTimeline{0.65f, 0.7125f};
+constexpr Place kMessageOk{0.5f, 0.5475f};
+// The caption bar of the message box.
+constexpr Place kMessageCaption{0.32f, 0.395f};
+// Row k of a list whose top edge is at top.
+Place Row(float left, float top, int k) { return Place{left + 0.05f, top + 0.024f + 0.016f * k}; }
+
+const PixelRegion kBrowser = Area(0.0f, 0.28f, 0.05f, 0.25f);
+const PixelRegion kLeftColumn = Area(0.0f, 0.3f, 0.05f, 0.5f);
+const PixelRegion kOperators = Area(0.0f, 0.3f, 0.275f, 0.5f);
+// The rows of the operator list, inside the frame that shows the focus.
+const PixelRegion kOperatorRows = Area(0.01f, 0.26f, 0.285f, 0.49f);
+const PixelRegion kParameters = Area(0.0f, 0.3f, 0.5f, 0.93f);
+const PixelRegion kParameterText = Area(0.0f, 0.3f, 0.93f, 0.96f);
+const PixelRegion kWholeWindow{0, 0, kWidth, kHeight};
+// Where the timeline and the curve editor take turns.
+const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
+
+std::string OutputFolder() {
+  const std::string folder = std::string(MOSA_BINARY_DIR) + "/editor-window-out";
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// One run of the editor in a window on the display.
+class EditorSession {
+ public:
+  EditorSession(const std::string& display, XScreen* screen, const std::string& workDir)
+      : display_(display), screen_(*screen) {
+    ChildOptions options;
+    options.workDir = workDir;
+    // The program loads the GL drivers, whose allocations a leak check
+    // cannot tell from the program's own.
+    options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    options.timeoutSeconds = 600;
+    started_ = program_.Start({MosaProgram(), "--edit", "--windowed"}, options);
+  }
+
+  bool Started() const { return started_; }
+  ChildProcess& Program() { return program_; }
+
+  // Waits for the window and for its first drawn controls.
+  bool WaitForEditor() {
+    const auto deadline = Clock::now() + std::chrono::seconds(int(kDeadline));
+    while (Clock::now() < deadline && program_.Running()) {
+      const ChildOutcome found =
+          Xdotool({"search", "--name", "^Zef 2005 Window$"});
+      if (found.exitCode == 0 && !found.out.empty()) {
+        window_ = found.out.substr(0, found.out.find('\n'));
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (window_.empty()) return false;
+    const ChildOutcome geometry = Xdotool({"getwindowgeometry", "--shell", window_});
+    originX_ = ShellValue(geometry.out, "X");
+    originY_ = ShellValue(geometry.out, "Y");
+    // The File tab's grey face is there once the editor draws.
+    const Image drawn =
+        WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; });
+    return !drawn.argb.empty();
+  }
+
+  // The window's picture now.
+  Image Shot() { return screen_.Grab(PixelRegion{originX_, originY_, kWidth, kHeight}); }
+
+  // Polls the window until done(shot) holds; the shot that did, or an
+  // empty image after the deadline (or when the program ended).
+  Image WaitFor(const std::function<bool(const Image&)>& done, double seconds = kDeadline) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (Clock::now() < deadline && program_.Running()) {
+      Image shot = Shot();
+      if (!shot.argb.empty() && done(shot)) return shot;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Image{};
+  }
+  // Waits until region looks different from before.
+  Image WaitForChange(const Image& before, const PixelRegion& region) {
+    return WaitFor([&](const Image& shot) { return DifferingShare(before, shot, region) > 0.0; });
+  }
+
+  // A picture taken once the program has handled everything sent so far.
+  // Events are handled in the order they were sent, so "Curves/Timeline"
+  // clicked twice, and seen to swap the two editors twice, comes after all
+  // of them; the swaps leave nothing changed. Empty after the deadline.
+  Image Settle() {
+    const Image before = Shot();
+    Click(kCurvesTimeline);
+    const Image swapped = WaitForChange(before, kTimeline);
+    if (swapped.argb.empty()) return swapped;
+    Click(kCurvesTimeline);
+    return WaitForChange(swapped, kTimeline);
+  }
+
+  // --- What the user does ------------------------------------------------------
+  void MoveTo(Place place) {
+    Xdotool({"mousemove", "--window", window_, std::to_string(Px(place.x)),
+             std::to_string(Py(place.y))});
+  }
+  void Click(Place place) {
+    MoveTo(place);
+    Xdotool({"click", "1"});
+  }
+  void Focus() { Xdotool({"windowfocus", "--sync", window_}); }
+  void Type(const std::string& text) {
+    Focus();
+    Xdotool({"type", "--delay", "40", text});
+  }
+  void Backspaces(int count) {
+    Focus();
+    Xdotool({"key", "--delay", "40", "--repeat", std::to_string(count), "BackSpace"});
+  }
+  // Clicks a text box, empties it and types text.
+  void Retype(Place box, int oldLength, const std::string& text) {
+    Click(box);
+    Backspaces(oldLength);
+    Type(text);
+  }
+
+  // Writes a screenshot of the step.
+  static void Keep(const Image& shot, const std::string& name) {
+    if (shot.argb.empty()) return;
+    Orka::Platform::WritePngFile(OutputFolder() + "/" + name + ".png", shot.width, shot.height,
+                                 shot.argb);
+  }
+
+ private:
+  ChildOutcome Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ChildOptions options;
+    options.env = {"DISPLAY=" + display_};
+    options.timeoutSeconds = 30;
+    return RunChild(args, options);
+  }
+  static int ShellValue(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key + "=");
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size() + 1);
+  }
+
+  std::string display_;
+  XScreen& screen_;
+  ChildProcess program_;
+  bool started_ = false;
+  std::string window_;
+  int originX_ = 0, originY_ = 0;
+};
+
+// A striped 64 x 64 picture the user imports.
+void WriteStripes(const std::string& path) {
+  std::vector<uint32_t> texels(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x)
+      texels[y * 64 + x] = (x / 8 + y / 8) % 2 ? 0xFFE0A020 : 0xFF2040C0;
+  ASSERT_TRUE(Orka::Platform::WriteJpgFile(path, 64, 64, texels, 95));
+}
+
+// Which row of the parameter list shows an operator's first float input:
+// bools and strings come first.
+int Fop1Row() {
+  CModifierOperate probe;
+  using Bools = Orka::Patterns::CParametrizableAgregation<bool>;
+  using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
+  return static_cast<int>(probe.Bools::variables.size() + probe.Strings::variables.size());
+}
+
+// What the saved document holds, read back as the editor would read it.
+void ExpectSavedDocument(const std::string& path) {
+  Orka::App::CBuilderSet builders;
+  ResetDemoModel();
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.is_open()) << path;
+  CDemo demo;
+  demo.groups.clear();
+  ASSERT_TRUE(ReadDemoDocument(in, demo));
+
+  ASSERT_EQ(demo.groups.size(), 2u);
+  EXPECT_EQ(demo.groups[0]->name, "main");
+  EXPECT_EQ(demo.groups[1]->name, "intro");
+
+  auto& textures = GetTextureMap();
+  ASSERT_EQ(textures.count("Sky"), 1u);
+  EXPECT_TRUE(textures["Sky"]->modifiers.empty());
+  ASSERT_EQ(textures.count("Tstripes"), 1u);
+  ASSERT_EQ(textures["Tstripes"]->modifiers.size(), 1u);
+  EXPECT_EQ(textures["Tstripes"]->modifiers[0]->GetClassName(), "Mosa::CTextureModifierFile");
+  EXPECT_EQ(textures["Tstripes"]
+                ->modifiers[0]
+                ->Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("filename"),
+            "stripes.jpg");
+
+  CMosaMesh* rock = FindMesh("Rock");
+  ASSERT_NE(rock, nullptr);
+  ASSERT_EQ(rock->modifiers.size(), 1u);
+  EXPECT_EQ(rock->modifiers[0]->GetClassName(), "Mosa::CMeshModifierKSC2Mosa");
+
+  ASSERT_EQ(GetOperatorMap().count("Pulse"), 1u);
+  IMosaModifier* pulse = GetOperatorMap()["Pulse"];
+  EXPECT_EQ(pulse->GetClassName(), "Mosa::CModifierOperate");
+  EXPECT_FLOAT_EQ(pulse->Orka::Patterns::CParametrizableAgregation<float>::GetValue("fop1"), 2.5f);
+
+  ResetDemoModel();
+  ResetDocumentObjects();
+}
+
+TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
+  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  XvfbDisplay display;
+  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
+  XScreen screen(display.Display());
+  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
+  TempFolder work;
+  WriteStripes(work.File("stripes.jpg"));
+
+  Image savedModifiers, savedBrowser;
+  {
+    EditorSession editor(display.Display(), &screen, work.Path());
+    ASSERT_TRUE(editor.Started());
+    ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+    auto messageShown = [](const Image& shot) {
+      return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
+    };
+
+    // The empty folder has no demo.dem: the editor says so in its window,
+    // and nothing else takes input until OK is clicked.
+    Image shot = editor.WaitFor(messageShown);
+    ASSERT_FALSE(shot.argb.empty()) << "no \"File doesn't exist\" box";
+    EditorSession::Keep(shot, "01_file_doesnt_exist");
+    editor.Click(kMessageOk);
+    shot = editor.WaitFor([&](const Image& s) { return !messageShown(s); });
+    ASSERT_FALSE(shot.argb.empty()) << "OK did not dismiss the box";
+    Image previous = editor.Settle();
+    ASSERT_FALSE(previous.argb.empty()) << "the editor does not take clicks";
+
+    // Each step: what the user does, then the picture once it is handled,
+    // which must differ from the one before where the step shows.
+    auto step = [&](const char* name, const PixelRegion& shows) {
+      Image next = editor.Settle();
+      EXPECT_FALSE(next.argb.empty()) << name << ": the editor stopped answering";
+      EXPECT_GT(DifferingShare(previous, next, shows), 0.0) << name << " shows no change";
+      EditorSession::Keep(next, name);
+      previous = next;
+      return next;
+    };
+
+    // A texture "Sky".
+    editor.Click(kTexturesTab);
+    editor.Retype(kUpperNameBox, 9, "Sky");
+    editor.Click(kUpperButton);
+    step("02_new_texture", kBrowser);
+
+    // The image stripes.jpg, through the File panel.
+    editor.Click(kFileTab);
+    editor.Retype(kImageFileBox, 9, "stripes.jpg");
+    editor.Click(kImportTexture);
+    savedBrowser = step("03_import_texture", kBrowser);
+
+    // A mesh "Rock" made from a scene file: the first mesh-modifier class,
+    // picked while the new mesh is the current one.
+    editor.Click(kMeshesTab);
+    editor.Retype(kUpperNameBox, 6, "Rock");
+    editor.Click(kUpperButton);
+    editor.Click(Row(0.15f, 0.275f, 0));
+    step("04_mesh_with_scene_modifier", Area(0.0f, 0.15f, 0.275f, 0.45f));
+
+    // An operator "Pulse" of the only operator class.
+    editor.Click(kModifiersTab);
+    editor.Click(Row(0.0f, 0.05f, 0));
+    editor.Retype(kUpperNameBox, 10, "Pulse");
+    editor.Click(kUpperButton);
+    step("05_new_operator", kOperators);
+
+    // Its first float input set to 2.5 by typing into the parameter box.
+    editor.Click(Row(0.0f, 0.275f, 0));
+    editor.Click(Row(0.0f, 0.5f, Fop1Row()));
+    editor.Retype(kParameterBox, 12, "2.5");
+    savedModifiers = step("06_parameter_typed", kParameters);
+
+    // A group "intro".
+    editor.Click(kGroupsTab);
+    editor.Retype(kLowerNameBox, 7, "intro");
+    editor.Click(kLowerButton);
+    step("07_new_group", Area(0.0f, 0.3f, 0.05f, 0.45f));
+
+    // Saved as demo.dem (the save box's text).
+    editor.Click(kFileTab);
+    step("08_file_panel", kLeftColumn);
+    editor.Click(kSaveDemo);
+    const std::string document = work.File("demo.dem");
+    const auto deadline = Clock::now() + std::chrono::seconds(int(kDeadline));
+    while (!std::filesystem::exists(document) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(document));
+
+    // File, Exit.
+    editor.Click(kFileTab);
+    editor.Click(kExit);
+    const ChildOutcome outcome = editor.Program().Wait();
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  }
+
+  ExpectSavedDocument(work.File("demo.dem"));
+
+  {
+    // A fresh run loads demo.dem on its first frame: no message this time,
+    // and the panels show what was made, as they did before saving.
+    EditorSession editor(display.Display(), &screen, work.Path());
+    ASSERT_TRUE(editor.Started());
+    ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+    editor.Click(kTexturesTab);
+    Image shot = editor.Settle();
+    ASSERT_FALSE(shot.argb.empty()) << "the editor does not take clicks";
+    EXPECT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar);
+    EditorSession::Keep(shot, "09_reloaded_textures");
+    EXPECT_EQ(DifferingShare(shot, savedBrowser, kBrowser), 0.0)
+        << "the thumbnails differ from those before saving";
+
+    editor.Click(kModifiersTab);
+    editor.Click(Row(0.0f, 0.275f, 0));
+    shot = editor.Settle();
+    ASSERT_FALSE(shot.argb.empty());
+    EditorSession::Keep(shot, "10_reloaded_operator");
+    EXPECT_EQ(DifferingShare(shot, savedModifiers, kParameters), 0.0)
+        << "the operator's parameters differ from those before saving";
+    EXPECT_EQ(DifferingShare(shot, savedModifiers, kOperatorRows), 0.0);
+
+    editor.Click(kFileTab);
+    editor.Click(kExit);
+    const ChildOutcome outcome = editor.Program().Wait();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  }
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
