@@ -27,8 +27,10 @@
 // [SECTION] camera
 // [SECTION] the command line
 #include <assimp/Importer.hpp>
+#include <assimp/commonMetaData.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/version.h>
 
 #include <algorithm>
 #include <charconv>
@@ -300,11 +302,32 @@ struct CameraReport {
   float fovY = 0, zn = 0, zf = 0;
 };
 
+// Assimp's glTF 2 importer before 5.3 mistakes two things of glTF's
+// cameras: it sets the camera's position to its node's translation, which
+// the node's transform then applies a second time (a glTF camera sits at
+// its node's origin), and it gives the horizontal angle as yfov times the
+// aspect instead of the angle itself.
+bool FromGltf(const aiScene& scene) {
+  aiString format;
+  return scene.mMetaData && scene.mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format) &&
+         std::string(format.C_Str()).rfind("glTF2", 0) == 0;
+}
+bool OldGltfFieldOfView() {
+  return aiGetVersionMajor() < 5 || (aiGetVersionMajor() == 5 && aiGetVersionMinor() < 3);
+}
+
+// The camera's vertical field of view. Assimp's importers give the whole
+// horizontal angle for the camera's own aspect (what FBX, Collada and 3DS
+// files hold).
+float VerticalFieldOfView(const aiCamera& camera, float cameraAspect, bool gltf) {
+  if (gltf && OldGltfFieldOfView()) return camera.mHorizontalFOV / cameraAspect;
+  return 2.0f * std::atan(std::tan(camera.mHorizontalFOV / 2.0f) / cameraAspect);
+}
+
 // The projection of the camera for a picture of the given aspect. The
 // camera's vertical field of view is kept, whatever aspect the modelling
-// program rendered at, so that nothing is stretched; Assimp's importers
-// give the whole horizontal angle for the camera's own aspect.
-Matrix CameraProjection(const aiCamera& camera, float aspect, CameraReport* report) {
+// program rendered at, so that nothing is stretched.
+Matrix CameraProjection(const aiCamera& camera, float aspect, bool gltf, CameraReport* report) {
   const float cameraAspect = camera.mAspect > 0 ? camera.mAspect : aspect;
   report->zn = camera.mClipPlaneNear > 0 ? camera.mClipPlaneNear : 0.1f;
   report->zf = camera.mClipPlaneFar > report->zn ? camera.mClipPlaneFar : report->zn * 10000.0f;
@@ -314,7 +337,7 @@ Matrix CameraProjection(const aiCamera& camera, float aspect, CameraReport* repo
     const float height = 2.0f * camera.mOrthographicWidth / cameraAspect;
     return Orka::Math::MatrixOrthoLH(height * aspect, height, report->zn, report->zf);
   }
-  float fovY = 2.0f * std::atan(std::tan(camera.mHorizontalFOV / 2.0f) / cameraAspect);
+  float fovY = VerticalFieldOfView(camera, cameraAspect, gltf);
   if (!(fovY > 0.01f && fovY < 3.1f)) fovY = 0.7853982f;  // a broken camera: pi / 4
   report->fovY = fovY;
   return Orka::Math::MatrixPerspectiveFovLH(fovY, aspect, report->zn, report->zf);
@@ -322,9 +345,9 @@ Matrix CameraProjection(const aiCamera& camera, float aspect, CameraReport* repo
 
 // The view of the camera at one frame: its position, direction and up in
 // its node's space taken into the world, mirrored, and looked along.
-Matrix CameraView(const aiCamera& camera, const aiMatrix4x4& world) {
+Matrix CameraView(const aiCamera& camera, const aiMatrix4x4& world, bool gltf) {
   const aiMatrix3x3 turn(world);
-  const aiVector3D eye = ToScenePoint(world * camera.mPosition);
+  const aiVector3D eye = ToScenePoint(world * (gltf ? aiVector3D() : camera.mPosition));
   const aiVector3D ahead = ToScenePoint(turn * camera.mLookAt);
   const aiVector3D up = ToScenePoint(turn * camera.mUp);
   const aiVector3D at = eye + ahead;
@@ -435,12 +458,13 @@ bool Convert(const aiScene& source, const Options& options, Conversion* out, std
     out->otherCameras = source.mNumCameras - 1;
     CameraReport report;
     report.name = camera.mName.C_Str();
-    const Matrix projection = CameraProjection(camera, options.aspect, &report);
+    const bool gltf = FromGltf(source);
+    const Matrix projection = CameraProjection(camera, options.aspect, gltf, &report);
     const int node = list.Find(camera.mName);
     for (size_t frame = 0; frame < out->frames; ++frame) {
       out->scene.cameraProjection->push_back(projection);
       out->scene.cameraView->push_back(
-          CameraView(camera, node >= 0 ? world[frame][node] : aiMatrix4x4()));
+          CameraView(camera, node >= 0 ? world[frame][node] : aiMatrix4x4(), gltf));
     }
     report.frames = out->frames;
     out->camera = report;
