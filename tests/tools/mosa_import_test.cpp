@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -489,6 +491,150 @@ TEST_F(MosaImport, CommandLine) {
   EXPECT_EQ(same.exitCode, 1);
   EXPECT_THAT(same.err, HasSubstr("is the input file"));
   EXPECT_EQ(ReadWholeFile(folder.File("plate.obj")), kObj);
+}
+
+// [SECTION] the converted scene played ---------------------------------------------------
+
+constexpr uint32_t kWidth = 320, kHeight = 240;
+constexpr uint32_t kRed = 0xFFE02020, kYellow = 0xFFF0D040;
+
+// A red and yellow checkerboard of 4 x 4 squares.
+bool WriteChecker(const std::string& path) {
+  std::vector<uint32_t> texels(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = ((x / 16 + y / 16) % 2) ? kYellow : kRed;
+  return Orka::Platform::WritePngFile(path, 64, 64, texels);
+}
+
+// What the editor's scene import makes of the converted file: the scene
+// camera over the scene's length, and each model drawn through a shader
+// effect with its texture.
+bool WritePlayingDocument(const std::string& path, std::string* error) {
+  Orka::App::CBuilderSet builders;
+  Sample::DocumentBuilder doc;
+  CTexture* checker = doc.Texture("Tchecker", {"Mosa::CTextureModifierFile"});
+  doc.Text(doc.StackStep(checker, 0), "filename", "checker.png");
+  CGroup* main = doc.Group("main", 1.0);
+  // The camera effect aims the light (along its view, from its defaults:
+  // towards +z, so the sides that face the scene's camera are lit); the
+  // scene camera then takes over the view.
+  doc.Effect(main, "Mosa::CEffectCamera", "light", 0, 1, 0);
+  doc.Text(doc.Effect(main, "Mosa::CEffect3DShape", "camera", 0, 1, 0), "filename", "scene.ksc");
+  struct Drawn {
+    const char* model;
+    const char* technique;
+    const char* texture;
+  };
+  int layer = 1;
+  for (const Drawn& d : {Drawn{"Wall", "Textured", "Tchecker"}, Drawn{"Crate", "Specular", ""}}) {
+    CMosaMesh* mesh = doc.Mesh(d.model, {"Mosa::CMeshModifierKSC2Mosa"});
+    doc.Text(doc.StackStep(mesh, 0), "filename", "scene.ksc");
+    doc.Text(doc.StackStep(mesh, 0), "object", d.model);
+    IEffect* shader =
+        doc.Effect(main, "Mosa::CEffectShader", std::string(d.model) + "_shader", 0, 1, layer++);
+    doc.Text(shader, "Technique", d.technique);
+    doc.Text(shader, "texture", d.texture);
+    doc.Text(doc.Effect(main, "Mosa::CEffectDrawMesh", d.model, 0, 1, layer++), "mesh_id", d.model);
+  }
+  if (!doc.Ok()) return *error = doc.Error(), false;
+  Orka::Platform::RecordingDebugOutput quiet;  // the writer's trace
+  Orka::Platform::SetDebugOutput(&quiet);
+  const bool saved = SaveDemo(path, doc.Demo());
+  Orka::Platform::SetDebugOutput(nullptr);
+  if (!saved) return *error = "cannot write " + path, false;
+  return true;
+}
+
+struct Picture {
+  Orka::Platform::Image image;
+  uint32_t At(uint32_t x, uint32_t y) const { return image.argb[y * image.width + x]; }
+};
+
+// Where the models are in a picture: the wall by its yellow squares, the
+// box by the pixels right of the wall that are lit in the engine's red
+// diffuse colour (red without green or blue; the wall's red squares are
+// left of its last yellow pixel).
+struct Census {
+  size_t wall = 0, box = 0;
+  double wallCentreX = 0, boxCentreX = 0;
+};
+Census Count(const Picture& p) {
+  auto channels = [](uint32_t argb) {
+    return std::array<int, 3>{int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)};
+  };
+  Census c;
+  uint32_t wallRight = 0;
+  for (uint32_t y = 0; y < p.image.height; ++y)
+    for (uint32_t x = 0; x < p.image.width; ++x) {
+      const auto [r, g, b] = channels(p.At(x, y));
+      if (r > 180 && g > 150 && b < 120) {
+        ++c.wall;
+        c.wallCentreX += x;
+        wallRight = std::max(wallRight, x);
+      }
+    }
+  for (uint32_t y = 0; y < p.image.height; ++y)
+    for (uint32_t x = wallRight + 4; x < p.image.width; ++x) {
+      const auto [r, g, b] = channels(p.At(x, y));
+      if (r > 40 && g < 40 && b < 40) {
+        ++c.box;
+        c.boxCentreX += x;
+      }
+    }
+  if (c.wall) c.wallCentreX /= c.wall;
+  if (c.box) c.boxCentreX /= c.box;
+  return c;
+}
+
+TEST(GoldenImportedScene, TheSceneCameraPlaysOverBothModels) {
+  if (!std::filesystem::exists(ImportProgram())) GTEST_SKIP() << "no mosa-import built";
+  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+  TempFolder demo;
+  WriteFile(demo.File("scene.gltf"), TestGltf());
+  const ChildOutcome converted =
+      RunChild({ImportProgram(), demo.File("scene.gltf"), demo.File("scene.ksc")});
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+  ASSERT_TRUE(WriteChecker(demo.File("checker.png")));
+  std::filesystem::copy_file(std::string(MOSA_SOURCE_DIR) + "/samples/BasicShaders.fx",
+                             demo.File("BasicShaders.fx"));
+  std::string error;
+  ASSERT_TRUE(WritePlayingDocument(demo.File("demo.dem"), &error)) << error;
+
+  TempFolder out;
+  ChildOptions options;
+  options.timeoutSeconds = 300;
+  // Frame 0 loads the document; frame k shows demo time (k - 1) / 30 s.
+  const ChildOutcome played =
+      RunChild({MosaProgram(), "--offscreen", "--size", "320x240", "--dir", demo.Path(), "--render",
+                out.Path(), "--fps", "30", "--frames", "17"},
+               options);
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+
+  // 0 s: the camera at x = 0; 0.5 s: at x = 2, the furthest it goes.
+  Picture start, middle;
+  ASSERT_TRUE(Orka::Platform::DecodeImageFile(out.File("frame_00001.png"), &start.image));
+  ASSERT_TRUE(Orka::Platform::DecodeImageFile(out.File("frame_00016.png"), &middle.image));
+  ASSERT_EQ(start.image.width, kWidth);
+  ASSERT_EQ(start.image.height, kHeight);
+  // Both models in sight, the wall on the left (x from -3 to -1 seen from
+  // x = 0: pixels 75 to 132), the box on the right (around x = 2: pixel
+  // 204); half a second on, the camera has moved 2 to the right, and so
+  // has everything in the picture to the left: the wall by 57 pixels, the
+  // box, further off, by 44.
+  const Census first = Count(start), second = Count(middle);
+  EXPECT_GT(first.wall, 500u);
+  EXPECT_GT(first.box, 300u);
+  EXPECT_NEAR(first.wallCentreX, 103, 4);
+  EXPECT_NEAR(first.boxCentreX, 204, 4);
+  EXPECT_GT(second.wall, 500u);
+  EXPECT_GT(second.box, 300u);
+  EXPECT_NEAR(second.wallCentreX, 103 - 57, 4);
+  EXPECT_NEAR(second.boxCentreX, 204 - 44, 6);
+
+  EXPECT_TRUE(Orka::Testing::MatchesGolden("tools", "imported_scene_0s", kWidth, kHeight,
+                                           start.image.argb));
+  EXPECT_TRUE(Orka::Testing::MatchesGolden("tools", "imported_scene_0.5s", kWidth, kHeight,
+                                           middle.image.argb));
 }
 
 }  // namespace
