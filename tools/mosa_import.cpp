@@ -10,7 +10,8 @@
 // node's name and the file name of its diffuse texture, placed by the
 // node's world matrix per frame. The first animation is sampled at 30
 // frames per second into the models' tracks and, for the first camera, into
-// the camera's projection and view tracks.
+// the camera's projection and view tracks; a file without a camera gets a
+// still one that frames the models.
 //
 // Assimp gives right-handed coordinates and matrices for column vectors;
 // the scene file holds left-handed coordinates and matrices for row vectors
@@ -26,13 +27,13 @@
 // [SECTION] models
 // [SECTION] camera
 // [SECTION] the command line
-#include <assimp/Importer.hpp>
 #include <assimp/commonMetaData.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/version.h>
 
 #include <algorithm>
+#include <assimp/Importer.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -270,7 +271,8 @@ CModel MakeModel(const aiScene& scene, const aiMesh& mesh, const std::string& na
     const aiFace& face = mesh.mFaces[f];
     if (face.mNumIndices != 3) continue;  // points and lines are not drawn
     const size_t first = vertices.size();
-    for (unsigned corner : {0u, 2u, 1u}) vertices.push_back(SceneVertex(mesh, face.mIndices[corner]));
+    for (unsigned corner : {0u, 2u, 1u})
+      vertices.push_back(SceneVertex(mesh, face.mIndices[corner]));
     if (first + 2 <= kMaxFaceIndex) {
       faces.push_back(CFace{{static_cast<uint16_t>(first), static_cast<uint16_t>(first + 1),
                              static_cast<uint16_t>(first + 2)}});
@@ -289,7 +291,8 @@ CModel MakeModel(const aiScene& scene, const aiMesh& mesh, const std::string& na
 
 // A node that does not move keeps one matrix: every frame shows it.
 void CollapseStillTrack(std::vector<Matrix>* track) {
-  if (std::all_of(track->begin(), track->end(), [&](const Matrix& m) { return m == track->front(); }))
+  if (std::all_of(track->begin(), track->end(),
+                  [&](const Matrix& m) { return m == track->front(); }))
     track->resize(std::min<size_t>(track->size(), 1));
 }
 
@@ -298,6 +301,7 @@ void CollapseStillTrack(std::vector<Matrix>* track) {
 struct CameraReport {
   std::string name;
   size_t frames = 0;
+  bool framing = false;  // made by the tool: the file has no camera
   bool orthographic = false;
   float fovY = 0, zn = 0, zf = 0;
 };
@@ -354,6 +358,44 @@ Matrix CameraView(const aiCamera& camera, const aiMatrix4x4& world, bool gltf) {
   return Orka::Math::MatrixLookAtLH(eye.x, eye.y, eye.z, at.x, at.y, at.z, up.x, up.y, up.z);
 }
 
+// A file without a camera still gets one, still, for as many frames as the
+// animation: the demo's scene import makes a group as long as the camera
+// track, so without one the models would be shown for no time at all. It
+// looks along +z (the modelling program's front view) at the models' box
+// at the first frame, with pi / 4 of vertical view, far enough back for
+// the box's sphere to fit.
+void AddFramingCamera(float aspect, size_t frames, CScene* scene, CameraReport* report) {
+  constexpr float kFovY = 0.7853982f;
+  float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+  for (const CModel& model : *scene->models) {
+    const Matrix world = model.animation->empty() ? Matrix::Identity() : model.animation->front();
+    for (const CVertice& v : *model.mesh->vertices) {
+      const Orka::Platform::Vector4 p = Orka::Math::Transform({v.x, v.y, v.z, 1}, world);
+      const float xyz[3] = {p.x, p.y, p.z};
+      for (int k = 0; k < 3; ++k)
+        low[k] = std::min(low[k], xyz[k]), high[k] = std::max(high[k], xyz[k]);
+    }
+  }
+  float centre[3], radius = 0;
+  for (int k = 0; k < 3; ++k) {
+    centre[k] = (low[k] + high[k]) / 2;
+    radius += (high[k] - low[k]) * (high[k] - low[k]) / 4;
+  }
+  radius = std::max(std::sqrt(radius), 0.01f);
+  const float distance = radius / std::sin(kFovY / 2);
+  report->framing = true;
+  report->fovY = kFovY;
+  report->zn = std::max(0.01f, (distance - radius) / 2);
+  report->zf = distance + 2 * radius;
+  const Matrix view = Orka::Math::MatrixLookAtLH(centre[0], centre[1], centre[2] - distance,
+                                                 centre[0], centre[1], centre[2], 0, 1, 0);
+  const Matrix projection =
+      Orka::Math::MatrixPerspectiveFovLH(kFovY, aspect, report->zn, report->zf);
+  scene->cameraView->assign(frames, view);
+  scene->cameraProjection->assign(frames, projection);
+  report->frames = frames;
+}
+
 // [SECTION] the command line --------------------------------------------------------
 
 struct Options {
@@ -369,7 +411,8 @@ constexpr const char* kHelp =
     "Assimp reads) into a scene file for the demo (by default INPUT with the\n"
     "extension .ksc). Every mesh of every node becomes a model named after its node,\n"
     "with its diffuse texture's file name; the first animation is sampled at 30\n"
-    "frames per second, and the first camera becomes the scene's camera. A file\n"
+    "frames per second, and the first camera becomes the scene's camera (a file\n"
+    "without one gets a still camera that frames the models from the front). A file\n"
     "already there is replaced only when the conversion succeeds.\n"
     "\n"
     "  --aspect A  width / height of the demo's picture for the camera's projection\n"
@@ -391,7 +434,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), aspect);
       if (failed != std::errc() || end != value.data() + value.size() ||
           !(aspect > 0.01f && aspect < 100.0f))
-        return *error = "--aspect needs a number between 0.01 and 100, not \"" + value + "\"", false;
+        return *error = "--aspect needs a number between 0.01 and 100, not \"" + value + "\"",
+               false;
       options->aspect = aspect;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return *error = "unknown option " + arg, false;
@@ -473,6 +517,11 @@ bool Convert(const aiScene& source, const Options& options, Conversion* out, std
     *error = "no meshes and no camera in it: nothing to convert";
     return false;
   }
+  if (!out->camera) {
+    CameraReport report;
+    AddFramingCamera(options.aspect, out->frames, &out->scene, &report);
+    out->camera = report;
+  }
   return true;
 }
 
@@ -505,8 +554,11 @@ void PrintSummary(const Options& options, const Conversion& c) {
     s << "  frames: 1 (no animation)\n";
   }
   if (c.camera) {
-    s << "  camera: " << (c.camera->name.empty() ? "(unnamed)" : c.camera->name) << ", "
-      << c.camera->frames << (c.camera->frames == 1 ? " frame" : " frames") << ", ";
+    if (c.camera->framing)
+      s << "  camera: none in the file; a still one that frames the models from the front, ";
+    else
+      s << "  camera: " << (c.camera->name.empty() ? "(unnamed)" : c.camera->name) << ", ";
+    s << c.camera->frames << (c.camera->frames == 1 ? " frame" : " frames") << ", ";
     if (c.camera->orthographic)
       s << "orthographic";
     else
@@ -514,8 +566,6 @@ void PrintSummary(const Options& options, const Conversion& c) {
     s << ", near " << c.camera->zn << ", far " << c.camera->zf;
     if (c.otherCameras) s << "; " << c.otherCameras << " further cameras left out";
     s << "\n";
-  } else {
-    s << "  camera: none (the scene camera effect shows its fixed view)\n";
   }
   std::set<std::string> textures;
   for (const ModelReport& m : c.models)
@@ -542,20 +592,20 @@ int Run(const Options& options) {
     return 1;
   }
   if (fs::equivalent(options.input, options.output, failure)) {
-    std::cerr << "mosa-import: the output " << options.output.string()
-              << " is the input file\n";
+    std::cerr << "mosa-import: the output " << options.output.string() << " is the input file\n";
     return 1;
   }
 
   Assimp::Importer importer;
   // Points and lines are dropped; smooth normals where a mesh has none,
   // with hard edges beyond 80 degrees.
-  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
   importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, 80.0f);
-  const aiScene* source = importer.ReadFile(
-      input, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_GenSmoothNormals |
-                 aiProcess_GenUVCoords | aiProcess_TransformUVCoords |
-                 aiProcess_ValidateDataStructure);
+  const aiScene* source =
+      importer.ReadFile(input, aiProcess_Triangulate | aiProcess_SortByPType |
+                                   aiProcess_GenSmoothNormals | aiProcess_GenUVCoords |
+                                   aiProcess_TransformUVCoords | aiProcess_ValidateDataStructure);
   if (!source || !source->mRootNode || (source->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
     std::string reason = importer.GetErrorString();
     if (reason.empty()) reason = "not a model file Assimp reads";

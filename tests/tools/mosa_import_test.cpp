@@ -98,9 +98,9 @@ class GltfBuffer {
     }
     const int view = View(values.data(), values.size() * sizeof(float));
     std::ostringstream a;
-    a << "{\"bufferView\":" << view << ",\"componentType\":5126,\"count\":"
-      << values.size() / components << ",\"type\":\"" << type << "\",\"min\":" << List(low)
-      << ",\"max\":" << List(high) << "}";
+    a << "{\"bufferView\":" << view
+      << ",\"componentType\":5126,\"count\":" << values.size() / components << ",\"type\":\""
+      << type << "\",\"min\":" << List(low) << ",\"max\":" << List(high) << "}";
     accessors_.push_back(a.str());
     return static_cast<int>(accessors_.size()) - 1;
   }
@@ -165,9 +165,9 @@ MeshData Box(float h) {
   struct Side {
     float n[3], u[3], v[3];  // u x v = n
   };
-  const Side sides[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  const Side sides[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
   for (const Side& s : sides) {
     const auto first = static_cast<uint16_t>(box.positions.size() / 3);
     for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
@@ -316,7 +316,8 @@ TEST_F(MosaImport, GltfMeshesBecomeModelsInTheLeftHandedConventions) {
     EXPECT_FLOAT_EQ(wallVertices[i].u, corners[i].u) << what;
     EXPECT_FLOAT_EQ(wallVertices[i].v, corners[i].v) << what;
   }
-  for (const CVertice& v : wallVertices) ExpectNear(Vector4{v.nx, v.ny, v.nz, 0}, Vector4{0, 0, -1, 0}, "normal");
+  for (const CVertice& v : wallVertices)
+    ExpectNear(Vector4{v.nx, v.ny, v.nz, 0}, Vector4{0, 0, -1, 0}, "normal");
   for (const CVertice& v : *crate.mesh->vertices)
     EXPECT_NEAR(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz, 1.0f, 1e-4f) << "unit box normals";
   // The wall's triangle still faces the camera after the mirror: seen
@@ -366,7 +367,8 @@ TEST_F(MosaImport, TheFirstCameraBecomesTheCameraTracks) {
     size_t index;
     float x;
   };
-  for (const Frame& f : {Frame{0, 0}, Frame{7, 2 * 7 / 15.0f}, Frame{15, 2}, Frame{24, 2 * 6 / 15.0f}}) {
+  for (const Frame& f :
+       {Frame{0, 0}, Frame{7, 2 * 7 / 15.0f}, Frame{15, 2}, Frame{24, 2 * 6 / 15.0f}}) {
     const Matrix expected{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-f.x, -1, 10, 1}}};
     ExpectNear(views[f.index], expected, "view of frame " + std::to_string(f.index));
   }
@@ -374,7 +376,8 @@ TEST_F(MosaImport, TheFirstCameraBecomesTheCameraTracks) {
   // cot(0.4) on y, three quarters of it on x, depth 0 to 1 from near to far.
   const float cot = 1.0f / std::tan(kYFov / 2);
   const float q = kFar / (kFar - kNear);
-  const Matrix expected{{{cot * 0.75f, 0, 0, 0}, {0, cot, 0, 0}, {0, 0, q, 1}, {0, 0, -q * kNear, 0}}};
+  const Matrix expected{
+      {{cot * 0.75f, 0, 0, 0}, {0, cot, 0, 0}, {0, 0, q, 1}, {0, 0, -q * kNear, 0}}};
   ExpectNear(projections[0], expected, "projection");
   ExpectNear(projections[29], expected, "projection");
 
@@ -398,9 +401,17 @@ TEST_F(MosaImport, ObjModelKeepsItsNameTextureAndPictureOrientation) {
   // OBJ's v = 0 is the bottom of the picture; the scene's is the top.
   for (const CVertice& v : vertices) EXPECT_FLOAT_EQ(v.v, 1.0f - v.y) << "at y " << v.y;
   EXPECT_EQ(plate.animation->size(), 1u);
-  EXPECT_TRUE(c.scene.cameraView->empty());
-  EXPECT_TRUE(c.scene.cameraProjection->empty());
-  EXPECT_THAT(c.outcome.out, HasSubstr("camera: none"));
+
+  // No camera in the file: a still one for the one frame, looking along +z
+  // at the plate's centre (0.5, 0.5, 0) from far enough back for the
+  // sphere around the plate (radius sqrt(0.5)) to fit pi / 4 of view.
+  ASSERT_EQ(c.scene.cameraView->size(), 1u);
+  ASSERT_EQ(c.scene.cameraProjection->size(), 1u);
+  const float distance = std::sqrt(0.5f) / std::sin(3.14159265f / 8);
+  const Matrix view{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-0.5f, -0.5f, distance, 1}}};
+  ExpectNear((*c.scene.cameraView)[0], view, "framing view");
+  EXPECT_NEAR((*c.scene.cameraProjection)[0].m[1][1], 1 / std::tan(3.14159265f / 8), 1e-4f);
+  EXPECT_THAT(c.outcome.out, HasSubstr("camera: none in the file; a still one that frames"));
   EXPECT_THAT(c.outcome.out, HasSubstr("textures the demo folder needs: wood.jpg"));
 }
 
