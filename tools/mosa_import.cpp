@@ -474,11 +474,10 @@ bool Convert(const aiScene& source, const Options& options, Conversion* out, std
   }
   out->frames = clip.Frames();
   out->otherAnimations = source.mNumAnimations > 1 ? source.mNumAnimations - 1 : 0;
-  std::vector<std::vector<aiMatrix4x4>> world(out->frames);
-  for (size_t frame = 0; frame < out->frames; ++frame) world[frame] = clip.WorldMatrices(frame);
 
   ModelNames names;
   auto& models = out->scene.models.Value();
+  std::vector<size_t> modelNodes;  // the node of each model
   for (size_t i = 0; i < list.nodes.size(); ++i) {
     const aiNode& node = *list.nodes[i];
     for (unsigned m = 0; m < node.mNumMeshes; ++m) {
@@ -487,32 +486,41 @@ bool Convert(const aiScene& source, const Options& options, Conversion* out, std
       ModelReport report;
       CModel model = MakeModel(source, mesh, names.Make(node, mesh), &report);
       if (model.mesh->vertices->empty()) continue;
-      auto& track = model.animation.Value();
-      for (size_t frame = 0; frame < out->frames; ++frame)
-        track.push_back(ToSceneMatrix(world[frame][i]));
-      CollapseStillTrack(&track);
-      report.frames = track.size();
       models.push_back(model);
+      modelNodes.push_back(i);
       out->models.push_back(report);
     }
   }
 
-  if (source.mNumCameras > 0) {
-    const aiCamera& camera = *source.mCameras[0];
+  const aiCamera* camera = source.mNumCameras > 0 ? source.mCameras[0] : nullptr;
+  const bool gltf = FromGltf(source);
+  const int cameraNode = camera ? list.Find(camera->mName) : -1;
+  Matrix projection;
+  if (camera) {
     out->otherCameras = source.mNumCameras - 1;
     CameraReport report;
-    report.name = camera.mName.C_Str();
-    const bool gltf = FromGltf(source);
-    const Matrix projection = CameraProjection(camera, options.aspect, gltf, &report);
-    const int node = list.Find(camera.mName);
-    for (size_t frame = 0; frame < out->frames; ++frame) {
-      out->scene.cameraProjection->push_back(projection);
-      out->scene.cameraView->push_back(
-          CameraView(camera, node >= 0 ? world[frame][node] : aiMatrix4x4(), gltf));
-    }
+    report.name = camera->mName.C_Str();
+    projection = CameraProjection(*camera, options.aspect, gltf, &report);
     report.frames = out->frames;
     out->camera = report;
   }
+
+  // Frame by frame, so that only one frame's world matrices are held.
+  for (size_t frame = 0; frame < out->frames; ++frame) {
+    const std::vector<aiMatrix4x4> world = clip.WorldMatrices(frame);
+    for (size_t m = 0; m < models.size(); ++m)
+      models[m].animation->push_back(ToSceneMatrix(world[modelNodes[m]]));
+    if (camera) {
+      out->scene.cameraProjection->push_back(projection);
+      out->scene.cameraView->push_back(
+          CameraView(*camera, cameraNode >= 0 ? world[cameraNode] : aiMatrix4x4(), gltf));
+    }
+  }
+  for (size_t m = 0; m < models.size(); ++m) {
+    CollapseStillTrack(&models[m].animation.Value());
+    out->models[m].frames = models[m].animation->size();
+  }
+
   if (models.empty() && !out->camera) {
     *error = "no meshes and no camera in it: nothing to convert";
     return false;
