@@ -496,6 +496,14 @@ TEST_F(MosaImport, CommandLine) {
   EXPECT_EQ(FolderContents(folder.Path()),
             (std::vector<std::string>{"plate.ksc", "plate.mtl", "plate.obj"}));
 
+  // A folder that is not there cannot take the scene.
+  const ChildOutcome nowhere =
+      RunChild({ImportProgram(), folder.File("plate.obj"), folder.File("no/such/plate.ksc")});
+  EXPECT_EQ(nowhere.exitCode, 1);
+  EXPECT_THAT(nowhere.err,
+              HasSubstr("mosa-import: cannot write " + folder.File("no/such/plate.ksc")));
+  EXPECT_EQ(nowhere.out, "");
+
   // The output is never the input.
   const ChildOutcome same =
       RunChild({ImportProgram(), folder.File("plate.obj"), folder.File("plate.obj")});
