@@ -32,6 +32,7 @@
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
+#include "editor/scene_import.h"
 #include "editor/thumbnail.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -345,7 +346,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdImportScene:
-      ShowMessage("Importing scenes is not available yet", "error");
+      ImportScene(*this, sceneFileBox->text);
       CloseFilePanel();
       break;
     case kIdImportTexture:
