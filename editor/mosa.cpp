@@ -27,6 +27,7 @@
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
+#include "editor/demo_package.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
@@ -333,7 +334,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdBuildDemo:
-      ShowMessage("Building the demo package is not available yet", "error");
+      BuildDemo(DemoPackageSettings::FromEnvironment());
       CloseFilePanel();
       break;
     case kIdLoadDemo:
