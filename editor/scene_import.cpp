@@ -25,7 +25,7 @@ using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
 
 // Seconds per camera matrix.
 constexpr double kSecondsPerFrame = 0.033333333333333333;
-// Stands for "no model before": no texture file has this name.
+// The texture name of "no model before", which no real texture has.
 constexpr const char* kNoPreviousTexture = "HJHHK";
 constexpr int32_t kLayers = 8;
 
@@ -36,19 +36,6 @@ std::string WithoutExtension(const std::string& fileName) {
 
 void SetString(IEffect* effect, const char* name, const std::string& value) {
   if (effect) static_cast<Strings&>(*effect).SetValue(name, value);
-}
-
-// The texture object made from fileName alone: one file modifier reading
-// it. Null when there is none.
-CTexture* FindFileTexture(const std::string& fileName) {
-  for (const auto& [key, texture] : GetTextureMap()) {
-    if (!texture || texture->modifiers.size() != 1) continue;
-    const ITextureModifier& only = *texture->modifiers.front();
-    if (only.GetClassName() == CTextureModifierFile::kClassName &&
-        static_cast<const Strings&>(only).GetValue("filename") == fileName)
-      return texture;
-  }
-  return nullptr;
 }
 
 // The texture object of a model's texture file: the existing one, or one
