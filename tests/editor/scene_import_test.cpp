@@ -365,6 +365,8 @@ TEST_F(SceneImportTest, TheProgramDrawsEveryModelOfTheImportedGroup) {
 
   ChildOptions options;
   options.timeoutSeconds = 180.0;
+  // The GL drivers keep memory to the end, which a leak check would report.
+  options.env = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildOutcome outcome =
       RunChild({MosaProgram(), "--dir", folder.Path(), "--offscreen", "--size", "320x240",
                 "--render", folder.Path() + "/out", "--fps", "10", "--frames", "3"},
