@@ -33,7 +33,7 @@ using ::testing::IsEmpty;
 using Strings = Orka::Patterns::CParametrizableAgregation<std::string>;
 namespace M = Orka::Math;
 
-struct ModelSpec {
+struct SceneModel {
   std::string name, texture;
   float x = 0.0f;  // centre of its box
 };
@@ -60,13 +60,13 @@ std::vector<Orka::Objects::CVertice> BoxAt(float cx, float h) {
 
 // Writes a scene file: one box per model and viewCount camera frames
 // looking at the origin from the front.
-void WriteScene(const std::string& path, const std::vector<ModelSpec>& models, size_t viewCount) {
+void WriteScene(const std::string& path, const std::vector<SceneModel>& models, size_t viewCount) {
   Orka::Objects::CScene scene;
-  for (const ModelSpec& spec : models) {
+  for (const SceneModel& entry : models) {
     Orka::Objects::CModel model;
-    *model.name = spec.name;
-    *model.texture = spec.texture;
-    *model.mesh->vertices = BoxAt(spec.x, 0.8f);
+    *model.name = entry.name;
+    *model.texture = entry.texture;
+    *model.mesh->vertices = BoxAt(entry.x, 0.8f);
     model.animation->push_back(M::MatrixTranslation(0.0f, 0.0f, 0.0f));
     scene.models->push_back(std::move(model));
   }
@@ -208,7 +208,7 @@ TEST_F(SceneImportTest, ASecondImportOfTheSameFileCreatesNothingAndSaysNothing) 
 TEST_F(SceneImportTest, ShaderEffectsComeWhereTheTextureChanges) {
   struct Case {
     std::string title;
-    std::vector<ModelSpec> models;
+    std::vector<SceneModel> models;
     std::vector<std::string> effects;  // "name layer parameter-value" after the camera
     std::vector<std::string> textures;
   };
