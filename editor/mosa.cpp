@@ -28,11 +28,13 @@
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
+#include "editor/demo_package.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
+#include "editor/scene_import.h"
 #include "editor/thumbnail.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -334,7 +336,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdBuildDemo:
-      ShowMessage("Building the demo package is not available yet", "error");
+      BuildDemo(DemoPackageSettings::FromEnvironment());
       CloseFilePanel();
       break;
     case kIdLoadDemo:
@@ -347,7 +349,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdImportScene:
-      ShowMessage("Importing scenes is not available yet", "error");
+      ImportScene(*this, sceneFileBox->text);
       CloseFilePanel();
       break;
     case kIdImportTexture:
