@@ -15,6 +15,7 @@
 #include "generators/texture_modifier_file.h"
 #include "objects/scene_impl.h"
 #include "patterns/builder.h"
+#include "platform/regular_file.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -53,7 +54,7 @@ SceneImportNames::SceneImportNames(const std::string& fileName)
     : group("KSC_" + WithoutExtension(fileName)), camera(group + "_camera") {}
 
 void ImportScene(CMosa& editor, const std::string& fileName) {
-  const std::optional<std::string> bytes = Orka::Objects::ReadRegularFile(fileName);
+  const std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
   if (!bytes) {
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "Error");
     return;
