@@ -610,14 +610,9 @@ CTexture* CMosa::NewTexture(const std::string& name) {
 }
 
 void CMosa::ImportTexture(const std::string& fileName) {
-  for (const auto& [key, texture] : GetTextureMap()) {
-    if (!texture || texture->modifiers.size() != 1) continue;
-    const ITextureModifier& only = *texture->modifiers.front();
-    if (only.GetClassName() == CTextureModifierFile::kClassName &&
-        only.Patterns::CParametrizableAgregation<std::string>::GetValue("filename") == fileName) {
-      ShowMessage("already exists", "error");
-      return;
-    }
+  if (FindFileTexture(fileName)) {
+    ShowMessage("already exists", "error");
+    return;
   }
   const std::string stem = fileName.size() < 4 ? fileName : fileName.substr(0, fileName.size() - 4);
   CTexture* texture = NewTexture("T" + stem);
