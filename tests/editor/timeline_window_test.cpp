@@ -269,19 +269,12 @@ TEST(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
     Keep(later, "14_playing_a_second_later");
     EXPECT_GT(RectangleEdge(moving), startEdge);
 
-    // Paused, it stands: once two shots half a second apart agree, a shot
-    // after another second and a settled round trip agrees as well.
+    // Paused, it stands: the picture once the click is handled (the
+    // settled round trip comes after it) and the one after another second
+    // of wall clock agree.
     editor.Click(kPlay);
-    Image last = editor.Shot();
-    auto lastAt = Clock::now();
-    const Image stopped = editor.WaitFor([&](const Image& shot) {
-      if (Clock::now() - lastAt < std::chrono::milliseconds(500)) return false;
-      const bool still = DifferingShare(last, shot, kPictureBand) == 0.0;
-      last = shot;
-      lastAt = Clock::now();
-      return still;
-    });
-    ASSERT_FALSE(stopped.argb.empty()) << "Pause does not stop the rectangle";
+    const Image stopped = editor.Settle();
+    ASSERT_FALSE(stopped.argb.empty());
     // A span of wall clock in which the picture must not change; what is
     // waited for is the settled round trip after it.
     std::this_thread::sleep_for(std::chrono::seconds(1));
