@@ -36,6 +36,7 @@
 #include "editor/my_thumbnail.h"
 #include "editor/scene_import.h"
 #include "editor/thumbnail.h"
+#include "effects/effect_bass.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
@@ -919,8 +920,10 @@ void CMosa::Playback() {
 
 void CMosa::EditorFrame() {
   // The timeline's group plays at the preview time; the editor never ends
-  // with the demo.
+  // with the demo. The music plays only while the preview does: paused, it
+  // stands at the preview time.
   demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
+  CEffectBass::HoldMusic(!groupEditor || !groupEditor->IsPlaying());
   if (CGroup* shown = GetShownGroup()) shown->Render(demoTime);
 }
 

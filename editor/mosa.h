@@ -10,7 +10,8 @@
 // "demo.dem"; after that the player advances the demo time with the
 // millisecond timer, ends the process once the demo time passes the length
 // of "main" and renders the demo. The editor (editing) renders the group the
-// group editor shows at the preview time instead, never ends with the demo,
+// group editor shows at the preview time instead (the music plays only
+// while the preview does), never ends with the demo,
 // and draws the control tree over the picture, with the editor's message
 // boxes on top. Without editing no input reaches the controls.
 //

@@ -86,12 +86,33 @@ void CEffectBass::FollowFileName(double localTime) {
   Platform::AudioSystem& audio = Platform::GetAudio();
   // The replaced stream is of no use any more: it stops and its file closes.
   if (stream_) audio.StreamFree(stream_);
+  if (g_shared.started == stream_) g_shared.started = 0;
   OpenStream();
   if (g_shared.playState == 2) StartStream(localTime);
 }
 
+void CEffectBass::HoldMusic(bool held) {
+  if (g_shared.held == held) return;
+  g_shared.held = held;
+  if (!g_shared.started) return;
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  if (held)
+    audio.ChannelStop(g_shared.started);
+  else
+    audio.ChannelPlay(g_shared.started, false);
+}
+
 void CEffectBass::StartStream(double localTime) {
-  Platform::GetAudio().ChannelPlay(stream_, true);
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  g_shared.started = stream_;
+  if (g_shared.held) {
+    // Placed at the start, as a restart would, without a sound: the
+    // stream plays on from there when the music is let go.
+    audio.ChannelStop(stream_);
+    audio.ChannelSetPosition(stream_, 0);
+  } else {
+    audio.ChannelPlay(stream_, true);
+  }
   // At a fixed step the music plays exactly from where it is put, and the
   // play state makes it start a frame after the clock did: it starts where
   // the clock is, so it is in step from its first frame. In real time it

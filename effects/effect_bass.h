@@ -41,6 +41,11 @@ class CEffectBass : public CEffect<CEffectBass> {
     std::array<float, kHistoryLength> history{};
     int historyIndex = 0;  // where the next value goes, 0..299
     float accumulator = 0.0f;  // the beat value, what "v1" receives
+    // The music is held (the editor's preview is paused): the stream stands
+    // still at the clock's place instead of playing.
+    bool held = false;
+    // The stream that was started, 0 before the first start.
+    Orka::Platform::AudioHandle started = 0;
   };
 
   // Parameters: "FileName", then the floats "v1" (1.0) and the spare
@@ -64,6 +69,12 @@ class CEffectBass : public CEffect<CEffectBass> {
 
   // The stream, 0 when there is none.
   Orka::Platform::AudioHandle GetStream() const { return stream_; }
+
+  // Holds the music still (true) or lets it play on from where it stands
+  // (false). While held, a stream that starts is only placed, and the
+  // frames keep it at the clock's place, so that it plays on in step when
+  // let go. Nothing happens when the state does not change.
+  static void HoldMusic(bool held);
 
   static const SharedState& GetSharedState();
   // Back to the state of process start, for tests.

@@ -15,7 +15,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "platform/image/image_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
+#include "tests/support/editor_session.h"
 #include "tests/support/x_screen.h"
 
 namespace Mosa::Testing {
@@ -38,38 +38,10 @@ namespace {
 using Orka::Platform::Image;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024, kHeight = 768;
-constexpr double kDeadline = 60.0;  // seconds for anything the program must do
-
-// Colours the editor draws (0x00RRGGBB).
-constexpr uint32_t kButtonFace = 0x646464;
-constexpr uint32_t kCaptionBar = 0x284C84;
-
-// Picture-normalised coordinates to window pixels (the window is 1024 x 768,
-// all picture).
-int Px(float x) { return static_cast<int>(x * kWidth); }
-int Py(float y) { return static_cast<int>(y * kHeight); }
-PixelRegion Area(float left, float right, float top, float bottom) {
-  return PixelRegion{Px(left), Py(top), Px(right) - Px(left), Py(bottom) - Py(top)};
-}
-
-// Places the editor's controls are at (centres and areas, as laid out).
-struct Place {
-  float x, y;
-};
-constexpr Place kFileTab{0.05f, 0.0125f}, kMeshesTab{0.15f, 0.0125f},
-    kModifiersTab{0.25f, 0.0125f}, kTexturesTab{0.05f, 0.0375f}, kGroupsTab{0.15f, 0.0375f};
+// Places of the panels this test uses.
 constexpr Place kUpperButton{0.05f, 0.2625f}, kUpperNameBox{0.15f, 0.2625f};
 constexpr Place kLowerButton{0.05f, 0.4625f}, kLowerNameBox{0.15f, 0.4625f};
-constexpr Place kSaveDemo{0.0625f, 0.1367f}, kImportTexture{0.0625f, 0.1967f},
-    kImageFileBox{0.1825f, 0.1967f}, kExit{0.0625f, 0.2267f};
-constexpr Place kParameterBox{0.15f, 0.945f};
-constexpr Place kCurvesTimeline{0.65f, 0.7125f};
-constexpr Place kMessageOk{0.5f, 0.5475f};
-// The caption bar of the message box.
-constexpr Place kMessageCaption{0.32f, 0.395f};
-// Row k of a list whose top edge is at top.
-Place Row(float left, float top, int k) { return Place{left + 0.05f, top + 0.024f + 0.016f * k}; }
+constexpr Place kImportTexture{0.0625f, 0.1967f}, kImageFileBox{0.1825f, 0.1967f};
 
 const PixelRegion kBrowser = Area(0.0f, 0.28f, 0.05f, 0.25f);
 const PixelRegion kLeftColumn = Area(0.0f, 0.3f, 0.05f, 0.5f);
@@ -77,140 +49,10 @@ const PixelRegion kOperators = Area(0.0f, 0.3f, 0.275f, 0.5f);
 // The rows of the operator list, inside the frame that shows the focus.
 const PixelRegion kOperatorRows = Area(0.01f, 0.26f, 0.285f, 0.49f);
 const PixelRegion kParameters = Area(0.0f, 0.3f, 0.5f, 0.93f);
-const PixelRegion kParameterText = Area(0.0f, 0.3f, 0.93f, 0.96f);
-const PixelRegion kWholeWindow{0, 0, kWidth, kHeight};
-// Where the timeline and the curve editor take turns.
-const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
 
-std::string OutputFolder() {
-  const std::string folder = std::string(MOSA_BINARY_DIR) + "/editor-window-out";
-  std::filesystem::create_directories(folder);
-  return folder;
+void Keep(const Image& shot, const std::string& name) {
+  KeepShot(shot, "editor-window-out", name);
 }
-
-// One run of the editor in a window on the display.
-class EditorSession {
- public:
-  EditorSession(const std::string& display, XScreen* screen, const std::string& workDir)
-      : display_(display), screen_(*screen) {
-    ChildOptions options;
-    options.workDir = workDir;
-    // The program loads the GL drivers, whose allocations a leak check
-    // cannot tell from the program's own.
-    options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
-    options.timeoutSeconds = 600;
-    started_ = program_.Start({MosaProgram(), "--edit", "--windowed"}, options);
-  }
-
-  bool Started() const { return started_; }
-  ChildProcess& Program() { return program_; }
-
-  // Waits for the window and for its first drawn controls.
-  bool WaitForEditor() {
-    const auto deadline = Clock::now() + std::chrono::seconds(int(kDeadline));
-    while (Clock::now() < deadline && program_.Running()) {
-      const ChildOutcome found =
-          Xdotool({"search", "--name", "^Zef 2005 Window$"});
-      if (found.exitCode == 0 && !found.out.empty()) {
-        window_ = found.out.substr(0, found.out.find('\n'));
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (window_.empty()) return false;
-    const ChildOutcome geometry = Xdotool({"getwindowgeometry", "--shell", window_});
-    originX_ = ShellValue(geometry.out, "X");
-    originY_ = ShellValue(geometry.out, "Y");
-    // The File tab's grey face is there once the editor draws.
-    const Image drawn =
-        WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; });
-    return !drawn.argb.empty();
-  }
-
-  // The window's picture now.
-  Image Shot() { return screen_.Grab(PixelRegion{originX_, originY_, kWidth, kHeight}); }
-
-  // Polls the window until done(shot) holds; the shot that did, or an
-  // empty image after the deadline (or when the program ended).
-  Image WaitFor(const std::function<bool(const Image&)>& done, double seconds = kDeadline) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-    while (Clock::now() < deadline && program_.Running()) {
-      Image shot = Shot();
-      if (!shot.argb.empty() && done(shot)) return shot;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return Image{};
-  }
-  // Waits until region looks different from before.
-  Image WaitForChange(const Image& before, const PixelRegion& region) {
-    return WaitFor([&](const Image& shot) { return DifferingShare(before, shot, region) > 0.0; });
-  }
-
-  // A picture taken once the program has handled everything sent so far.
-  // Events are handled in the order they were sent, so "Curves/Timeline"
-  // clicked twice, and seen to swap the two editors twice, comes after all
-  // of them; the swaps leave nothing changed. Empty after the deadline.
-  Image Settle() {
-    const Image before = Shot();
-    Click(kCurvesTimeline);
-    const Image swapped = WaitForChange(before, kTimeline);
-    if (swapped.argb.empty()) return swapped;
-    Click(kCurvesTimeline);
-    return WaitForChange(swapped, kTimeline);
-  }
-
-  // --- What the user does ------------------------------------------------------
-  void MoveTo(Place place) {
-    Xdotool({"mousemove", "--window", window_, std::to_string(Px(place.x)),
-             std::to_string(Py(place.y))});
-  }
-  void Click(Place place) {
-    MoveTo(place);
-    Xdotool({"click", "1"});
-  }
-  void Focus() { Xdotool({"windowfocus", "--sync", window_}); }
-  void Type(const std::string& text) {
-    Focus();
-    Xdotool({"type", "--delay", "40", text});
-  }
-  void Backspaces(int count) {
-    Focus();
-    Xdotool({"key", "--delay", "40", "--repeat", std::to_string(count), "BackSpace"});
-  }
-  // Clicks a text box, empties it and types text.
-  void Retype(Place box, int oldLength, const std::string& text) {
-    Click(box);
-    Backspaces(oldLength);
-    Type(text);
-  }
-
-  // Writes a screenshot of the step.
-  static void Keep(const Image& shot, const std::string& name) {
-    if (shot.argb.empty()) return;
-    Orka::Platform::WritePngFile(OutputFolder() + "/" + name + ".png", shot.width, shot.height,
-                                 shot.argb);
-  }
-
- private:
-  ChildOutcome Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    ChildOptions options;
-    options.env = {"DISPLAY=" + display_};
-    options.timeoutSeconds = 30;
-    return RunChild(args, options);
-  }
-  static int ShellValue(const std::string& text, const std::string& key) {
-    const size_t at = text.find(key + "=");
-    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size() + 1);
-  }
-
-  std::string display_;
-  XScreen& screen_;
-  ChildProcess program_;
-  bool started_ = false;
-  std::string window_;
-  int originX_ = 0, originY_ = 0;
-};
 
 // A striped 64 x 64 picture the user imports.
 void WriteStripes(const std::string& path) {
@@ -292,7 +134,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     // and nothing else takes input until OK is clicked.
     Image shot = editor.WaitFor(messageShown);
     ASSERT_FALSE(shot.argb.empty()) << "no \"File doesn't exist\" box";
-    EditorSession::Keep(shot, "01_file_doesnt_exist");
+    Keep(shot, "01_file_doesnt_exist");
     editor.Click(kMessageOk);
     shot = editor.WaitFor([&](const Image& s) { return !messageShown(s); });
     ASSERT_FALSE(shot.argb.empty()) << "OK did not dismiss the box";
@@ -305,7 +147,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
       Image next = editor.Settle();
       EXPECT_FALSE(next.argb.empty()) << name << ": the editor stopped answering";
       EXPECT_GT(DifferingShare(previous, next, shows), 0.0) << name << " shows no change";
-      EditorSession::Keep(next, name);
+      Keep(next, name);
       previous = next;
       return next;
     };
@@ -354,7 +196,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     step("08_file_panel", kLeftColumn);
     editor.Click(kSaveDemo);
     const std::string document = work.File("demo.dem");
-    const auto deadline = Clock::now() + std::chrono::seconds(int(kDeadline));
+    const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
     while (!std::filesystem::exists(document) && Clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(document));
@@ -379,7 +221,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     Image shot = editor.Settle();
     ASSERT_FALSE(shot.argb.empty()) << "the editor does not take clicks";
     EXPECT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar);
-    EditorSession::Keep(shot, "09_reloaded_textures");
+    Keep(shot, "09_reloaded_textures");
     EXPECT_EQ(DifferingShare(shot, savedBrowser, kBrowser), 0.0)
         << "the thumbnails differ from those before saving";
 
@@ -387,7 +229,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     editor.Click(Row(0.0f, 0.275f, 0));
     shot = editor.Settle();
     ASSERT_FALSE(shot.argb.empty());
-    EditorSession::Keep(shot, "10_reloaded_operator");
+    Keep(shot, "10_reloaded_operator");
     EXPECT_EQ(DifferingShare(shot, savedModifiers, kParameters), 0.0)
         << "the operator's parameters differ from those before saving";
     EXPECT_EQ(DifferingShare(shot, savedModifiers, kOperatorRows), 0.0);

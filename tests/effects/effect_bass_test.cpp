@@ -297,6 +297,46 @@ TEST_F(MusicEffectTest, DemoSeekMovesTheMusicToTheTimeWithinTheEffect) {
   EXPECT_EQ(Desyncs(), 0);
 }
 
+// The editor holds the music while its preview is paused: the stream
+// stands still, frames at the paused time leave it there, and let go it
+// plays on from that place, in step.
+TEST_F(MusicEffectTest, HeldMusicStandsStillAndPlaysOnInStepWhenLetGo) {
+  CEffectBass& effect = MakeEffect(File("long.wav"));
+  StartPlaying(effect);
+  Frame(effect, 0.0, 0.5);
+  Frame(effect, 0.5, 0.5);
+  const int64_t before = PositionFrames(effect);
+  EXPECT_NEAR(before, 1.0 * kAudioFrequency, 1.0);
+
+  CEffectBass::HoldMusic(true);
+  EXPECT_TRUE(CEffectBass::GetSharedState().held);
+  for (int i = 0; i < 5; ++i) Frame(effect, 1.0, 0.5);
+  EXPECT_EQ(PositionFrames(effect), before) << "held music does not play";
+  EXPECT_EQ(Desyncs(), 0);
+
+  CEffectBass::HoldMusic(false);
+  Frame(effect, 1.0, 0.5);
+  EXPECT_NEAR(PositionFrames(effect), 1.5 * kAudioFrequency, 1.0);
+  Frame(effect, 1.5, 0.5);
+  EXPECT_EQ(Desyncs(), 0);
+}
+
+TEST_F(MusicEffectTest, MusicHeldBeforeItsStartStartsSilentAtTheBeginning) {
+  CEffectBass& effect = MakeEffect(File("long.wav"));
+  ASSERT_TRUE(mixer_->ChannelSetPosition(effect.GetStream(), 22050 * 8));
+  CEffectBass::HoldMusic(true);
+  StartPlaying(effect);
+  EXPECT_EQ(CEffectBass::GetSharedState().playState, 2);
+  EXPECT_EQ(PositionFrames(effect), 0);
+  output_->Advance(1.0);
+  effect.Render(0.0);
+  EXPECT_EQ(PositionFrames(effect), 0) << "held from its start";
+
+  CEffectBass::HoldMusic(false);
+  output_->Advance(0.25);
+  EXPECT_NEAR(PositionFrames(effect), 0.25 * kAudioFrequency, 1.0);
+}
+
 TEST_F(MusicEffectTest, LoopingPastTheEndStaysInStepAndJumpsWrapAround) {
   CEffectBass& effect = MakeEffect(File("beat.wav"));
   const double step = 1.0 / 50;

@@ -1,0 +1,168 @@
+// One editor run in a window, driven with xdotool and watched on the screen.
+#include "tests/support/editor_session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace Mosa::Testing {
+
+using Orka::Platform::Image;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int ShellValue(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key + "=");
+  return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size() + 1);
+}
+
+Clock::time_point DeadlineIn(double seconds) {
+  return Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+}
+
+}  // namespace
+
+std::string ScreenshotFolder(const std::string& folder) {
+  const std::string path = std::string(MOSA_BINARY_DIR) + "/" + folder;
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+void KeepShot(const Image& shot, const std::string& folder, const std::string& name) {
+  if (shot.argb.empty()) return;
+  Orka::Platform::WritePngFile(ScreenshotFolder(folder) + "/" + name + ".png", shot.width,
+                               shot.height, shot.argb);
+}
+
+EditorSession::EditorSession(const std::string& display, XScreen* screen,
+                             const std::string& workDir)
+    : display_(display), screen_(*screen) {
+  ChildOptions options;
+  options.workDir = workDir;
+  // The program loads the GL drivers, whose allocations a leak check
+  // cannot tell from the program's own.
+  options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+  options.timeoutSeconds = 600;
+  started_ = program_.Start({MosaProgram(), "--edit", "--windowed"}, options);
+}
+
+bool EditorSession::WaitForEditor() {
+  const auto deadline = DeadlineIn(kEditorDeadline);
+  while (Clock::now() < deadline && program_.Running()) {
+    const ChildOutcome found = Xdotool({"search", "--name", "^Zef 2005 Window$"});
+    if (found.exitCode == 0 && !found.out.empty()) {
+      window_ = found.out.substr(0, found.out.find('\n'));
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (window_.empty()) return false;
+  const ChildOutcome geometry = Xdotool({"getwindowgeometry", "--shell", window_});
+  originX_ = ShellValue(geometry.out, "X");
+  originY_ = ShellValue(geometry.out, "Y");
+  // The File tab's grey face is there once the editor draws.
+  const Image drawn = WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; });
+  return !drawn.argb.empty();
+}
+
+bool EditorSession::DismissMessage(const std::string& folder, const std::string& name) {
+  auto messageShown = [](const Image& shot) {
+    return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
+  };
+  const Image shown = WaitFor(messageShown);
+  if (shown.argb.empty()) return false;
+  if (!name.empty()) KeepShot(shown, folder, name);
+  Click(kMessageOk);
+  if (WaitFor([&](const Image& s) { return !messageShown(s); }).argb.empty()) return false;
+  return !Settle().argb.empty();
+}
+
+Image EditorSession::Shot() {
+  return screen_.Grab(PixelRegion{originX_, originY_, kEditorWidth, kEditorHeight});
+}
+
+Image EditorSession::WaitFor(const std::function<bool(const Image&)>& done, double seconds) {
+  const auto deadline = DeadlineIn(seconds);
+  while (Clock::now() < deadline && program_.Running()) {
+    Image shot = Shot();
+    if (!shot.argb.empty() && done(shot)) return shot;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return Image{};
+}
+
+Image EditorSession::WaitForChange(const Image& before, const PixelRegion& region,
+                                   double seconds) {
+  return WaitFor([&](const Image& shot) { return DifferingShare(before, shot, region) > 0.0; },
+                 seconds);
+}
+
+Image EditorSession::Settle() {
+  const Image before = Shot();
+  Click(kCurvesTimeline);
+  const Image swapped = WaitForChange(before, kTimeline);
+  if (swapped.argb.empty()) return swapped;
+  Click(kCurvesTimeline);
+  return WaitForChange(swapped, kTimeline);
+}
+
+void EditorSession::MoveTo(Place place) {
+  Xdotool({"mousemove", "--window", window_, std::to_string(Px(place.x)),
+           std::to_string(Py(place.y))});
+}
+
+void EditorSession::Click(Place place) {
+  MoveTo(place);
+  Xdotool({"click", "1"});
+}
+
+void EditorSession::RightClick(Place place) {
+  MoveTo(place);
+  Xdotool({"click", "3"});
+}
+
+void EditorSession::Drag(Place from, Place to, int steps) {
+  MoveTo(from);
+  Xdotool({"mousedown", "1"});
+  for (int i = 1; i <= steps; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(steps);
+    MoveTo(Place{from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  Xdotool({"mouseup", "1"});
+}
+
+void EditorSession::Focus() { Xdotool({"windowfocus", "--sync", window_}); }
+
+void EditorSession::Type(const std::string& text) {
+  Focus();
+  Xdotool({"type", "--delay", "40", text});
+}
+
+void EditorSession::Key(const std::string& name, int count) {
+  Focus();
+  Xdotool({"key", "--delay", "40", "--repeat", std::to_string(count), name});
+}
+
+void EditorSession::Retype(Place box, int oldLength, const std::string& text) {
+  Click(box);
+  Backspaces(oldLength);
+  Type(text);
+}
+
+ChildOutcome EditorSession::Exit() {
+  Click(kFileTab);
+  Click(kExit);
+  return program_.Wait();
+}
+
+ChildOutcome EditorSession::Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  ChildOptions options;
+  options.env = {"DISPLAY=" + display_};
+  options.timeoutSeconds = 30;
+  return RunChild(args, options);
+}
+
+}  // namespace Mosa::Testing

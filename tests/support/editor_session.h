@@ -1,0 +1,120 @@
+// The editor in a real window for end-to-end tests: one run of `mosa --edit
+// --windowed` on an Xvfb display, driven by xdotool as a user would (mouse
+// moves, clicks, drags, typing, keys), with screenshots of its window read
+// from the screen. Places are picture-normalised coordinates (the window is
+// 1024 x 768, all picture); every wait polls the screen with a deadline.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/image/image_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/x_screen.h"
+
+namespace Mosa::Testing {
+
+constexpr int kEditorWidth = 1024, kEditorHeight = 768;
+// Seconds for anything the program must do.
+constexpr double kEditorDeadline = 60.0;
+
+// Colours the editor draws (0x00RRGGBB).
+constexpr uint32_t kButtonFace = 0x646464;
+constexpr uint32_t kCaptionBar = 0x284C84;
+
+// Picture-normalised coordinates to window pixels.
+inline int Px(float x) { return static_cast<int>(x * kEditorWidth); }
+inline int Py(float y) { return static_cast<int>(y * kEditorHeight); }
+inline PixelRegion Area(float left, float right, float top, float bottom) {
+  return PixelRegion{Px(left), Py(top), Px(right) - Px(left), Py(bottom) - Py(top)};
+}
+
+// A point of the picture.
+struct Place {
+  float x, y;
+};
+
+// Where the editor's controls are (as laid out).
+constexpr Place kFileTab{0.05f, 0.0125f}, kMeshesTab{0.15f, 0.0125f},
+    kModifiersTab{0.25f, 0.0125f}, kTexturesTab{0.05f, 0.0375f}, kGroupsTab{0.15f, 0.0375f},
+    kEffectsTab{0.25f, 0.0375f};
+constexpr Place kSaveDemo{0.0625f, 0.1367f}, kExit{0.0625f, 0.2267f};
+constexpr Place kParameterBox{0.15f, 0.945f};
+constexpr Place kPlay{0.4875f, 0.7125f}, kCurvesTimeline{0.65f, 0.7125f};
+constexpr Place kMessageOk{0.5f, 0.5475f};
+// The caption bar of the message box.
+constexpr Place kMessageCaption{0.32f, 0.395f};
+// Row k of a list whose left and top edges are at left, top.
+inline Place Row(float left, float top, int k) {
+  return Place{left + 0.05f, top + 0.024f + 0.016f * k};
+}
+// Where the timeline and the curve editor take turns.
+inline const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
+
+// A folder of the build for a test's screenshots (made when missing), and
+// a screenshot written there as NAME.png (nothing for an empty image).
+std::string ScreenshotFolder(const std::string& folder);
+void KeepShot(const Orka::Platform::Image& shot, const std::string& folder,
+              const std::string& name);
+
+class EditorSession {
+ public:
+  // Starts the editor in workDir on display; screen reads that display.
+  EditorSession(const std::string& display, XScreen* screen, const std::string& workDir);
+
+  bool Started() const { return started_; }
+  ChildProcess& Program() { return program_; }
+
+  // Waits for the window and for its first drawn controls.
+  bool WaitForEditor();
+  // "File doesn't exist" on a start in an empty folder: waits for the box,
+  // keeps a shot of it as name when name is not empty, clicks OK and waits
+  // until the editor takes clicks again.
+  bool DismissMessage(const std::string& folder = "", const std::string& name = "");
+
+  // The window's picture now.
+  Orka::Platform::Image Shot();
+  // Polls the window until done(shot) holds; the shot that did, or an
+  // empty image after the deadline (or when the program ended).
+  Orka::Platform::Image WaitFor(const std::function<bool(const Orka::Platform::Image&)>& done,
+                                double seconds = kEditorDeadline);
+  // Waits until region looks different from before.
+  Orka::Platform::Image WaitForChange(const Orka::Platform::Image& before,
+                                      const PixelRegion& region,
+                                      double seconds = kEditorDeadline);
+  // A picture taken once the program has handled everything sent so far.
+  // Events are handled in the order they were sent, so "Curves/Timeline"
+  // clicked twice, and seen to swap the two editors twice, comes after all
+  // of them; the swaps leave nothing changed. Empty after the deadline.
+  Orka::Platform::Image Settle();
+
+  // --- What the user does ----------------------------------------------------
+  void MoveTo(Place place);
+  void Click(Place place);
+  void RightClick(Place place);
+  // Presses the left button at from, moves to to in steps (the program
+  // hears each move) and lets go there.
+  void Drag(Place from, Place to, int steps = 8);
+  void Type(const std::string& text);
+  // Presses a key by its X name ("Delete", "BackSpace").
+  void Key(const std::string& name, int count = 1);
+  void Backspaces(int count) { Key("BackSpace", count); }
+  // Clicks a text box, empties it and types text.
+  void Retype(Place box, int oldLength, const std::string& text);
+  // Clicks "File", then "Exit", and waits for the program to end; its outcome.
+  ChildOutcome Exit();
+
+ private:
+  ChildOutcome Xdotool(std::vector<std::string> args);
+  void Focus();
+
+  std::string display_;
+  XScreen& screen_;
+  ChildProcess program_;
+  bool started_ = false;
+  std::string window_;
+  int originX_ = 0, originY_ = 0;
+};
+
+}  // namespace Mosa::Testing
