@@ -549,13 +549,7 @@ void CMosa::LoadDemo(const std::string& fileName) {
 
   filePanel->SetVisible(false);
   ShowInTimeline(FindGroup("main"));
-  RefreshCurveList();
-  RefreshOperatorList();
-  RefreshGroupList();
-  RefreshMeshList();
-  RefreshMeshModifierList();
-  RefreshImageBrowser();
-  RefreshTextureModifierList();
+  RefreshDemoLists();
 }
 
 void CMosa::NewDemo() {
@@ -576,13 +570,7 @@ void CMosa::NewDemo() {
   imageBrowser->pickedTexture = nullptr;
   if (curveEditor->curveControl) curveEditor->curveControl->curve = nullptr;
   ShowInTimeline(FindGroup("main"));
-  RefreshCurveList();
-  RefreshOperatorList();
-  RefreshGroupList();
-  RefreshMeshList();
-  RefreshMeshModifierList();
-  RefreshImageBrowser();
-  RefreshTextureModifierList();
+  RefreshDemoLists();
   RefreshParameterList();
 }
 
@@ -857,6 +845,16 @@ void CMosa::RefreshGroupList() {
 
 void CMosa::RefreshImageBrowser() {
   if (imageBrowser) imageBrowser->Refresh();
+}
+
+void CMosa::RefreshDemoLists() {
+  RefreshCurveList();
+  RefreshOperatorList();
+  RefreshGroupList();
+  RefreshMeshList();
+  RefreshMeshModifierList();
+  RefreshImageBrowser();
+  RefreshTextureModifierList();
 }
 
 void CMosa::RefreshCurveList() {

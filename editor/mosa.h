@@ -209,6 +209,10 @@ class CMosa : public Orka::App::CApplication,
   void RefreshGroupList();
   void RefreshImageBrowser();
   void RefreshCurveList();
+  // Every list that shows the demo's objects, in the order a load refreshes
+  // them: curves, operators, groups, meshes, mesh modifiers, the image
+  // browser, texture modifiers.
+  void RefreshDemoLists();
 
   // --- Panels ---------------------------------------------------------------
   void ShowPanel(Panel panel);
