@@ -489,10 +489,12 @@ TEST_P(OfflineMusicRateTest, MusicIsRecordedInStepWithTheFrames) {
   ASSERT_EQ(track.size() / 2, frames * step) << "one frame step of audio per frame";
   // Frame 0 only marks the play state, frame 1 starts the music where the
   // clock is: after one step of silence, the track sounds what the frames
-  // show, the music at the track's own time, looped.
+  // show, the music at the track's own time, looped (within what storing
+  // it as 16-bit samples changes: scaled by 32767, read back by 32768).
+  constexpr float kSampleStep = 2.0f / 32768.0f;
   for (uint64_t n = 0; n < step * 2; ++n) ASSERT_EQ(track[n], 0.0f) << n;
   for (uint64_t n = step * 2; n < track.size(); ++n)
-    ASSERT_EQ(track[n], music[n % music.size()]) << n / 2;
+    ASSERT_NEAR(track[n], music[n % music.size()], kSampleStep) << n / 2;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OfflineMusicRateTest, ::testing::Values(9u, 10u, 25u),
