@@ -22,6 +22,8 @@ PACKAGES=(
   sox libsox-fmt-mp3 lame
   # matrices
   libglm-dev
+  # video capture (H.264 through libx264, AAC) and video textures
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
 )
 
 missing=()

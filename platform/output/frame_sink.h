@@ -21,6 +21,9 @@ struct RenderedFrame {
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
+  // Before the first frame and the first sound: the size of the pictures.
+  // False (Error() says why) when the sink cannot take them.
+  virtual bool Begin(uint32_t /*width*/, uint32_t /*height*/) { return true; }
   // Takes the frame. False once any frame could not be written (Error()
   // says which); later frames are then dropped.
   virtual bool Write(RenderedFrame&& frame) = 0;

@@ -11,6 +11,7 @@
 #include "platform/gl/gl_device.h"
 #include "platform/output/png_sequence.h"
 #include "platform/output/render_progress.h"
+#include "platform/output/video_file.h"
 
 namespace Orka::Platform {
 
@@ -54,7 +55,37 @@ bool OfflineRender::Start(const OfflineRenderSettings& settings, std::string* er
   };
   if (running_ || g_running) return fail("An offline render runs already");
   if (settings.fps == 0) return fail("Offline rendering needs a frame rate");
-  const std::string& folder = settings.folder;
+  settings_ = settings;
+  if (!(settings.captureFile.empty() ? StartFolder(error) : StartCapture(error))) {
+    audio_.reset();  // it hands its sound to the sink
+    sink_.reset();
+    return false;
+  }
+  timer_ = std::make_unique<StepTimer>(settings.fps);
+  previousTimer_ = &GetTimer();
+  SetTimer(timer_.get());
+  if (settings.showProgress)
+    progress_ = std::make_unique<RenderProgress>(stderr, ::isatty(STDERR_FILENO) == 1, settings.fps);
+
+  frames_ = collected_ = 0;
+  omitted_ = failed_ = false;
+  error_.clear();
+  running_ = true;
+  g_running = this;
+  if (!g_exitHookAdded) {
+    AddExitHook(&OfflineRender::FinishOnExit);
+    g_exitHookAdded = true;
+  }
+  return true;
+}
+
+bool OfflineRender::StartFolder(std::string* error) {
+  namespace fs = std::filesystem;
+  auto fail = [&](const std::string& text) {
+    if (error) *error = text;
+    return false;
+  };
+  const std::string& folder = settings_.folder;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0)
@@ -68,28 +99,24 @@ bool OfflineRender::Start(const OfflineRenderSettings& settings, std::string* er
                 folder + "\"\n");
   if (stuck) return fail("Cannot remove the frames of an earlier render from \"" + folder + "\"");
 
-  settings_ = settings;
   const unsigned encoders = DefaultEncoderThreads();
   sink_ = std::make_unique<PngSequence>(folder, encoders, encoders * kQueuedFramesPerEncoder);
-  timer_ = std::make_unique<StepTimer>(settings.fps);
-  previousTimer_ = &GetTimer();
-  SetTimer(timer_.get());
   audio_ = std::make_unique<OfflineAudio>();
   const std::string soundTrack = (fs::path(folder) / kOfflineAudioName).string();
-  if (!audio_->Start(soundTrack, settings.fps))
+  if (!audio_->Start(soundTrack, settings_.fps))
     DebugString("Cannot record the sound track to \"" + soundTrack + "\"\n");
-  if (settings.showProgress)
-    progress_ = std::make_unique<RenderProgress>(stderr, ::isatty(STDERR_FILENO) == 1, settings.fps);
+  return true;
+}
 
-  frames_ = collected_ = 0;
-  omitted_ = failed_ = false;
-  error_.clear();
-  running_ = true;
-  g_running = this;
-  if (!g_exitHookAdded) {
-    AddExitHook(&OfflineRender::FinishOnExit);
-    g_exitHookAdded = true;
+bool OfflineRender::StartCapture(std::string* error) {
+  std::unique_ptr<VideoFile> video = VideoFile::Create(settings_.captureFile, settings_.fps, error);
+  if (!video) return false;
+  audio_ = std::make_unique<OfflineAudio>();
+  if (!audio_->Start(video.get(), settings_.fps)) {
+    if (error) *error = "Cannot record the sound of the capture";
+    return false;
   }
+  sink_ = std::move(video);
   return true;
 }
 
@@ -134,6 +161,13 @@ bool OfflineRender::EndFrame(GLDevice* device) {
     return true;
   }
   device_ = device;
+  if (frames_ == 0) {
+    const SurfaceDesc desc = device->GetBackBufferDesc();
+    if (!sink_->Begin(desc.width, desc.height)) {
+      Fail(sink_->Error());
+      return false;
+    }
+  }
   if (!Succeeded(device->StartBackBufferRead())) {
     Fail("Cannot read back frame " + std::to_string(frames_));
     return false;
@@ -152,9 +186,10 @@ bool OfflineRender::Finish() {
   if (g_running == this) g_running = nullptr;
   while (!failed_ && device_ && device_->PendingBackBufferReads() > 0 && CollectOne()) {
   }
-  if (sink_ && !sink_->Finish()) Fail(sink_->Error());
+  // The sound first: a video file takes its last samples before it closes.
   if (audio_ && !audio_->Finish()) Fail("Cannot write the sound track completely");
   audio_.reset();
+  if (sink_ && !sink_->Finish()) Fail(sink_->Error());
   if (progress_) progress_->Finish(collected_);
   if (timer_ && &GetTimer() == timer_.get()) SetTimer(previousTimer_);
   device_ = nullptr;

@@ -5,7 +5,7 @@
 // on a null output stepped one frame at a time (OfflineAudio) and every
 // frame is read back through pixel-buffer objects and handed to a sink
 // that encodes it on threads of its own: a folder of PNG files with the
-// sound track as audio.wav beside them.
+// sound track as audio.wav beside them, or one MP4 file (VideoFile).
 //
 // A frame the program marks as omitted (its load frame, which only warms
 // everything up) is neither written nor counted: the clock and the sound
@@ -34,7 +34,8 @@ class RenderProgress;
 uint32_t FixedStepMilliseconds(uint64_t frame, uint32_t fps);
 
 struct OfflineRenderSettings {
-  std::string folder;  // frames and audio.wav go here
+  std::string folder;       // frames and audio.wav go here, or
+  std::string captureFile;  // one MP4 file with pictures and sound
   uint32_t fps = 0;
   bool showProgress = true;  // the progress line on standard error
 };
@@ -47,9 +48,9 @@ class OfflineRender {
   OfflineRender& operator=(const OfflineRender&) = delete;
 
   // Makes the folder (frames of an earlier render in it are removed, and
-  // the removal is reported), installs the fixed-step timer and starts the
-  // sound track. False with *error when the folder cannot be written; one
-  // render runs at a time.
+  // the removal is reported) or prepares the capture file, installs the
+  // fixed-step timer and starts the sound track. False with *error when the
+  // output cannot be written; one render runs at a time.
   bool Start(const OfflineRenderSettings& settings, std::string* error);
 
   // Before the frame is rendered: the timer shows its time.
@@ -77,6 +78,8 @@ class OfflineRender {
  private:
   class StepTimer;
   static bool FinishOnExit();
+  bool StartFolder(std::string* error);
+  bool StartCapture(std::string* error);
   bool CollectOne();
   void Fail(const std::string& text);
 

@@ -154,11 +154,12 @@ Result SdlFramework::Init(bool parseCommandLine, bool handleDefaultHotkeys,
   msgBoxOnError_ = showMsgBoxOnError;
   options_ = parseCommandLine ? requested_ : SdlFrameworkOptions{};
 
-  const bool offline = !options_.renderDir.empty();
+  const bool offline = !options_.renderDir.empty() || !options_.captureFile.empty();
   if (offline) {
     options_.offscreen = true;  // frames are read back, nothing is shown
     OfflineRenderSettings settings;
     settings.folder = options_.renderDir;
+    settings.captureFile = options_.captureFile;
     settings.fps = options_.fps;
     settings.showProgress = options_.showProgress;
     offline_ = std::make_unique<OfflineRender>();

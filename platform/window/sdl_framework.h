@@ -9,7 +9,8 @@
 // ms during frame k, and every frame is written as FOLDER/frame_00000.png,
 // frame_00001.png, ...; the music is played on a null output stepped with
 // the frames and recorded as FOLDER/audio.wav (see OfflineRender). A frame
-// the program omits (OmitFrame) is not part of that count.
+// the program omits (OmitFrame) is not part of that count. A capture file
+// takes the same frames and sound as one MP4 file instead.
 //
 // The callbacks run in the order framework.h states. Every SDL event is
 // converted into window messages; each goes to the message callback, then
@@ -45,7 +46,8 @@ struct SdlFrameworkOptions {
   uint32_t width = 0, height = 0;  // 0 x 0: the size the program suggests
   bool offscreen = false;          // no window: headless EGL
   std::string renderDir;           // offline rendering into this folder
-  uint32_t fps = 0;                // offline frame rate (needed with renderDir)
+  std::string captureFile;         // offline rendering into this MP4 file
+  uint32_t fps = 0;                // offline frame rate (needed with either)
   uint32_t frames = 0;             // end after this many frames; 0: run until closed
   bool showProgress = true;        // offline: the progress line on standard error
 };
