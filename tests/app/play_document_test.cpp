@@ -157,6 +157,12 @@ TEST(PlayDocumentTest, TheProgramPlaysASavedDemoAndEndsWithIt) {
   ASSERT_EQ(frames.size(), 21u);
   EXPECT_EQ(frames.front(), "frame_00000.png");
   EXPECT_EQ(frames.back(), "frame_00020.png");
+  // Progress on standard error (a pipe here): one line per tenth of "main",
+  // then the total.
+  for (int percent = 10; percent <= 100; percent += 10)
+    EXPECT_EQ(CountOccurrences(outcome.err, ", " + std::to_string(percent) + " % of 2.00 s"), 1)
+        << outcome.err;
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Rendered 21 frames (2.10 s) in "));
   // Sound for exactly the 21 frames written: 2.1 s of 16-bit stereo.
   EXPECT_EQ(fs::file_size(folder.File("out/audio.wav")), 44u + 21 * 4410 * 4);
 
