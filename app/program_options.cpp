@@ -69,6 +69,9 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     } else if (arg == "--render") {
       if (!value(&parsed.renderDir) || parsed.renderDir.empty())
         return fail("--render needs a folder");
+    } else if (arg == "--capture") {
+      if (!value(&parsed.captureFile) || parsed.captureFile.empty())
+        return fail("--capture needs a file");
     } else if (arg == "--fps") {
       if (!value(&text) || !ParseCount(text, kMaxFps, &parsed.fps))
         return fail("--fps needs a frame rate from 1 to 1000");
@@ -82,9 +85,13 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     }
   }
 
-  if (!parsed.renderDir.empty() && !fpsGiven) return fail("--render needs --fps");
-  if (parsed.renderDir.empty() && (fpsGiven || framesGiven))
-    return fail(std::string(fpsGiven ? "--fps" : "--frames") + " needs --render");
+  const bool offline = !parsed.renderDir.empty() || !parsed.captureFile.empty();
+  if (!parsed.renderDir.empty() && !parsed.captureFile.empty())
+    return fail("--render and --capture exclude each other");
+  if (offline && !fpsGiven)
+    return fail(std::string(parsed.renderDir.empty() ? "--capture" : "--render") + " needs --fps");
+  if (!offline && (fpsGiven || framesGiven))
+    return fail(std::string(fpsGiven ? "--fps" : "--frames") + " needs --render or --capture");
 
   *options = parsed;
   return true;
@@ -101,7 +108,8 @@ std::string ProgramUsage(const std::string& programName) {
          "  --dir FOLDER          work in FOLDER\n"
          "  --offscreen           no window: render headless\n"
          "  --render FOLDER       render offline into FOLDER, one PNG per frame\n"
-         "  --fps N               offline frame rate (needed by --render)\n"
+         "  --capture FILE.mp4    render offline into one video (H.264 and AAC)\n"
+         "  --fps N               offline frame rate (needed by --render, --capture)\n"
          "  --frames N            stop offline rendering after N frames\n"
          "  --help                show this list\n";
 }

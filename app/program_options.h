@@ -16,6 +16,7 @@ struct CProgramOptions {
   std::string dir;                 // empty: stay in the working folder
   bool offscreen = false;          // headless, no window
   std::string renderDir;           // empty: play live
+  std::string captureFile;         // an MP4 file instead of a render folder
   uint32_t fps = 0;                // offline rendering's frame rate
   uint32_t frames = 0;             // 0: until the demo ends
 };

@@ -888,6 +888,12 @@ int CMosa::OnFrameRender(double, const std::string&) {
   if (firstFrame_) {
     LoadDemo(kDefaultDocument);
     firstFrame_ = false;
+    // The load frame only prepares; recordings start with the demo.
+    if (Platform::Framework* framework = Platform::GetFramework()) {
+      framework->OmitFrame();
+      const CGroup* main = demo->FindGroup("main");
+      if (main && !editing_) framework->SetPlayLength(main->length);
+    }
   } else if (editing_) {
     EditorFrame();
   } else {

@@ -88,6 +88,12 @@ class Framework {
   virtual bool IsWindowed() const = 0;
   // Asks the main loop to end after the current frame.
   virtual void Close() = 0;
+  // The frame being rendered only prepares (the load frame): offline output
+  // leaves it out and does not move its clock on for it.
+  virtual void OmitFrame() {}
+  // How long the program will play, in seconds (the progress of an offline
+  // render).
+  virtual void SetPlayLength(double /*seconds*/) {}
 };
 
 // The process-wide framework the application runs on. Set by the process

@@ -133,7 +133,8 @@ void SetProcessLauncher(ProcessLauncher* launcher);
 ProcessExit& GetProcessExit();
 void SetProcessExit(ProcessExit* exit);
 // Registers work the default ProcessExit does before exiting, newest first.
-void AddExitHook(void (*hook)());
+// A hook returns false when its work failed; the exit code 0 then becomes 1.
+void AddExitHook(bool (*hook)());
 
 // Shorthands for the two diagnostics streams.
 inline void DebugString(const std::string& text) { GetDebugOutput().Debug(text); }

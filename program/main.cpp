@@ -33,6 +33,7 @@ Orka::Platform::SdlFrameworkOptions FrameworkOptions(const Orka::App::CProgramOp
   framework.height = options.height;
   framework.offscreen = options.offscreen;
   framework.renderDir = options.renderDir;
+  framework.captureFile = options.captureFile;
   framework.fps = options.fps;
   framework.frames = options.frames;
   return framework;

@@ -24,6 +24,8 @@ PACKAGES=(
   libglm-dev
   # model import (mosa-import)
   libassimp-dev
+  # video capture (H.264 through libx264, AAC) and video textures
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
 )
 
 missing=()

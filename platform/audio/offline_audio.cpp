@@ -20,10 +20,16 @@ OfflineAudio::~OfflineAudio() { Finish(); }
 
 bool OfflineAudio::Start(const std::string& wavPath, uint32_t fps) {
   if (running_ || g_running || fps == 0) return false;
-  if (!wav_.Open(wavPath, WavSampleFormat::kFloat32)) return false;
+  if (!wav_.Open(wavPath, WavSampleFormat::kPcm16)) return false;
+  recordingWav_ = true;
+  return Start(&wav_, fps);
+}
+
+bool OfflineAudio::Start(AudioSink* sink, uint32_t fps) {
+  if (running_ || g_running || fps == 0 || !sink) return false;
   auto output = std::make_unique<NullAudioOutput>(NullAudioOutput::Pacing::kManual);
   output_ = output.get();
-  output_->SetSink(&wav_);
+  output_->SetSink(sink);
   mixer_ = std::make_unique<AudioMixer>(std::move(output));
   mixer_->SetFixedStep(true);
   fps_ = fps;
@@ -52,15 +58,14 @@ bool OfflineAudio::Finish() {
   SetAudio(nullptr);
   mixer_->Free();  // no more pulls into the file
   output_->SetSink(nullptr);
-  const bool written = wav_.Close();
+  const bool written = !recordingWav_ || wav_.Close();
+  recordingWav_ = false;
   if (!written) DebugString("Cannot write the sound track completely\n");
   mixer_.reset();
   output_ = nullptr;
   return written;
 }
 
-void OfflineAudio::FinishOnExit() {
-  if (g_running) g_running->Finish();
-}
+bool OfflineAudio::FinishOnExit() { return !g_running || g_running->Finish(); }
 
 }  // namespace Orka::Platform

@@ -3,7 +3,8 @@
 // by one frame step per rendered frame, so music is decoded in step with
 // the frames (and everything read from it, positions and spectrum, is the
 // same on every run), and everything the output consumes is written to a
-// WAV file next to the frames: one frame step of audio per rendered frame.
+// WAV file next to the frames (16-bit PCM), or handed to a sink (a video
+// file's sound): one frame step of audio per rendered frame.
 //
 // The file is finished by Finish(), by the destructor, and by an exit hook
 // when the program ends itself in the middle of a frame (the player does so
@@ -35,6 +36,9 @@ class OfflineAudio {
   // system. False (nothing installed) when the file cannot be created or
   // fps is 0; one OfflineAudio runs at a time.
   bool Start(const std::string& wavPath, uint32_t fps);
+  // The same, handing the sound to sink (which must outlive Finish) instead
+  // of a WAV file.
+  bool Start(AudioSink* sink, uint32_t fps);
   // One frame was rendered: its step of audio is mixed and recorded.
   void FrameDone();
   // Closes the file and restores the default audio system. False when the
@@ -44,11 +48,12 @@ class OfflineAudio {
   bool IsRunning() const { return running_; }
 
  private:
-  static void FinishOnExit();
+  static bool FinishOnExit();
 
   std::unique_ptr<AudioMixer> mixer_;
   NullAudioOutput* output_ = nullptr;  // owned by mixer_
   WavWriter wav_;
+  bool recordingWav_ = false;  // wav_ is the sink
   uint32_t fps_ = 0;
   bool running_ = false;
 };

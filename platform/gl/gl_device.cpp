@@ -243,6 +243,7 @@ GLDevice::~GLDevice() {
     glDeleteSamplers(GLsizei(kTextureUnits), samplers_.data());
   }
   if (streamBuffer_) glDeleteBuffers(1, &streamBuffer_);
+  if (readBuffers_[0]) glDeleteBuffers(GLsizei(kPendingReads), readBuffers_.data());
   if (vertexArray_) {
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &vertexArray_);
@@ -349,6 +350,43 @@ Result GLDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
   // The back buffer is X8R8G8B8: its alpha is not part of the picture.
   for (uint32_t& texel : *argb) texel |= 0xFF000000u;
   return glGetError() == GL_NO_ERROR ? kOk : kFail;
+}
+
+Result GLDevice::StartBackBufferRead() {
+  if (PendingBackBufferReads() >= kPendingReads) return kFail;
+  const uint32_t bytes = width_ * height_ * 4;
+  if (!readBuffers_[0]) glGenBuffers(GLsizei(kPendingReads), readBuffers_.data());
+  if (bytes != readBufferBytes_) {
+    if (PendingBackBufferReads() != 0) return kFail;  // a queued copy has the old size
+    for (const uint32_t buffer : readBuffers_) {
+      glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+      glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+    }
+    readBufferBytes_ = bytes;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  if (!framebuffer_) glReadBuffer(GL_BACK);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, readBuffers_[readsStarted_ % kPendingReads]);
+  glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  if (glGetError() != GL_NO_ERROR) return kFail;
+  ++readsStarted_;
+  return kOk;
+}
+
+Result GLDevice::CollectBackBufferRead(std::vector<uint32_t>* bottomUpArgb) {
+  if (!bottomUpArgb || PendingBackBufferReads() == 0) return kFail;
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, readBuffers_[readsCollected_ % kPendingReads]);
+  ++readsCollected_;
+  const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, readBufferBytes_, GL_MAP_READ_BIT);
+  Result result = kFail;
+  if (mapped) {
+    bottomUpArgb->resize(readBufferBytes_ / 4);
+    std::memcpy(bottomUpArgb->data(), mapped, readBufferBytes_);
+    if (glUnmapBuffer(GL_PIXEL_PACK_BUFFER)) result = kOk;
+  }
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  return result;
 }
 
 // ---------------------------------------------------------------------------

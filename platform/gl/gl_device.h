@@ -89,6 +89,16 @@ class GLDevice final : public Device {
   Viewport GetViewport() const override { return viewport_; }
   SurfaceDesc GetBackBufferDesc() const override;
   Result ReadBackBuffer(std::vector<uint32_t>* argb) override;
+  // Reading frames back without waiting for them (offline rendering):
+  // StartBackBufferRead queues a copy of the finished back buffer into a
+  // pixel-buffer object, so that the copy runs while the next frame is
+  // drawn; CollectBackBufferRead hands over the oldest queued copy as it
+  // lies in GL: bottom row first, BGRA bytes (ARGB words), alpha undefined.
+  // At most kPendingReads copies are queued; starting one more fails.
+  static constexpr uint32_t kPendingReads = 2;
+  Result StartBackBufferRead();
+  Result CollectBackBufferRead(std::vector<uint32_t>* bottomUpArgb);
+  uint32_t PendingBackBufferReads() const { return readsStarted_ - readsCollected_; }
   void ShowCursor(bool show) override { cursorShown_ = show; }
 
   // States and transforms
@@ -231,6 +241,11 @@ class GLDevice final : public Device {
 
   // Headless render target.
   uint32_t framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
+
+  // Pixel-buffer objects of the queued back-buffer reads, used in turn.
+  std::array<uint32_t, kPendingReads> readBuffers_{};
+  uint32_t readBufferBytes_ = 0;
+  uint32_t readsStarted_ = 0, readsCollected_ = 0;
 
   uint32_t vertexArray_ = 0;
   uint32_t streamBuffer_ = 0;

@@ -4,9 +4,8 @@
 //
 // PNG output goes through libpng rather than stb_image_write because
 // offline rendering writes one 1024 x 768 picture per frame: libpng at a
-// light compression level with the "sub" row filter writes such a frame
-// about five times faster (about 25 ms against 130 ms), with files of much
-// the same size.
+// light compression level writes such a frame several times faster than
+// stb_image_write, with files of much the same size.
 #include "platform/image/image_file.h"
 
 #include <png.h>
@@ -68,14 +67,10 @@ bool DecodeImageFile(const std::string& path, Image* image) {
 
 namespace {
 
-// zlib level 3 with the "sub" filter: the fast end of what still
-// compresses rendered frames well.
-constexpr int kPngCompressionLevel = 3;
-
 // Writes the rows through an already opened file. Only plain data lives in
 // this frame, since libpng reports errors by a long jump out of it.
 bool WritePngRows(std::FILE* file, uint32_t width, uint32_t height, const uint32_t* argb,
-                  unsigned char* row) {
+                  unsigned char* row, const PngWriteOptions& options) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -88,15 +83,17 @@ bool WritePngRows(std::FILE* file, uint32_t width, uint32_t height, const uint32
     return false;
   }
   png_init_io(png, file);
-  png_set_compression_level(png, kPngCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(png, options.compressionLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, options.subFilter ? PNG_FILTER_SUB : PNG_FILTER_NONE);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  const uint32_t alpha = options.opaque ? 0xFF000000u : 0u;
   for (uint32_t y = 0; y < height; ++y) {
-    const uint32_t* source = argb + size_t(y) * width;
+    const uint32_t sourceRow = options.bottomRowFirst ? height - 1 - y : y;
+    const uint32_t* source = argb + size_t(sourceRow) * width;
     for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t c = source[x];
+      const uint32_t c = source[x] | alpha;
       row[x * 4 + 0] = static_cast<unsigned char>(c >> 16);
       row[x * 4 + 1] = static_cast<unsigned char>(c >> 8);
       row[x * 4 + 2] = static_cast<unsigned char>(c);
@@ -112,7 +109,7 @@ bool WritePngRows(std::FILE* file, uint32_t width, uint32_t height, const uint32
 }  // namespace
 
 bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
-                  const std::vector<uint32_t>& argb) {
+                  const std::vector<uint32_t>& argb, const PngWriteOptions& options) {
   if (width == 0 || height == 0) return false;
   if (width > uint32_t(std::numeric_limits<int>::max() / 4) ||
       height > uint32_t(std::numeric_limits<int>::max()))
@@ -121,7 +118,7 @@ bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
   std::vector<unsigned char> row(size_t(width) * 4);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = WritePngRows(file, width, height, argb.data(), row.data());
+  const bool written = WritePngRows(file, width, height, argb.data(), row.data(), options);
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     std::remove(path.c_str());

@@ -30,9 +30,22 @@ inline constexpr FileKind kImageFile{"image file", kMaxImageTexels * 16};
 // larger than the limits above.
 bool DecodeImageFile(const std::string& path, Image* image);
 
-// Writes argb (width * height texels, top row first) as an RGBA PNG.
+// How a PNG is written. The default compresses well at a light zlib level
+// with the "sub" row filter; Fast() is for long picture sequences: zlib
+// level 1 and no row filter encode about 40 % faster for files about 10 %
+// larger.
+struct PngWriteOptions {
+  int compressionLevel = 3;     // zlib level, 0 to 9
+  bool subFilter = true;        // false: no row filter
+  bool bottomRowFirst = false;  // argb holds the bottom row first (as GL reads back)
+  bool opaque = false;          // alpha 255 whatever argb holds
+  static PngWriteOptions Fast() { return {1, false, false, false}; }
+};
+
+// Writes argb (width * height texels, top row first unless the options say
+// otherwise) as an RGBA PNG. A file that cannot be written whole is removed.
 bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
-                  const std::vector<uint32_t>& argb);
+                  const std::vector<uint32_t>& argb, const PngWriteOptions& options = {});
 
 // Writes argb as a baseline JPEG of the given quality (1 to 100); alpha is
 // dropped.

@@ -11,8 +11,8 @@ namespace Orka::Platform {
 
 namespace {
 
-std::vector<void (*)()>& ExitHooks() {
-  static std::vector<void (*)()> hooks;
+std::vector<bool (*)()>& ExitHooks() {
+  static std::vector<bool (*)()> hooks;
   return hooks;
 }
 
@@ -20,7 +20,11 @@ class DefaultProcessExit : public ProcessExit {
  public:
   void Exit(int code) override {
     auto& hooks = ExitHooks();
-    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    // Work that could not be finished (frames or sound not written) is a
+    // failure of the run, whatever the program meant to report.
+    bool finished = true;
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) finished = (*it)() && finished;
+    if (!finished && code == 0) code = 1;
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
@@ -34,6 +38,6 @@ ProcessExit* g_exit = nullptr;
 
 ProcessExit& GetProcessExit() { return g_exit ? *g_exit : g_defaultExit; }
 void SetProcessExit(ProcessExit* exit) { g_exit = exit; }
-void AddExitHook(void (*hook)()) { ExitHooks().push_back(hook); }
+void AddExitHook(bool (*hook)()) { ExitHooks().push_back(hook); }
 
 }  // namespace Orka::Platform

@@ -9,19 +9,14 @@
 #include "platform/window/sdl_framework.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_device.h"
-#include "platform/image/image_file.h"
-#include "platform/audio/offline_audio.h"
 #include "platform/services/sdl_services.h"
 #include "platform/services.h"
 #include "platform/window/virtual_keys.h"
@@ -119,29 +114,6 @@ std::string FormatFrameStats(double framesPerSecond, const SurfaceDesc& backBuff
   return text;
 }
 
-std::string OfflineFrameName(uint64_t frame) {
-  char name[40];
-  std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(frame));
-  return name;
-}
-
-uint32_t FixedStepMilliseconds(uint64_t frame, uint32_t fps) {
-  if (fps == 0) return 0;
-  // frame * 1000 fits 64 bits for any frame count a render can reach.
-  return static_cast<uint32_t>(frame * 1000u / fps);
-}
-
-// The timer of offline rendering: the current frame's fixed-step time.
-class FixedStepTimer : public Timer {
- public:
-  explicit FixedStepTimer(uint32_t fps) : fps_(fps) {}
-  uint32_t Milliseconds() override { return FixedStepMilliseconds(frame, fps_); }
-  uint64_t frame = 0;
-
- private:
-  uint32_t fps_;
-};
-
 // ---------------------------------------------------------------------------
 // [SECTION] set-up
 // ---------------------------------------------------------------------------
@@ -182,11 +154,20 @@ Result SdlFramework::Init(bool parseCommandLine, bool handleDefaultHotkeys,
   msgBoxOnError_ = showMsgBoxOnError;
   options_ = parseCommandLine ? requested_ : SdlFrameworkOptions{};
 
-  const bool offline = !options_.renderDir.empty();
+  const bool offline = !options_.renderDir.empty() || !options_.captureFile.empty();
   if (offline) {
-    if (options_.fps == 0) return Fail("Offline rendering needs a frame rate");
     options_.offscreen = true;  // frames are read back, nothing is shown
-    if (!PrepareRenderFolder()) return kFail;
+    OfflineRenderSettings settings;
+    settings.folder = options_.renderDir;
+    settings.captureFile = options_.captureFile;
+    settings.fps = options_.fps;
+    settings.showProgress = options_.showProgress;
+    offline_ = std::make_unique<OfflineRender>();
+    std::string error;
+    if (!offline_->Start(settings, &error)) {
+      offline_.reset();
+      return Fail(error);
+    }
   }
   headless_ = options_.offscreen;
 
@@ -199,33 +180,9 @@ Result SdlFramework::Init(bool parseCommandLine, bool handleDefaultHotkeys,
     sdlEvents_ = true;
   }
 
-  if (offline) {
-    fixedTimer_ = std::make_unique<FixedStepTimer>(options_.fps);
-    previousTimer_ = &GetTimer();
-    SetTimer(fixedTimer_.get());
-    // The music is decoded in step with the frames and recorded beside them.
-    offlineAudio_ = std::make_unique<OfflineAudio>();
-    const std::string soundTrack =
-        (std::filesystem::path(options_.renderDir) / kOfflineAudioName).string();
-    if (!offlineAudio_->Start(soundTrack, options_.fps))
-      DebugString("Cannot record the sound track to \"" + soundTrack + "\"\n");
-  }
   initFailed_ = false;
   initialised_ = true;
   return kOk;
-}
-
-bool SdlFramework::PrepareRenderFolder() {
-  namespace fs = std::filesystem;
-  const std::string& folder = options_.renderDir;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0) {
-    ReportError("Cannot write frames to \"" + folder + "\"" +
-                (ec ? ": " + ec.message() : std::string()));
-    return false;
-  }
-  return true;
 }
 
 bool SdlFramework::EnsureInit() {
@@ -361,7 +318,7 @@ Result SdlFramework::MainLoop() {
     if (exitCode_ == 0) exitCode_ = 1;
     return kFail;
   }
-  const bool offline = !options_.renderDir.empty();
+  const bool offline = offline_ != nullptr;
   const bool polling = sdlVideo_ || sdlEvents_;
   loopStart_ = std::chrono::steady_clock::now();
   double previous = 0.0;
@@ -381,18 +338,17 @@ Result SdlFramework::MainLoop() {
     // Live time counts from the first frame, which is at 0 exactly.
     const auto now = std::chrono::steady_clock::now();
     if (frame_ == 0) loopStart_ = now;
-    const double time = offline ? static_cast<double>(frame_) / options_.fps
+    const double time = offline ? offline_->FrameTime()
                                 : std::chrono::duration<double>(now - loopStart_).count();
     const float elapsed = frame_ == 0 ? 0.0f : static_cast<float>(time - previous);
     previous = time;
-    if (fixedTimer_) fixedTimer_->frame = frame_;
+    if (offline) offline_->BeginFrame();
 
     if (callbacks_.frameMove) callbacks_.frameMove(time, elapsed);
     if (callbacks_.frameRender) callbacks_.frameRender(device_.get(), time, elapsed);
-    if (offline && !WriteOfflineFrame()) {
+    if (offline && !offline_->EndFrame(device_.get())) {
+      ReportError(offline_->Error());
       closing_ = true;
-    } else if (offlineAudio_) {
-      offlineAudio_->FrameDone();
     }
     if (window_) SDL_GL_SwapWindow(window_);
 
@@ -402,10 +358,30 @@ Result SdlFramework::MainLoop() {
       cursorShown_ = device_->IsCursorShown();
       ApplyCursor();
     }
-    if (options_.frames > 0 && frame_ >= options_.frames) break;
+    const uint64_t rendered = offline ? offline_->Frames() : frame_;
+    if (options_.frames > 0 && rendered >= options_.frames) break;
     if (headless_ && !offline) std::this_thread::sleep_until(loopStart_ + frame_ * kHeadlessFrame);
   }
+  FinishOffline();
   return exitCode_ == 0 ? kOk : kFail;
+}
+
+bool SdlFramework::FinishOffline() {
+  if (!offline_) return true;
+  // The last frames are read back on the device's context.
+  if (headlessContext_) headlessContext_->MakeCurrent();
+  const bool failedBefore = !offline_->Error().empty();
+  if (offline_->Finish() || failedBefore) return true;
+  ReportError(offline_->Error());
+  return false;
+}
+
+void SdlFramework::OmitFrame() {
+  if (offline_) offline_->OmitFrame();
+}
+
+void SdlFramework::SetPlayLength(double seconds) {
+  if (offline_) offline_->SetLength(seconds);
 }
 
 void SdlFramework::UpdateFrameStats(double time) {
@@ -421,22 +397,6 @@ void SdlFramework::UpdateFrameStats(double time) {
     statsTime_ = time;
     statsFrames_ = 0;
   }
-}
-
-bool SdlFramework::WriteOfflineFrame() {
-  const SurfaceDesc desc = BackBuffer();
-  std::vector<uint32_t> argb;
-  const std::string path =
-      (std::filesystem::path(options_.renderDir) / OfflineFrameName(frame_)).string();
-  if (!Succeeded(device_->ReadBackBuffer(&argb))) {
-    ReportError("Cannot read back frame " + std::to_string(frame_));
-    return false;
-  }
-  if (!WritePngFile(path, desc.width, desc.height, argb)) {
-    ReportError("Cannot write \"" + path + "\"");
-    return false;
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -577,6 +537,7 @@ void SdlFramework::ReportLostAndDestroyed() {
 }
 
 void SdlFramework::Shutdown() {
+  FinishOffline();
   ReportLostAndDestroyed();
   if (device_) {
     // The device frees its GL objects on its own context.
@@ -605,12 +566,7 @@ void SdlFramework::Shutdown() {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     sdlEvents_ = false;
   }
-  offlineAudio_.reset();  // finishes the sound track
-  if (fixedTimer_) {
-    if (&GetTimer() == fixedTimer_.get()) SetTimer(previousTimer_);
-    fixedTimer_.reset();
-    previousTimer_ = nullptr;
-  }
+  offline_.reset();
   initialised_ = false;
 }
 

@@ -8,7 +8,9 @@
 // time k / fps, the process-wide timer service reads floor(k * 1000 / fps)
 // ms during frame k, and every frame is written as FOLDER/frame_00000.png,
 // frame_00001.png, ...; the music is played on a null output stepped with
-// the frames and recorded as FOLDER/audio.wav (see OfflineAudio).
+// the frames and recorded as FOLDER/audio.wav (see OfflineRender). A frame
+// the program omits (OmitFrame) is not part of that count. A capture file
+// takes the same frames and sound as one MP4 file instead.
 //
 // The callbacks run in the order framework.h states. Every SDL event is
 // converted into window messages; each goes to the message callback, then
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/output/offline_render.h"
+#include "platform/output/png_sequence.h"
 #include "platform/window_message.h"
 
 struct SDL_Window;
@@ -34,9 +38,6 @@ namespace Orka::Platform {
 
 class GLDevice;
 class HeadlessContext;
-class FixedStepTimer;
-class OfflineAudio;
-class Timer;
 
 // What the command line asked of the framework; used when Init is told to
 // parse the command line.
@@ -45,8 +46,10 @@ struct SdlFrameworkOptions {
   uint32_t width = 0, height = 0;  // 0 x 0: the size the program suggests
   bool offscreen = false;          // no window: headless EGL
   std::string renderDir;           // offline rendering into this folder
-  uint32_t fps = 0;                // offline frame rate (needed with renderDir)
+  std::string captureFile;         // offline rendering into this MP4 file
+  uint32_t fps = 0;                // offline frame rate (needed with either)
   uint32_t frames = 0;             // end after this many frames; 0: run until closed
+  bool showProgress = true;        // offline: the progress line on standard error
 };
 
 // The window messages an SDL event stands for, in delivery order: mouse
@@ -60,13 +63,6 @@ std::vector<WindowMessage> WindowMessagesFromEvent(const SDL_Event& event,
 
 // "30.00 fps (1024x768), X8R8G8B8"
 std::string FormatFrameStats(double framesPerSecond, const SurfaceDesc& backBuffer);
-
-// The name of frame k in an offline render folder: "frame_00042.png".
-std::string OfflineFrameName(uint64_t frame);
-
-// The timer value of frame k at a fixed frame rate: floor(k * 1000 / fps)
-// ms, wrapping at 2^32 like the system timer.
-uint32_t FixedStepMilliseconds(uint64_t frame, uint32_t fps);
 
 class SdlFramework final : public Framework {
  public:
@@ -88,6 +84,8 @@ class SdlFramework final : public Framework {
   std::string GetFrameStats() const override { return frameStats_; }
   bool IsWindowed() const override { return windowed_; }
   void Close() override { closing_ = true; }
+  void OmitFrame() override;
+  void SetPlayLength(double seconds) override;
 
   // The SDL window; null offscreen or before CreateWindow.
   SDL_Window* Window() const { return window_; }
@@ -102,7 +100,6 @@ class SdlFramework final : public Framework {
   Result Fail(const std::string& text);
   Result CreateWindowedDevice(bool vsync);
   Result CreateHeadlessDevice(uint32_t width, uint32_t height);
-  bool PrepareRenderFolder();
   void HandleEvent(const SDL_Event& event);
   void Dispatch(const WindowMessage& message, bool altDown);
   void ResizeBackBuffer(uint32_t width, uint32_t height);
@@ -110,7 +107,8 @@ class SdlFramework final : public Framework {
   bool ApplyFullScreen(bool fullScreen);
   void ApplyCursor();
   void UpdateFrameStats(double time);
-  bool WriteOfflineFrame();
+  // Writes what an offline render still holds; false (reported) on a loss.
+  bool FinishOffline();
   // The device events around a change of the back buffer: the loss (only
   // when a reset came last), then the reset, false when the program refused
   // it (reported as an error).
@@ -145,9 +143,7 @@ class SdlFramework final : public Framework {
   bool deviceReset_ = false;    // reset ran more recently than lost
   bool cursorShown_ = true;     // what the device asked for last
 
-  std::unique_ptr<FixedStepTimer> fixedTimer_;
-  Timer* previousTimer_ = nullptr;
-  std::unique_ptr<OfflineAudio> offlineAudio_;  // the sound track of a render
+  std::unique_ptr<OfflineRender> offline_;  // clock, frames and sound of a render
 
   bool closing_ = false;
   uint64_t frame_ = 0;

@@ -144,19 +144,27 @@ TEST(PlayDocumentTest, TheProgramPlaysASavedDemoAndEndsWithIt) {
   EXPECT_THAT(outcome.err, ::testing::Not(::testing::HasSubstr("ERROR")));
   EXPECT_THAT(outcome.out, ::testing::HasSubstr("RD array of pointers of type class Mosa::IEffect(3)"));
 
-  // Frame 0 loads the document and draws nothing else. Frames 1 to 21 show
-  // demo times 0.0 to 2.0 in steps of 0.1 (the timer follows the frames
-  // exactly, so 2.0 is reached, and "main" still plays at its length). In
-  // frame 22 the demo time, 2.1, is past the end and the program ends
-  // before that frame is written: 22 pictures.
+  // The load frame (the document loaded, every mesh drawn once) is not
+  // written: frames 0 to 20 show demo times 0.0 to 2.0 in steps of 0.1 (the
+  // timer follows the frames exactly, so 2.0 is reached, and "main" still
+  // plays at its length). At demo time 2.1 the program ends before that
+  // frame is written: 21 pictures.
   std::vector<std::string> frames;
   for (const auto& entry : fs::directory_iterator(folder.File("out"))) {
     if (entry.path().extension() == ".png") frames.push_back(entry.path().filename().string());
   }
   std::sort(frames.begin(), frames.end());
-  ASSERT_EQ(frames.size(), 22u);
+  ASSERT_EQ(frames.size(), 21u);
   EXPECT_EQ(frames.front(), "frame_00000.png");
-  EXPECT_EQ(frames.back(), "frame_00021.png");
+  EXPECT_EQ(frames.back(), "frame_00020.png");
+  // Progress on standard error (a pipe here): one line per tenth of "main",
+  // then the total.
+  for (int percent = 10; percent <= 100; percent += 10)
+    EXPECT_EQ(CountOccurrences(outcome.err, ", " + std::to_string(percent) + " % of 2.00 s"), 1)
+        << outcome.err;
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Rendered 21 frames (2.10 s) in "));
+  // Sound for exactly the 21 frames written: 2.1 s of 16-bit stereo.
+  EXPECT_EQ(fs::file_size(folder.File("out/audio.wav")), 44u + 21 * 4410 * 4);
 
   // Half-way through: the picture's two halves fill the screen, and the
   // triangle (screen x about 44 to 276 at its base, y 4 to 206) covers part
@@ -172,12 +180,12 @@ TEST(PlayDocumentTest, TheProgramPlaysASavedDemoAndEndsWithIt) {
   EXPECT_TRUE(Near(at(picture, 310, 120), kBlue)) << std::hex << at(picture, 310, 120);
   EXPECT_FALSE(Near(at(picture, 200, 150), kBlue)) << std::hex << at(picture, 200, 150);
 
-  // The load frame: the empty grey picture area, and the one draw of each
-  // mesh that the preparation makes, here with the default transforms.
-  Orka::Platform::Image loadFrame;
-  ASSERT_TRUE(Orka::Platform::DecodeImageFile(folder.File("out/frame_00000.png"), &loadFrame));
-  EXPECT_TRUE(Near(at(loadFrame, 5, 5), 0xFF969696)) << std::hex << at(loadFrame, 5, 5);
-  EXPECT_FALSE(Near(at(loadFrame, 160, 200), 0xFF969696));
+  // The first frame is the demo at time 0, the picture over the whole
+  // screen, not the grey load frame.
+  Orka::Platform::Image first;
+  ASSERT_TRUE(Orka::Platform::DecodeImageFile(folder.File("out/frame_00000.png"), &first));
+  EXPECT_TRUE(Near(at(first, 10, 120), kRed)) << std::hex << at(first, 10, 120);
+  EXPECT_TRUE(Near(at(first, 310, 120), kBlue)) << std::hex << at(first, 310, 120);
 }
 
 }  // namespace

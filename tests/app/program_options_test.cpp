@@ -39,6 +39,18 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.frames, 90u);
 }
 
+TEST(ProgramOptionsTest, CaptureTakesAFileAndTheOfflineOptions) {
+  CProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseProgramOptions({"--capture", "demo.mp4", "--fps", "60", "--frames", "120"},
+                                  &options, &error))
+      << error;
+  EXPECT_EQ(options.captureFile, "demo.mp4");
+  EXPECT_TRUE(options.renderDir.empty());
+  EXPECT_EQ(options.fps, 60u);
+  EXPECT_EQ(options.frames, 120u);
+}
+
 TEST(ProgramOptionsTest, HelpIsRecognised) {
   CProgramOptions options;
   std::string error;
@@ -46,7 +58,7 @@ TEST(ProgramOptionsTest, HelpIsRecognised) {
   EXPECT_TRUE(options.help);
   const std::string usage = ProgramUsage("mosa");
   for (const char* option : {"--edit", "--windowed", "--size", "--dir", "--offscreen", "--render",
-                             "--fps", "--frames", "--help"}) {
+                             "--capture", "--fps", "--frames", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
@@ -75,6 +87,10 @@ TEST(ProgramOptionsTest, RejectsBadArguments) {
       {"--render", "out", "--fps", "99999999999999999999"},
       {"--render", "out", "--fps", "30", "--frames", "-5"},
       {"--render", "out", "--fps", "30", "--frames"},
+      {"--capture"},
+      {"--capture", ""},
+      {"--capture", "out.mp4"},                                     // needs --fps
+      {"--capture", "out.mp4", "--render", "out", "--fps", "30"},  // one or the other
   };
   for (const auto& args : cases) {
     CProgramOptions options;

@@ -23,6 +23,7 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_audio.h"
+#include "platform/output/video_probe.h"
 #include "platform/services/recording_services.h"
 #include "platform/window/sdl_framework.h"
 #include "tests/support/child_process.h"
@@ -529,10 +530,12 @@ TEST_P(OfflineMusicRateTest, MusicIsRecordedInStepWithTheFrames) {
   ASSERT_EQ(track.size() / 2, frames * step) << "one frame step of audio per frame";
   // Frame 0 only marks the play state, frame 1 starts the music where the
   // clock is: after one step of silence, the track sounds what the frames
-  // show, the music at the track's own time, looped.
+  // show, the music at the track's own time, looped (within what storing
+  // it as 16-bit samples changes: scaled by 32767, read back by 32768).
+  constexpr float kSampleStep = 2.0f / 32768.0f;
   for (uint64_t n = 0; n < step * 2; ++n) ASSERT_EQ(track[n], 0.0f) << n;
   for (uint64_t n = step * 2; n < track.size(); ++n)
-    ASSERT_EQ(track[n], music[n % music.size()]) << n / 2;
+    ASSERT_NEAR(track[n], music[n % music.size()], kSampleStep) << n / 2;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OfflineMusicRateTest, ::testing::Values(9u, 10u, 25u),
@@ -612,6 +615,40 @@ TEST_F(ProgramWithMusicTest, RenderWritesTheSoundTrackOfTheRenderedFrames) {
        n < track.size(); ++n)
     energy += track[n] * track[n];
   EXPECT_GT(energy, 1000.0);
+}
+
+TEST_F(ProgramWithMusicTest, CaptureEndsWithTheDemoAndKeepsEveryFrameAndSample) {
+  MakeDemo(2.0);
+  constexpr uint32_t kFps = 25;
+  Mosa::Testing::ChildOptions options;
+  options.unsetEnv = {"DISPLAY"};
+  options.timeoutSeconds = 120;
+  const std::string video = work_.File("demo.mp4");
+  const Mosa::Testing::ChildOutcome outcome = Mosa::Testing::RunChild(
+      {Mosa::Testing::MosaProgram(), "--dir", work_.Path(), "--offscreen", "--size", "320x240",
+       "--capture", video, "--fps", std::to_string(kFps)},
+      options);
+  ASSERT_FALSE(outcome.timedOut);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+
+  // The player ends itself in the frame past the end of "main" (2.04 s);
+  // the frames of 0 to 2.0 s queued by then are all in the file, and the
+  // sound lasts exactly as long.
+  Platform::VideoFileInfo info;
+  ASSERT_TRUE(Platform::ProbeVideoFile(video, &info));
+  EXPECT_EQ(info.videoFrames, 51);
+  EXPECT_NEAR(info.videoSeconds, 51.0 / kFps, 1e-6);
+  EXPECT_NEAR(info.audioSeconds, 51.0 / kFps, 1e-3);
+  std::vector<float> sound;
+  ASSERT_TRUE(Platform::DecodeVideoSound(video, &sound, nullptr));
+  EXPECT_EQ(sound.size() / 2, 51u * kAudioFrequency / kFps);
+  // The music starts as on the render's sound track, a frame step after
+  // the first frame (when the stream set up in frame 0 begins to play).
+  size_t first = 0;
+  while (first < sound.size() && std::fabs(sound[first]) < 0.01f) ++first;
+  const size_t step = kAudioFrequency / kFps;
+  EXPECT_GE(first / 2, step - 256) << "not before its time (AAC smears an onset by a few ms)";
+  EXPECT_LE(first / 2, step + 256);
 }
 
 // The player in real time on the wall-clock null output. The stream starts

@@ -25,14 +25,14 @@ TEST(GoldenSample, ThreeFramesOfTheSample) {
   TempFolder out;
   ChildOptions options;
   options.timeoutSeconds = 600;
-  // Frame 0 loads the document; frame k shows demo time (k - 1) / 5 s.
+  // Frame k shows demo time k / 5 s (the load frame is not written).
   const ChildOutcome outcome =
       RunChild({MosaProgram(), "--offscreen", "--size", "320x240", "--dir", sample, "--render",
-                out.Path(), "--fps", "5", "--frames", "95"},
+                out.Path(), "--fps", "5", "--frames", "94"},
                options);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
-  for (const char* frame : {"frame_00026", "frame_00056", "frame_00094"}) {
+  for (const char* frame : {"frame_00025", "frame_00055", "frame_00093"}) {
     Orka::Platform::Image picture;
     ASSERT_TRUE(Orka::Platform::DecodeImageFile(out.File(std::string(frame) + ".png"), &picture))
         << frame;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,31 @@ TEST_F(OfflineAudioTest, InstallsTheMixerAndRestoresTheDefault) {
   }
   EXPECT_EQ(&GetAudio(), before) << "the destructor finishes";
   EXPECT_TRUE(std::filesystem::exists(Wav()));
+}
+
+// The plain header every WAV reader takes (Python's wave module refuses
+// float samples and extensible headers): PCM, stereo, 44100 Hz, 16 bits.
+TEST_F(OfflineAudioTest, TheTrackIsPlainSixteenBitPcm) {
+  {
+    OfflineAudio audio;
+    ASSERT_TRUE(audio.Start(Wav(), 30));
+    for (int k = 0; k < 3; ++k) audio.FrameDone();
+    ASSERT_TRUE(audio.Finish());
+  }
+  std::ifstream file(Wav(), std::ios::binary);
+  unsigned char header[44] = {};
+  ASSERT_TRUE(file.read(reinterpret_cast<char*>(header), sizeof header));
+  auto u16 = [&](size_t at) { return uint32_t(header[at] | header[at + 1] << 8); };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header), 4), "RIFF");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 8, 8), "WAVEfmt ");
+  EXPECT_EQ(u32(16), 16u) << "a plain format chunk";
+  EXPECT_EQ(u16(20), 1u) << "PCM";
+  EXPECT_EQ(u16(22), 2u);
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(u16(34), 16u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 36, 4), "data");
+  EXPECT_EQ(u32(40), 3u * 1470 * 4);
 }
 
 TEST_F(OfflineAudioTest, RefusesWhatItCannotDo) {

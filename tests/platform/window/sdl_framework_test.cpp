@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/offline_audio.h"
 #include "platform/image/image_file.h"
 #include "platform/services/recording_services.h"
 #include "tests/support/child_process.h"
@@ -148,6 +150,7 @@ struct CallbackLog {
   std::vector<SurfaceDesc> resets;
   Color clearColor = 0xFF336699;
   bool claimMessages = false;
+  bool omitFirstFrame = false;  // as the program omits its load frame
   int closeAfterFrames = 0;
   Framework* framework = nullptr;
 
@@ -181,7 +184,9 @@ struct CallbackLog {
     c.frameRender = [this](Device* device, double, float) {
       events.push_back("render");
       timerValues.push_back(GetTimer().Milliseconds());
-      device->Clear(kClearTarget | kClearZBuffer, clearColor, 1.0f, 0);
+      const bool omit = omitFirstFrame && timerValues.size() == 1;
+      if (omit) framework->OmitFrame();
+      device->Clear(kClearTarget | kClearZBuffer, omit ? 0xFFFFFFFF : clearColor, 1.0f, 0);
       if (closeAfterFrames > 0 && static_cast<int>(times.size()) == closeAfterFrames)
         framework->Close();
     };
@@ -440,6 +445,49 @@ TEST_F(OfflineRenderTest, ThreeFramesAtAFixedStep) {
     EXPECT_EQ(image.argb.back() & 0xFFFFFF, log.clearColor & 0xFFFFFF);
   }
   EXPECT_FALSE(std::filesystem::exists(out / OfflineFrameName(3)));
+}
+
+TEST_F(OfflineRenderTest, AnOmittedFrameIsNeitherWrittenNorTimed) {
+  log.omitFirstFrame = true;
+  {
+    SdlFramework framework(Offline(folder.string(), 30, 3));
+    START_OR_SKIP(framework);
+    EXPECT_EQ(framework.MainLoop(), kOk);
+  }
+  // Four frames drawn, three of them output: the clock stood still for the
+  // omitted one, and --frames counts the output.
+  EXPECT_EQ(log.timerValues, (std::vector<uint32_t>{0, 0, 33, 66}));
+  EXPECT_EQ(log.times, (std::vector<double>{0.0, 0.0, 1 / 30.0, 2 / 30.0}));
+  for (int k = 0; k < 3; ++k) {
+    Image image;
+    ASSERT_TRUE(DecodeImageFile((folder / OfflineFrameName(k)).string(), &image)) << k;
+    EXPECT_EQ(image.argb[0], log.clearColor) << k;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / OfflineFrameName(3)));
+  // The sound track holds the three output frames' steps, not four.
+  std::ifstream wav(folder / kOfflineAudioName, std::ios::binary);
+  wav.seekg(0, std::ios::end);
+  EXPECT_EQ(static_cast<uint64_t>(wav.tellg()), 44u + 3 * 1470 * 4);
+}
+
+TEST_F(OfflineRenderTest, FramesOfAnEarlierRenderAreRemoved) {
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"frame_00007.png", "frame_00100.png", "frame_notes.png", "cover.png"})
+    std::ofstream(folder / name) << "old";
+  {
+    SdlFramework framework(Offline(folder.string(), 30, 2));
+    START_OR_SKIP(framework);
+    EXPECT_EQ(framework.MainLoop(), kOk);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / OfflineFrameName(1)));
+  EXPECT_FALSE(std::filesystem::exists(folder / "frame_00007.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "frame_00100.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "frame_notes.png")) << "not a frame's name";
+  EXPECT_TRUE(std::filesystem::exists(folder / "cover.png"));
+  const std::vector<std::string>& debug = services.debugOutput.debug;
+  EXPECT_NE(std::find(debug.begin(), debug.end(),
+                      "Removed 2 frames of an earlier render from \"" + folder.string() + "\"\n"),
+            debug.end());
 }
 
 TEST_F(OfflineRenderTest, FrameStatisticsFollowTheFixedStep) {
