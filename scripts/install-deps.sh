@@ -22,6 +22,8 @@ PACKAGES=(
   sox libsox-fmt-mp3 lame
   # matrices
   libglm-dev
+  # the text form of documents (mosa-doc)
+  nlohmann-json3-dev
 )
 
 missing=()
