@@ -17,6 +17,7 @@
 
 #include "app/application.h"
 #include "app/builder_set.h"
+#include "app/class_list.h"
 #include "app/program_options.h"
 #include "editor/mosa.h"
 #include "platform/framework.h"
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << Orka::App::ProgramUsage(programName);
+    return 0;
+  }
+  if (options.listClasses) {
+    Orka::App::CBuilderSet builders;
+    std::cout << Orka::App::ClassListText(Orka::App::RegisteredClasses());
     return 0;
   }
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
