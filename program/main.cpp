@@ -46,6 +46,8 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   int exitCode = 0;
   {
     auto application = std::make_unique<Mosa::CMosa>(options.edit);
+    // Offline output without a frame limit ends only with the demo.
+    if (!options.renderDir.empty() && options.frames == 0) application->RefuseEndlessDemo();
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
   }
