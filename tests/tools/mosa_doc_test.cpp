@@ -141,8 +141,10 @@ struct TextCase {
 
 TEST(DocumentText, TextThatIsNoDocumentNamesLineAndField) {
   const TextCase cases[] = {
-      {"{\n  \"name\": \"d\",\n  \"groups\": [\n", "line 4: "},
-      {"{\n  \"name\": \"d\",,\n}", "line 2: "},
+      {"{\n  \"name\": \"d\",\n  \"groups\": [\n", "line 4: groups: syntax error"},
+      {"{\n  \"name\": \"d\",,\n}", "line 2: the document: syntax error"},
+      {"{\"name\": \"d\", \"groups\": [\n{\"name\": \"main\"\n \"length\": 1}]}",
+       "line 3: groups[0]: syntax error while parsing object"},
       {"[]", "the document: an object is needed"},
       {"{\"groups\": []}", "the document: the field \"name\" is missing"},
       {"{\n\"name\": \"d\",\n\"grops\": []\n}", "line 3: grops: unknown field"},

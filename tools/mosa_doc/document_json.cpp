@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
@@ -99,7 +98,8 @@ Json FloatJson(float value) {
   if (!std::isfinite(value)) return NonFiniteJson(value, uint32_t{0x7fc00000});
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value);
-  const double shortest = std::strtod(std::string(text, result.ptr).c_str(), nullptr);
+  double shortest = 0.0;
+  std::from_chars(text, result.ptr, shortest);
   if (std::bit_cast<uint32_t>(static_cast<float>(shortest)) == std::bit_cast<uint32_t>(value)) {
     return shortest;
   }
@@ -354,8 +354,12 @@ class LocatingBuilder {
     // The library's message ends with its own wording of what it found.
     std::string what = e.what();
     const size_t colon = what.rfind(": ");
-    error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " +
-            (colon == std::string::npos ? what : what.substr(colon + 2));
+    // The innermost list or object being read names the field.
+    const std::string field = stack_.empty() || stack_.back().path.empty()
+                                  ? std::string("the document")
+                                  : stack_.back().path;
+    error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " + field +
+            ": " + (colon == std::string::npos ? what : what.substr(colon + 2));
     return false;
   }
 
