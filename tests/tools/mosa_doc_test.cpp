@@ -92,6 +92,33 @@ TEST(DocumentText, ReadableCorpusDocumentsComeBackByteForByte) {
   }
 }
 
+// A document cut short: the records say in which record and at which
+// field's byte they stopped, and keep the records read whole.
+TEST(DocumentRecords, ACutDocumentSaysWhereItStopped) {
+  const std::string bytes = ReadWholeFile(CorpusFolder() + "/new_demo");
+  ASSERT_EQ(bytes.size(), 54u);
+  struct Case {
+    size_t cut;
+    std::string where;
+    uint64_t offset;
+  };
+  const Case cases[] = {
+      {2, "demo name", 0},
+      {20, "groups, group 1", 18},  // inside the group's name
+      {30, "groups, group 1 \"main\"", 26},  // inside its length
+      {50, "curves", 50},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(bytes.substr(0, c.cut), std::ios::binary);
+    DocumentRecords records;
+    RecordsStop stop;
+    EXPECT_FALSE(ReadDocumentRecords(in, records, &stop)) << c.cut;
+    EXPECT_EQ(stop.where, c.where) << c.cut;
+    EXPECT_EQ(stop.offset, c.offset) << c.cut;
+    EXPECT_EQ(records.groups.size(), c.cut >= 38 ? 1u : 0u) << c.cut;
+  }
+}
+
 // Values that JSON holds only in a form of its own, each in a record of
 // its own so that a failure names it.
 TEST(DocumentText, OddValuesComeBackByteForByte) {
