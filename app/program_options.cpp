@@ -54,6 +54,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     std::string text;
     if (arg == "--help" || arg == "-h") {
       parsed.help = true;
+    } else if (arg == "--list-classes") {
+      parsed.listClasses = true;
     } else if (arg == "--windowed") {
       parsed.windowed = true;
     } else if (arg == "--edit") {
@@ -111,6 +113,8 @@ std::string ProgramUsage(const std::string& programName) {
          "  --capture FILE.mp4    render offline into one video (H.264 and AAC)\n"
          "  --fps N               offline frame rate (needed by --render, --capture)\n"
          "  --frames N            stop offline rendering after N frames\n"
+         "  --list-classes        list every effect, modifier and operator class\n"
+         "                        with its parameters\n"
          "  --help                show this list\n";
 }
 

@@ -10,6 +10,7 @@ namespace Orka::App {
 
 struct CProgramOptions {
   bool help = false;
+  bool listClasses = false;        // print the registered classes and end
   bool windowed = false;
   bool edit = false;               // the editor instead of the player
   uint32_t width = 0, height = 0;  // 0 x 0: the suggested back buffer

@@ -157,15 +157,46 @@ void WriteCurves(std::ostream& out) {
 //-----------------------------------------------------------------------------
 // Every reader stops at the first field it cannot read and returns false;
 // the record being read is then dropped, so nothing that was not read is
-// ever used.
+// ever used. Each record read marks where it starts and why a stop in it
+// stopped, for the report of a document that stops early.
+
+class ReadPlace {
+ public:
+  explicit ReadPlace(std::istream& in) : in_(in) {}
+  // The record about to be read, and where it starts.
+  void At(std::string where) {
+    stop.where = std::move(where);
+    stop.reason = "the data ends inside it";
+    const std::streamoff position = in_.tellg();
+    if (position >= 0) stop.offset = static_cast<uint64_t>(position);
+  }
+  // Names the record read so far by its instance name.
+  void Named(const std::string& name) { stop.where += " \"" + name + "\""; }
+  DocumentReadStop stop;
+
+ private:
+  std::istream& in_;
+};
+
+// "1 mesh", "2 meshes".
+std::string Count(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Nth(const char* kind, uint32_t index) {
+  return std::string(kind) + " " + std::to_string(index + 1);
+}
 
 // One effect record appended to group. An unknown class is reported by
 // CreateEffect.
-bool ReadEffect(std::istream& in, CGroup& group) {
+bool ReadEffect(std::istream& in, CGroup& group, ReadPlace& place) {
   std::string className;
   if (!Patterns::ReadCountedString(in, className)) return false;
   EffectPtr effect(CreateEffect(className));
-  if (!effect) return false;
+  if (!effect) {
+    place.stop.reason = "no effect class \"" + className + "\"";
+    return false;
+  }
   std::string name;
   float start = 0.0f, end = 0.0f;
   int32_t layer = 0;
@@ -188,23 +219,28 @@ bool ReadEffect(std::istream& in, CGroup& group) {
 // is appended once all its effects are read. A group that stops is dropped,
 // but the effects it read whole stay registered, as every effect does once
 // its record is read: the demo keeps them alive, unlisted.
-bool ReadGroups(std::istream& in, CDemo& demo) {
+bool ReadGroups(std::istream& in, CDemo& demo, ReadPlace& place) {
   demo.groups.clear();
+  place.At("groups");
   uint32_t groupCount = 0;
   if (!Patterns::ReadU32(in, groupCount)) return false;
   LogPointerArray(kGroupType, groupCount);
   for (uint32_t index = 0; index < groupCount; ++index) {
+    place.At("groups, " + Nth("group", index));
     std::string typeName;  // always "CGroup"; not looked at
     if (!Patterns::ReadCountedString(in, typeName)) return false;
     auto group = std::make_unique<CGroup>();
     if (!Patterns::ReadCountedString(in, group->name) || !Patterns::ReadDouble(in, group->length)) {
       return false;
     }
+    place.Named(group->name);
+    const std::string groupWhere = place.stop.where;
     uint32_t effectCount = 0;
     if (!Patterns::ReadU32(in, effectCount)) return false;
     LogPointerArray(kEffectType, effectCount);
     for (uint32_t effect = 0; effect < effectCount; ++effect) {
-      if (!ReadEffect(in, *group)) {
+      place.At(groupWhere + ", " + Nth("effect", effect));
+      if (!ReadEffect(in, *group, place)) {
         std::move(group->effects.begin(), group->effects.end(),
                   std::back_inserter(demo.unlistedEffects));
         return false;
@@ -215,11 +251,19 @@ bool ReadGroups(std::istream& in, CDemo& demo) {
   return true;
 }
 
-bool ReadOperators(std::istream& in) {
+bool ReadOperators(std::istream& in, ReadPlace& place) {
+  place.At("operators");
   return OperatorSerializer::Read(
       in,
-      [](const std::string& className, const std::string& name) {
-        return CreateOperator(className, name);
+      [&](const std::string& className, const std::string& name) {
+        place.Named(name);
+        IMosaModifier* made = CreateOperator(className, name);
+        if (!made) {
+          place.stop.reason = GetOperatorMap().count(name) && GetOperatorMap().at(name)
+                                  ? "the name is taken by an operator read before"
+                                  : "no operator class \"" + className + "\"";
+        }
+        return made;
       },
       [](const std::string& name, IMosaModifier* modifier) {
         // Its parameters were not all read: it leaves the map again (the
@@ -227,7 +271,8 @@ bool ReadOperators(std::istream& in) {
         auto& operators = GetOperatorMap();
         const auto entry = operators.find(name);
         if (entry != operators.end() && entry->second == modifier) operators.erase(entry);
-      });
+      },
+      [&](uint32_t index) { place.At("operators, " + Nth("operator", index)); });
 }
 
 // Mesh and texture objects: each is made fresh, named, given its stack,
@@ -235,24 +280,32 @@ bool ReadOperators(std::istream& in) {
 // is already in the map is not entered and is destroyed again.
 template <class Object, class Modifier, class WhenRead>
 bool ReadStackedObjects(std::istream& in, std::map<std::string, Object*>& map,
-                        const char* modifierType, WhenRead&& whenRead) {
+                        const char* modifierType, const char* section, const char* kind,
+                        ReadPlace& place, WhenRead&& whenRead) {
+  place.At(section);
   uint32_t count = 0;
   if (!Patterns::ReadU32(in, count)) return false;
   for (uint32_t index = 0; index < count; ++index) {
+    place.At(std::string(section) + ", " + Nth(kind, index));
     auto object = std::make_unique<Object>();
     std::string key;
-    if (!Patterns::ReadCountedString(in, key) || !Patterns::ReadCountedString(in, object->name)) {
-      return false;
-    }
+    if (!Patterns::ReadCountedString(in, key)) return false;
+    place.Named(key);
+    if (!Patterns::ReadCountedString(in, object->name)) return false;
+    const std::string objectWhere = place.stop.where;
     object->modifiers.clear();
     uint32_t modifierCount = 0;
     if (!Patterns::ReadU32(in, modifierCount)) return false;
     LogPointerArray(modifierType, modifierCount);
     for (uint32_t slot = 0; slot < modifierCount; ++slot) {
+      place.At(objectWhere + ", " + Nth("modifier", slot));
       std::string className;
       if (!Patterns::ReadCountedString(in, className)) return false;
       std::unique_ptr<Modifier> modifier(Patterns::IBuilder<Modifier>::CreateByName(className));
-      if (!modifier) return false;
+      if (!modifier) {
+        place.stop.reason = "no modifier class \"" + className + "\"";
+        return false;
+      }
       modifier->ReadParameters(in);
       if (in.fail()) return false;
       object->AddModifier(modifier.release());
@@ -265,26 +318,32 @@ bool ReadStackedObjects(std::istream& in, std::map<std::string, Object*>& map,
   return true;
 }
 
-bool ReadMeshes(std::istream& in) {
+bool ReadMeshes(std::istream& in, ReadPlace& place) {
   return ReadStackedObjects<CMosaMesh, IMeshModifier>(in, GetMeshMap(), kMeshModifierType,
+                                                      "meshes", "mesh", place,
                                                       [](CMosaMesh& mesh) { mesh.Evaluate(); });
 }
 
 // Texture objects are evaluated by the demo's preparation, not here.
-bool ReadTextures(std::istream& in) {
-  return ReadStackedObjects<CTexture, ITextureModifier>(in, GetTextureMap(),
-                                                        kTextureModifierType, [](CTexture&) {});
+bool ReadTextures(std::istream& in, ReadPlace& place) {
+  return ReadStackedObjects<CTexture, ITextureModifier>(in, GetTextureMap(), kTextureModifierType,
+                                                        "textures", "texture", place,
+                                                        [](CTexture&) {});
 }
 
 // A curve enters the map once its record is read whole; a second record
 // under a key already read leaves the first curve in place.
-bool ReadCurves(std::istream& in) {
+bool ReadCurves(std::istream& in, ReadPlace& place) {
+  place.At("curves");
   uint32_t count = 0;
   if (!Patterns::ReadU32(in, count)) return false;
   for (uint32_t index = 0; index < count; ++index) {
+    place.At("curves, " + Nth("curve", index));
     std::string key;
     uint32_t pointCount = 0;
-    if (!Patterns::ReadCountedString(in, key) || !Patterns::ReadU32(in, pointCount)) return false;
+    if (!Patterns::ReadCountedString(in, key)) return false;
+    place.Named(key);
+    if (!Patterns::ReadU32(in, pointCount)) return false;
     Orka::Encoding::LogArray(kPointType, pointCount);
     // Grown point by point: the count alone never sizes the list.
     std::vector<Vector3> points;
@@ -321,14 +380,18 @@ bool WriteDemoDocument(std::ostream& out, const CDemo& demo) {
   return !out.fail();
 }
 
-bool ReadDemoDocument(std::istream& in, CDemo& demo) {
+bool ReadDemoDocument(std::istream& in, CDemo& demo, DocumentReadStop* stop) {
   // The maps hold only what this document brings, also when it stops early.
   GetMeshMap().clear();
   GetTextureMap().clear();
   GetCurveMap().clear();
-  if (!Patterns::ReadCountedString(in, demo.name)) return false;
-  return ReadGroups(in, demo) && ReadOperators(in) && ReadMeshes(in) && ReadTextures(in) &&
-         ReadCurves(in);
+  ReadPlace place(in);
+  place.At("demo name");
+  const bool whole = Patterns::ReadCountedString(in, demo.name) && ReadGroups(in, demo, place) &&
+                     ReadOperators(in, place) && ReadMeshes(in, place) &&
+                     ReadTextures(in, place) && ReadCurves(in, place);
+  if (!whole && stop) *stop = place.stop;
+  return whole;
 }
 
 //-----------------------------------------------------------------------------
@@ -355,9 +418,23 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "error");
     return demo;
   }
-  // A document that stops early keeps what was read before the stop.
+  // A document that stops early keeps what was read before the stop, and
+  // says so.
   std::istringstream file(std::move(*bytes), std::ios::binary);
-  ReadDemoDocument(file, *demo);
+  DocumentReadStop stop;
+  if (!ReadDemoDocument(file, *demo, &stop)) {
+    size_t effects = 0;
+    for (const auto& group : demo->groups) effects += group->effects.size();
+    Orka::Platform::DebugString(
+        "ERROR: document " + fileName + " stops early in " + stop.where + " (the record at byte " +
+        std::to_string(stop.offset) + "): " + stop.reason + "; kept " +
+        Count(demo->groups.size(), "group", "groups") + " with " +
+        Count(effects, "effect", "effects") + ", " +
+        Count(NonNullCount(GetOperatorMap()), "operator", "operators") + ", " +
+        Count(NonNullCount(GetMeshMap()), "mesh", "meshes") + ", " +
+        Count(NonNullCount(GetTextureMap()), "texture", "textures") + ", " +
+        Count(NonNullCount(GetCurveMap()), "curve", "curves") + "\n");
+  }
 
   for (const auto& [key, curve] : GetCurveMap()) {
     if (curve) Patterns::RegisterObject(key, curve);

@@ -45,7 +45,14 @@ bool WriteDemoDocument(std::ostream& out, const CDemo& demo);
 // record cut short is dropped and nothing in it is used. The effects read
 // whole into a group that stops stay registered, held by the demo outside
 // its groups (CDemo::unlistedEffects).
-bool ReadDemoDocument(std::istream& in, CDemo& demo);
+// Where a read stopped: the record (e.g. "groups, group 2 \"intro\",
+// effect 3"), the byte offset at which that record starts, and why.
+struct DocumentReadStop {
+  std::string where;
+  uint64_t offset = 0;
+  std::string reason;  // "the data ends inside it", "no effect class ..."
+};
+bool ReadDemoDocument(std::istream& in, CDemo& demo, DocumentReadStop* stop = nullptr);
 
 // Writes the document to fileName, replacing the file only once the whole
 // document is written (through a temporary file beside it, flushed to disk
@@ -61,9 +68,10 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo);
 // file that cannot be opened is reported ("File doesn't exist", caption
 // "error") and leaves the new demo empty and unprepared; so is anything
 // that is not a regular file (a folder, a FIFO, a device) or is larger
-// than kDocumentFile allows, after a line on the debug output that says
-// why. A document that stops early keeps what was read before the stop,
-// and is prepared.
+// than kDocumentFile allows, after a line on the debug output that names
+// the file and says why. A document that stops early keeps what was read
+// before the stop, and is prepared; a line on the debug output names the
+// file, the record it stopped in, its byte offset, why, and what was kept.
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
 
 // Documents are read whole, from regular files of at most 256 MiB: a

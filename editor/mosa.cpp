@@ -14,6 +14,7 @@
 // [SECTION] The frame and drawing
 #include "editor/mosa.h"
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <type_traits>
@@ -888,6 +889,7 @@ int CMosa::OnFrameRender(double, const std::string&) {
   if (firstFrame_) {
     LoadDemo(kDefaultDocument);
     firstFrame_ = false;
+    if (refuseEndless_ && !editing_) RefuseIfEndless();
     // The load frame only prepares; recordings start with the demo.
     if (Platform::Framework* framework = Platform::GetFramework()) {
       framework->OmitFrame();
@@ -920,6 +922,17 @@ void CMosa::Playback() {
     return;
   }
   demo->Render(demoTime);
+}
+
+void CMosa::RefuseIfEndless() {
+  const CGroup* main = demo->FindGroup("main");
+  if (main && std::isfinite(main->length)) return;
+  const std::string why = main                 ? "its group \"main\" has no finite length"
+                          : demo->groups.empty() ? "it holds no groups"
+                                                 : "it has no group \"main\"";
+  Platform::DebugString(std::string("ERROR: cannot render ") + kDefaultDocument + ": " + why +
+                        ", so the demo never ends; --frames N renders N frames of it\n");
+  Platform::GetProcessExit().Exit(1);
 }
 
 void CMosa::EditorFrame() {

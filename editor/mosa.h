@@ -129,6 +129,11 @@ class CMosa : public Orka::App::CApplication,
   ~CMosa() override;
 
   bool IsEditing() const { return editing_; }
+  // For output that must end (offline rendering without a frame limit):
+  // the player refuses a demo that would play for ever (no group "main",
+  // or one of no finite length) once it is loaded, with a line on the
+  // debug output, and ends the process with exit code 1.
+  void RefuseEndlessDemo() { refuseEndless_ = true; }
 
   // --- CApplication and CHandler --------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
@@ -335,6 +340,7 @@ class CMosa : public Orka::App::CApplication,
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
   void Playback();
+  void RefuseIfEndless();
   void EditorFrame();
 
   bool editing_ = false;
@@ -343,6 +349,7 @@ class CMosa : public Orka::App::CApplication,
   // length box to show a value, whose echo is then no edit.
   bool echoing_ = false;
   bool firstFrame_ = true;
+  bool refuseEndless_ = false;
   // The millisecond timer's reading at the first drawn frame, taken once.
   bool clockStarted_ = false;
   uint32_t t0_ = 0;

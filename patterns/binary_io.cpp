@@ -85,6 +85,15 @@ bool ReadDouble(std::istream& in, double& value) {
 }
 
 bool ReadCountedString(std::istream& in, std::string& text) {
+  std::string bytes;
+  if (!ReadCountedBytes(in, bytes)) return false;
+  const size_t terminator = bytes.find('\0');
+  if (terminator != std::string::npos) bytes.resize(terminator);
+  text = std::move(bytes);
+  return true;
+}
+
+bool ReadCountedBytes(std::istream& in, std::string& text) {
   uint32_t length = 0;
   if (!ReadLE32(in, length)) return false;
   std::string bytes;
@@ -102,8 +111,6 @@ bool ReadCountedString(std::istream& in, std::string& text) {
     in.setstate(std::ios::failbit);
     return false;
   }
-  const size_t terminator = bytes.find('\0');
-  if (terminator != std::string::npos) bytes.resize(terminator);
   text = std::move(bytes);
   return true;
 }

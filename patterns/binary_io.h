@@ -31,6 +31,9 @@ bool ReadFloat(std::istream& in, float& value);
 bool ReadDouble(std::istream& in, double& value);
 // The string ends at its first zero byte, if any; all n bytes are consumed.
 bool ReadCountedString(std::istream& in, std::string& text);
+// All n bytes of a counted string, zero bytes included (for tools that
+// rewrite a file byte for byte).
+bool ReadCountedBytes(std::istream& in, std::string& bytes);
 
 // One parameter value in its binary form: float and int 4 bytes, bool one
 // byte (0 or 1; any other byte reads as true), string counted, vector 12

@@ -69,11 +69,13 @@ class CSerializer<IAutoRegisteredFactoryWithID<I>> {
   // record that ends early; for the latter the object just made is handed
   // to drop(name, object), so the caller can take back an object whose
   // parameters were not all read. Records before the stop stay.
-  template <class Create, class Drop>
-  static bool Read(std::istream& in, Create&& create, Drop&& drop) {
+  // begin(index), when given, is called as each record starts.
+  template <class Create, class Drop, class Begin>
+  static bool Read(std::istream& in, Create&& create, Drop&& drop, Begin&& begin) {
     uint32_t count = 0;
     if (!ReadU32(in, count)) return false;
     for (uint32_t index = 0; index < count; ++index) {
+      begin(index);
       std::string className, name;
       if (!ReadCountedString(in, className) || !ReadCountedString(in, name)) return false;
       I* object = create(className, name);
@@ -86,6 +88,10 @@ class CSerializer<IAutoRegisteredFactoryWithID<I>> {
       RegisterObject(name, object);
     }
     return true;
+  }
+  template <class Create, class Drop>
+  static bool Read(std::istream& in, Create&& create, Drop&& drop) {
+    return Read(in, create, drop, [](uint32_t) {});
   }
 };
 

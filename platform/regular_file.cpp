@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -41,17 +42,29 @@ bool Acceptable(const struct stat& st, const std::string& path, const FileKind& 
   return true;
 }
 
+// A file that is missing or out of reach: the line that names it, beside
+// the reader's own message (which often names no file).
+void ReportUnopened(const std::string& path, const FileKind& kind, int error) {
+  DebugString("ERROR: " + std::string(kind.name) + " " + path + " cannot be opened: " +
+              std::strerror(error) + "\n");
+}
+
 }  // namespace
 
 RegularFile RegularFile::Open(const std::string& path, const FileKind& kind) {
   struct stat st {};
-  // Missing or out of reach: no message of ours, the reader says so.
-  if (::stat(path.c_str(), &st) != 0) return {};
+  if (::stat(path.c_str(), &st) != 0) {
+    ReportUnopened(path, kind, errno);
+    return {};
+  }
   if (!Acceptable(st, path, kind)) return {};
   // Non-blocking, so that a FIFO put in the file's place since the stat
   // does not hold up the open; the fstat then refuses it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    ReportUnopened(path, kind, errno);
+    return {};
+  }
   RegularFile file(fd, 0);
   if (::fstat(fd, &st) != 0 || !Acceptable(st, path, kind)) return {};
   file.size_ = static_cast<uint64_t>(st.st_size);
@@ -115,7 +128,13 @@ std::FILE* RegularFile::ReleaseAsStream() {
 
 std::optional<std::string> ReadRegularFile(const std::string& path, const FileKind& kind) {
   RegularFile file = RegularFile::Open(path, kind);
-  return file.ReadAll();
+  if (!file.IsOpen()) return std::nullopt;
+  std::optional<std::string> bytes = file.ReadAll();
+  if (!bytes) {
+    DebugString("ERROR: " + std::string(kind.name) + " " + path + " cannot be read: " +
+                std::strerror(errno) + "\n");
+  }
+  return bytes;
 }
 
 }  // namespace Orka::Platform

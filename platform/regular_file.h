@@ -29,11 +29,11 @@ struct FileKind {
 class RegularFile {
  public:
   // Opens path when it names a regular file (a link to one will do) of at
-  // most kind.maxBytes. A missing or unreadable file gives a closed object
-  // and no message: readers report those as they always have. Anything
-  // else that is no regular file (a folder, a device, a FIFO, a socket),
-  // and a file over the limit, is refused with one line on the debug
-  // output naming the file and the reason.
+  // most kind.maxBytes. A missing or unreadable file gives a closed object;
+  // it, anything else that is no regular file (a folder, a device, a FIFO,
+  // a socket), and a file over the limit are refused with one line on the
+  // debug output naming the file and the reason, beside whatever message
+  // the reader shows.
   static RegularFile Open(const std::string& path, const FileKind& kind);
 
   RegularFile() = default;

@@ -17,6 +17,7 @@
 
 #include "app/application.h"
 #include "app/builder_set.h"
+#include "app/class_list.h"
 #include "app/program_options.h"
 #include "editor/mosa.h"
 #include "platform/framework.h"
@@ -46,6 +47,9 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   int exitCode = 0;
   {
     auto application = std::make_unique<Mosa::CMosa>(options.edit);
+    // Offline output without a frame limit ends only with the demo.
+    if ((!options.renderDir.empty() || !options.captureFile.empty()) && options.frames == 0)
+      application->RefuseEndlessDemo();
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
   }
@@ -67,6 +71,11 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << Orka::App::ProgramUsage(programName);
+    return 0;
+  }
+  if (options.listClasses) {
+    Orka::App::CBuilderSet builders;
+    std::cout << Orka::App::ClassListText(Orka::App::RegisteredClasses());
     return 0;
   }
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {

@@ -26,6 +26,8 @@ PACKAGES=(
   libassimp-dev
   # video capture (H.264 through libx264, AAC) and video textures
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+  # the text form of documents (mosa-doc)
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/audio.h"
+#include "platform/services.h"
 
 namespace Orka::Platform {
 
@@ -206,7 +207,10 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path) {
     case Container::kSndfile:
     case Container::kUnknown: source = OpenSndfileSource(std::move(file)); break;
   }
-  if (!source || source->Rate() == 0 || source->Channels() == 0) return nullptr;
+  if (!source || source->Rate() == 0 || source->Channels() == 0) {
+    DebugString("ERROR: music file " + path + " cannot be decoded\n");
+    return nullptr;
+  }
   return std::make_unique<AudioDecoder>(std::move(source));
 }
 

@@ -17,6 +17,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/services.h"
+
 namespace Orka::Platform {
 
 namespace {
@@ -41,7 +43,11 @@ bool DecodeImageFile(const std::string& path, Image* image) {
   int width = 0, height = 0;
   stbi_uc* rgba = LoadRgba(file, &width, &height);
   std::fclose(file);
-  if (!rgba) return false;
+  if (!rgba) {
+    DebugString("ERROR: image file " + path +
+                " cannot be decoded (damaged, of an unknown kind, or too large)\n");
+    return false;
+  }
   if (width <= 0 || height <= 0) {
     stbi_image_free(rgba);
     return false;

@@ -15,6 +15,7 @@ TEST(ProgramOptionsTest, NoArgumentsPlaysFullScreenAtTheSuggestedSizeHere) {
   EXPECT_FALSE(options.edit);
   EXPECT_FALSE(options.offscreen);
   EXPECT_FALSE(options.help);
+  EXPECT_FALSE(options.listClasses);
   EXPECT_EQ(options.width, 0u);
   EXPECT_TRUE(options.dir.empty());
   EXPECT_TRUE(options.renderDir.empty());
@@ -25,7 +26,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(ParseProgramOptions({"--windowed", "--edit", "--size", "1600x900", "--dir",
                                    "samples", "--offscreen", "--render", "out", "--fps", "30",
-                                   "--frames", "90"},
+                                   "--frames", "90", "--list-classes"},
                                   &options, &error))
       << error;
   EXPECT_TRUE(options.windowed);
@@ -37,6 +38,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.renderDir, "out");
   EXPECT_EQ(options.fps, 30u);
   EXPECT_EQ(options.frames, 90u);
+  EXPECT_TRUE(options.listClasses);
 }
 
 TEST(ProgramOptionsTest, CaptureTakesAFileAndTheOfflineOptions) {
@@ -58,7 +60,7 @@ TEST(ProgramOptionsTest, HelpIsRecognised) {
   EXPECT_TRUE(options.help);
   const std::string usage = ProgramUsage("mosa");
   for (const char* option : {"--edit", "--windowed", "--size", "--dir", "--offscreen", "--render",
-                             "--capture", "--fps", "--frames", "--help"}) {
+                             "--capture", "--fps", "--frames", "--list-classes", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }

@@ -505,6 +505,10 @@ TEST_F(DemoDocumentTest, AMissingFileIsReportedAndLeavesAFreshDemo) {
   auto demo = LoadDemo(folder.File("nothing.dem"));
   EXPECT_THAT(services.messageBoxes.shown,
               ElementsAre(Orka::Platform::ShownMessageBox{"File doesn't exist", "error"}));
+  // The box names no file: the debug output does.
+  EXPECT_THAT(services.debugOutput.debug,
+              ElementsAre("ERROR: document " + folder.File("nothing.dem") +
+                          " cannot be opened: No such file or directory\n"));
   ASSERT_EQ(demo->groups.size(), 1u);
   EXPECT_EQ(demo->groups[0]->name, "main");
   EXPECT_EQ(demo->groups[0]->length, 60.0);
@@ -555,6 +559,55 @@ TEST_F(DemoDocumentTest, ARefusedDocumentSaysWhyOnTheDebugOutput) {
 }
 
 // --- damaged documents ----------------------------------------------------------
+
+// A load that stops early says so on the debug output: the file, the
+// record it stopped in and where that record starts, why, and what stays.
+TEST_F(DemoDocumentTest, ADocumentThatStopsEarlySaysWhereWhyAndWhatItKept) {
+  CDemo demo;
+  AddParamEffect(*demo.FindGroup("main"), "kept", 0.0, 1.0, 0);
+  CreateOperator(CModifierOperate::kClassName, "opA");
+  CreateOperator(CModifierOperate::kClassName, "opB");
+  const std::string bytes = Write(demo);
+  ResetOperators();
+  // The second operator record starts with its class name's length.
+  const size_t secondOperator =
+      bytes.find(CModifierOperate::kClassName, bytes.find(CModifierOperate::kClassName) + 1) - 4;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string changed = bytes;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  const std::string effectRecord = std::to_string(bytes.find(CParamEffect::kClassName) - 4);
+  struct Case {
+    std::string name, bytes, stop;
+  };
+  const Case cases[] = {
+      {"cut", bytes.substr(0, secondOperator + 30),
+       "operators, operator 2 (the record at byte " + std::to_string(secondOperator) +
+           "): the data ends inside it; kept 1 group with 1 effect, 1 operator, 0 meshes, "
+           "0 textures, 0 curves"},
+      {"taken", replaced("opB", "opA"),
+       "operators, operator 2 \"opA\" (the record at byte " + std::to_string(secondOperator) +
+           "): the name is taken by an operator read before; kept 1 group with 1 effect, "
+           "1 operator, 0 meshes, 0 textures, 0 curves"},
+      {"unknown", replaced("CTestParamEffect", "CTestNoneSuchOne"),
+       "groups, group 1 \"main\", effect 1 (the record at byte " + effectRecord +
+           "): no effect class \"Mosa::CTestNoneSuchOne\"; kept 0 groups with 0 effects, "
+           "0 operators, 0 meshes, 0 textures, 0 curves"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOperators();
+    std::ofstream(folder.File(c.name + ".dem"), std::ios::binary) << c.bytes;
+    services.debugOutput.debug.clear();
+    auto loaded = LoadDemo(folder.File(c.name + ".dem"));
+    EXPECT_THAT(services.debugOutput.debug,
+                ElementsAre("ERROR: document " + folder.File(c.name + ".dem") +
+                            " stops early in " + c.stop + "\n"));
+  }
+  ResetOperators();
+}
 
 TEST_F(DemoDocumentTest, EveryCutOfADocumentKeepsOnlyWholeRecords) {
   CDemo demo;

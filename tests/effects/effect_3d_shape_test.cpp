@@ -84,8 +84,11 @@ TEST_F(Effect3DShapeTest, TheEyeIsTheViewTranslationRowAndTheRestOfTheCameraStay
 TEST_F(Effect3DShapeTest, AMissingFileSaysSoAndUsesTheFixedCamera) {
   UseFile("absent.ksc");
   shape.Activate();
-  ASSERT_EQ(DebugLines().size(), 1u);
-  EXPECT_EQ(DebugLines()[0], "Error, file doens't exist\n");
+  // The effect's own line names no file; the line before it does.
+  ASSERT_EQ(DebugLines().size(), 2u);
+  EXPECT_EQ(DebugLines()[0], "ERROR: scene file " + folder.File("absent.ksc") +
+                                 " cannot be opened: No such file or directory\n");
+  EXPECT_EQ(DebugLines()[1], "Error, file doens't exist\n");
   engine.Eye() = {1, 2, 3, 4};
   shape.Render(1.0);
   ExpectFallbackCamera();

@@ -358,7 +358,7 @@ TEST_F(MusicEffectTest, LoopingPastTheEndStaysInStepAndJumpsWrapAround) {
   EXPECT_EQ(Desyncs(), 1) << "in step again after the move";
 }
 
-TEST_F(MusicEffectTest, MissingFileDecaysTheBeatWithoutComplaint) {
+TEST_F(MusicEffectTest, MissingFileDecaysTheBeatAndIsNamedOnce) {
   CEffectBass& effect = MakeEffect(File("beat.wav"));
   const double step = 1.0 / 50;
   effect.Render(0.0);
@@ -377,7 +377,10 @@ TEST_F(MusicEffectTest, MissingFileDecaysTheBeatWithoutComplaint) {
   EXPECT_LT(previous, 0.01f);
   effect.Seek(5.0);  // nothing to move, nothing to say
   EXPECT_EQ(Desyncs(), 0);
-  EXPECT_TRUE(services_.debugOutput.debug.empty());
+  // One line names the file, when it is named; no message box.
+  EXPECT_EQ(services_.debugOutput.debug,
+            std::vector<std::string>{"ERROR: music file " + File("missing.ogg") +
+                                     " cannot be opened: No such file or directory\n"});
 }
 
 TEST_F(MusicEffectTest, FileNamedAfterInitIsTheOnePlayed) {

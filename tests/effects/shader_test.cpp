@@ -158,9 +158,12 @@ TEST_F(ShaderTest, AFileThatDoesNotCompileLeavesTheFixedPathAndLogsWhy) {
   EXPECT_EQ(shader.GetEffect(), nullptr);
   EXPECT_EQ(engine.GetCurrentEffect(), nullptr);
   EXPECT_EQ(engine.GetTechnique(), "Specular");
-  ASSERT_EQ(DebugLines().size(), 1u);
-  EXPECT_NE(DebugLines()[0].find("missing.fx"), std::string::npos) << DebugLines()[0];
-  EXPECT_EQ(DebugLines()[0].back(), '\n');
+  // The file's line, then the device's log.
+  ASSERT_EQ(DebugLines().size(), 2u);
+  EXPECT_EQ(DebugLines()[0], "ERROR: effect file " + folder.File("missing.fx") +
+                                 " cannot be opened: No such file or directory\n");
+  EXPECT_NE(DebugLines()[1].find("missing.fx"), std::string::npos) << DebugLines()[1];
+  EXPECT_EQ(DebugLines()[1].back(), '\n');
   // Without an effect the texture goes to stage 0.
   EXPECT_EQ(device.GetTexture(0), texture->GetDeviceTexture());
   // Not retried every frame: the name has not changed.

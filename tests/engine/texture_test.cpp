@@ -127,7 +127,9 @@ TEST_F(TextureTest, LossReleasesAndResetReloadsFromTheFile) {
   services.debugOutput.debug.clear();
   Reset();
   EXPECT_EQ(texture->GetDeviceTexture(), nullptr);
-  EXPECT_EQ(services.debugOutput.DebugText(), "Reading texture file " + image_ + "\n");
+  EXPECT_EQ(services.debugOutput.DebugText(),
+            "Reading texture file " + image_ + "\nERROR: image file " + image_ +
+                " cannot be opened: No such file or directory\n");
 }
 
 TEST_F(TextureTest, UnreadableFileDrawsUntextured) {

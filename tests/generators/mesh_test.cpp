@@ -513,6 +513,8 @@ TEST_F(SceneSourceTest, AMissingFileKeepsThePreviousOutputAndIsNotCached) {
   EXPECT_EQ(source.output.GetVertexCount(), 0u);
   EXPECT_EQ(Debug(), (std::vector<std::string>{
                          ReadingLine("Box", missing),
+                         "ERROR: scene file " + missing +
+                             " cannot be opened: No such file or directory\n",
                          "ERROR Reading object 'Box' from file " + missing + "\n"}));
 
   // A good build, then the missing file again: the good output stays.

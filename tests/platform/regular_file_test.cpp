@@ -52,11 +52,15 @@ TEST_F(RegularFileTest, ReadsRegularFilesUpToTheLimitExactly) {
   EXPECT_THAT(Debug(), IsEmpty());
 }
 
-TEST_F(RegularFileTest, AMissingFileIsNoFileAndNoMessage) {
+// The reader's own message often names no file: this line does.
+TEST_F(RegularFileTest, AMissingFileIsNoFileAndItsLineNamesItAndWhy) {
   EXPECT_EQ(ReadRegularFile(folder.File("missing"), kTiny), std::nullopt);
   std::filesystem::create_symlink(folder.File("missing"), folder.File("dangling"));
   EXPECT_EQ(ReadRegularFile(folder.File("dangling"), kTiny), std::nullopt);
-  EXPECT_THAT(Debug(), IsEmpty());
+  EXPECT_THAT(Debug(), ElementsAre("ERROR: tiny file " + folder.File("missing") +
+                                       " cannot be opened: No such file or directory\n",
+                                   "ERROR: tiny file " + folder.File("dangling") +
+                                       " cannot be opened: No such file or directory\n"));
 }
 
 // The FIFO holds a whole small file and its write end is held, so a reader

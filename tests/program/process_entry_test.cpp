@@ -1,11 +1,17 @@
-// The program's entry as a user meets it: option errors, --help and a
-// missing work folder, by running the built executable.
+// The program's entry as a user meets it: option errors, --help, a
+// missing work folder, and offline rendering of a demo that would never
+// end, by running the built executable.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo/document_records.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -50,6 +56,55 @@ TEST_F(ProcessEntryTest, AMissingWorkFolderIsAnError) {
   const ChildOutcome outcome = Run({"--dir", scratch_.File("absent")});
   EXPECT_EQ(outcome.exitCode, 2);
   EXPECT_NE(outcome.err.find("absent"), std::string::npos) << outcome.err;
+}
+
+// A document of empty groups with these names and lengths.
+std::string GroupsDocument(const std::vector<std::pair<std::string, double>>& groups) {
+  Mosa::DocumentRecords records;
+  for (const auto& [name, length] : groups) records.groups.push_back({"CGroup", name, length, {}});
+  std::ostringstream out(std::ios::binary);
+  Mosa::WriteDocumentRecords(out, records);
+  return out.str();
+}
+
+// Offline rendering of a demo that would never end is refused, before a
+// frame is written, unless --frames bounds it; a demo that ends renders.
+TEST_F(ProcessEntryTest, RenderingADemoThatNeverEndsNeedsFrames) {
+  struct Case {
+    const char* name;
+    std::string document;
+    std::vector<std::string> extra;
+    int exitCode;
+    std::string error;  // empty: frames are written
+  };
+  const std::string never = ", so the demo never ends; --frames N renders N frames of it";
+  const Case cases[] = {
+      {"no main", GroupsDocument({{"intro", 1.0}}), {}, 1,
+       "ERROR: cannot render demo.dem: it has no group \"main\"" + never},
+      {"no groups", GroupsDocument({}), {}, 1,
+       "ERROR: cannot render demo.dem: it holds no groups" + never},
+      {"endless main", GroupsDocument({{"main", std::numeric_limits<double>::infinity()}}), {}, 1,
+       "ERROR: cannot render demo.dem: its group \"main\" has no finite length" + never},
+      {"no main, bounded", GroupsDocument({{"intro", 1.0}}), {"--frames", "2"}, 0, ""},
+      {"short main", GroupsDocument({{"main", 0.05}}), {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mosa::Testing::TempFolder folder;
+    std::ofstream(folder.File("demo.dem"), std::ios::binary) << c.document;
+    std::vector<std::string> args = {"--offscreen", "--size", "64x48", "--dir", folder.Path(),
+                                     "--render", folder.File("out"), "--fps", "30"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ChildOutcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    const bool wroteFrames = std::filesystem::exists(folder.File("out/frame_00000.png"));
+    if (c.error.empty()) {
+      EXPECT_TRUE(wroteFrames);
+    } else {
+      EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+      EXPECT_FALSE(wroteFrames);
+    }
+  }
 }
 
 }  // namespace

@@ -204,9 +204,23 @@ TEST_F(DecoderFiles, FilesNoDecoderOpensGiveNothing) {
   std::ofstream(fakeOgg) << "OggS but nothing after";
   const std::string truncated = File("truncated.wav");
   std::ofstream(truncated) << "RIFF\x24\x00\x00\x00WAVEfmt ";
-  for (const std::string& path :
-       {File("missing.wav"), text, empty, fakeOgg, truncated, folder_->Path()})
+  ScopedRecordingServices services;
+  const std::string undecodable = " cannot be decoded\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {File("missing.wav"), " cannot be opened: No such file or directory\n"},
+      {text, undecodable},
+      {empty, undecodable},
+      {fakeOgg, undecodable},
+      {truncated, undecodable},
+      {folder_->Path(), " is not a regular file (a folder); not read\n"},
+  };
+  // Each one is named on the debug output, with the reason.
+  for (const auto& [path, reason] : cases) {
+    services.debugOutput.debug.clear();
     EXPECT_FALSE(OpenAudioDecoder(path)) << path;
+    EXPECT_EQ(services.debugOutput.debug,
+              std::vector<std::string>{"ERROR: music file " + path + reason});
+  }
 }
 
 // A FIFO (holding a whole WAV file), a device and a file larger than music

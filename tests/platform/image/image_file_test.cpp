@@ -45,16 +45,27 @@ TEST_F(ImageFileTest, PngRoundTripKeepsEveryChannelAndRowOrder) {
   EXPECT_EQ(image.argb, argb);
 }
 
+// Each failure names the file on the debug output, and why.
 TEST_F(ImageFileTest, DecodingFailuresLeaveTheImageUntouched) {
+  ScopedRecordingServices services;
   std::ofstream(Path("text.png")) << "this is not an image";
   std::ofstream(Path("empty.jpg"));
-  for (const char* name : {"missing.png", "text.png", "empty.jpg"}) {
+  const std::string undecodable = " cannot be decoded (damaged, of an unknown kind, or too large)\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"missing.png", " cannot be opened: No such file or directory\n"},
+      {"text.png", undecodable},
+      {"empty.jpg", undecodable},
+  };
+  for (const auto& [name, reason] : cases) {
+    services.debugOutput.debug.clear();
     Image image;
     image.width = 7;
     image.argb = {1, 2, 3};
     EXPECT_FALSE(DecodeImageFile(Path(name), &image)) << name;
     EXPECT_EQ(image.width, 7u) << name;
     EXPECT_EQ(image.argb.size(), 3u) << name;
+    EXPECT_EQ(services.debugOutput.debug,
+              std::vector<std::string>{"ERROR: image file " + Path(name) + reason});
   }
   EXPECT_FALSE(DecodeImageFile(Path("missing.png"), nullptr));
 }
