@@ -28,11 +28,13 @@
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
+#include "editor/demo_package.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
+#include "editor/scene_import.h"
 #include "editor/thumbnail.h"
 #include "effects/effect_bass.h"
 #include "generators/mesh_modifier.h"
@@ -335,7 +337,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdBuildDemo:
-      ShowMessage("Building the demo package is not available yet", "error");
+      BuildDemo(DemoPackageSettings::FromEnvironment());
       CloseFilePanel();
       break;
     case kIdLoadDemo:
@@ -348,7 +350,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdImportScene:
-      ShowMessage("Importing scenes is not available yet", "error");
+      ImportScene(*this, sceneFileBox->text);
       CloseFilePanel();
       break;
     case kIdImportTexture:
@@ -609,14 +611,9 @@ CTexture* CMosa::NewTexture(const std::string& name) {
 }
 
 void CMosa::ImportTexture(const std::string& fileName) {
-  for (const auto& [key, texture] : GetTextureMap()) {
-    if (!texture || texture->modifiers.size() != 1) continue;
-    const ITextureModifier& only = *texture->modifiers.front();
-    if (only.GetClassName() == CTextureModifierFile::kClassName &&
-        only.Patterns::CParametrizableAgregation<std::string>::GetValue("filename") == fileName) {
-      ShowMessage("already exists", "error");
-      return;
-    }
+  if (FindFileTexture(fileName)) {
+    ShowMessage("already exists", "error");
+    return;
   }
   const std::string stem = fileName.size() < 4 ? fileName : fileName.substr(0, fileName.size() - 4);
   CTexture* texture = NewTexture("T" + stem);

@@ -78,6 +78,10 @@ Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
   return FromGlm(glm::perspectiveLH_ZO(fovY, aspect, zn, zf));
 }
 
+Matrix MatrixOrthoLH(float width, float height, float zn, float zf) {
+  return FromGlm(glm::orthoLH_ZO(-width / 2, width / 2, -height / 2, height / 2, zn, zf));
+}
+
 Vector4 Transform(const Vector4& v, const Matrix& m) {
   const glm::vec4 r = ToGlm(m) * glm::vec4(v.x, v.y, v.z, v.w);
   return Vector4{r.x, r.y, r.z, r.w};

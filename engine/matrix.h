@@ -41,6 +41,11 @@ Matrix MatrixLookAtLH(const TVector3<float>& eye, const TVector3<float>& at,
 // width / height, near and far planes zn and zf (z maps to 0 and 1).
 Matrix MatrixPerspectiveFovLH(float fovY, float aspect, float zn, float zf);
 
+// Orthographic projection of a view volume width x height wide and high,
+// centred on the view axis, with near and far planes zn and zf (z maps to
+// 0 and 1).
+Matrix MatrixOrthoLH(float width, float height, float zn, float zf);
+
 // The row vector v times m, without dividing by w.
 Vector4 Transform(const Vector4& v, const Matrix& m);
 

@@ -1,9 +1,10 @@
 // The image-file texture modifier: reload on a change of file name and
-// holding the shared engine texture.
+// holding the shared engine texture; the lookup of a file's texture object.
 #include "generators/texture_modifier_file.h"
 
 #include "engine/texture.h"
 #include "engine/zef.h"
+#include "generators/texture.h"
 
 namespace Mosa {
 
@@ -37,6 +38,18 @@ Orka::Zef::CTexture* CTextureModifierFile::Apply(Orka::Zef::CTexture*) {
     loadedName = fileName;
   }
   return texture;
+}
+
+CTexture* FindFileTexture(const std::string& fileName) {
+  for (const auto& [key, texture] : GetTextureMap()) {
+    if (!texture || texture->modifiers.size() != 1) continue;
+    const ITextureModifier& only = *texture->modifiers.front();
+    if (only.GetClassName() == CTextureModifierFile::kClassName &&
+        only.Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("filename") ==
+            fileName)
+      return texture;
+  }
+  return nullptr;
 }
 
 }  // namespace Mosa

@@ -33,4 +33,11 @@ class CTextureModifierFile : public CTextureModifier<CTextureModifierFile> {
   void DiscardTexture();
 };
 
+class CTexture;
+
+// The texture object of the texture map made from fileName alone: its
+// stack is one file modifier whose "filename" is fileName. Null when there
+// is none. Imports look here first, so that a file gets one texture object.
+CTexture* FindFileTexture(const std::string& fileName);
+
 }  // namespace Mosa

@@ -56,14 +56,53 @@ class ScreenInfo {
   virtual int32_t DpiY() = 0;
 };
 
+// What to start and with what around it. The program is a path, or a name
+// looked up on PATH; args follow it as argv[1] onwards, passed literally
+// (no shell: no wildcard, quote or variable has any meaning).
+struct LaunchRequest {
+  std::string program;
+  std::vector<std::string> args;
+  // Empty: the caller's current folder.
+  std::string workDir;
+  // NAME=VALUE entries added to the caller's environment; an entry replaces
+  // the caller's variable of the same name. The environment of a process
+  // is readable by its own user only, unlike its argument vector.
+  std::vector<std::string> environment;
+  // When set, standard output and standard error go to this file, created
+  // or truncated; a relative name is taken from the caller's folder, not
+  // from workDir.
+  std::string outputFile;
+  // Standard input reads nothing (/dev/null): a hidden program never waits
+  // for a terminal.
+  bool nullInput = false;
+  bool operator==(const LaunchRequest&) const = default;
+};
+
+// How a launched program ended.
+struct LaunchResult {
+  enum class Status { kExited, kSignalled, kNotStarted };
+  Status status = Status::kNotStarted;
+  int code = -1;      // the exit code, or the signal's number
+  std::string error;  // why it could not start (the system's text)
+  bool Succeeded() const { return status == Status::kExited && code == 0; }
+};
+
 // Starts a program directly (never through a shell) and waits for it.
 class ProcessLauncher {
  public:
   virtual ~ProcessLauncher() = default;
+  virtual LaunchResult Run(const LaunchRequest& request) = 0;
   // Returns the program's exit code, or -1 when it could not be started or
   // did not exit normally. An empty workDir keeps the current folder.
-  virtual int RunAndWait(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir) = 0;
+  int RunAndWait(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& workDir) {
+    LaunchRequest request;
+    request.program = program;
+    request.args = args;
+    request.workDir = workDir;
+    const LaunchResult result = Run(request);
+    return result.status == LaunchResult::Status::kExited ? result.code : -1;
+  }
 };
 
 // Ends the process at once (the player does so when the demo is over).

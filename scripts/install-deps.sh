@@ -22,6 +22,8 @@ PACKAGES=(
   sox libsox-fmt-mp3 lame
   # matrices
   libglm-dev
+  # model import (mosa-import)
+  libassimp-dev
 )
 
 missing=()

@@ -27,6 +27,7 @@
 #include "app/builder_set.h"
 #include "demo/demo_document.h"
 #include "platform/services.h"
+#include "tools/quiet_trace.h"
 #include "tools/sample_document.h"
 #include "tools/sample_images.h"
 #include "tools/sample_music.h"
@@ -541,14 +542,6 @@ bool CopyShaders(const std::filesystem::path& source, const std::filesystem::pat
   return true;
 }
 
-// The debug output without the persistence trace: diagnostics still go to
-// the error stream.
-class DebugWithoutTrace : public Orka::Platform::DebugOutput {
- public:
-  void Debug(const std::string& text) override { std::cerr << text; }
-  void Print(const std::string&) override {}
-};
-
 struct Options {
   std::filesystem::path output;
   std::filesystem::path shaders;  // empty: found beside the program
@@ -654,7 +647,7 @@ int Run(const Options& options) {
 
   // The scene and document writers trace what they write ("RD ...") on the
   // standard output; a build that makes the sample has no use for it.
-  DebugWithoutTrace quiet;
+  Mosa::Tools::DebugWithoutTrace quiet;
   if (!options.trace) Orka::Platform::SetDebugOutput(&quiet);
   bool ok = WriteScenes(folder, &error) && WritePictures(folder, &error) &&
             CopyShaders(shaders, folder, &error);

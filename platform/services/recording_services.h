@@ -73,23 +73,20 @@ class RecordingScreenInfo : public ScreenInfo {
   int32_t dpiY = 96;
 };
 
-struct Launch {
-  std::string program;
-  std::vector<std::string> args;
-  std::string workDir;
-  bool operator==(const Launch&) const = default;
-};
+using Launch = LaunchRequest;
 
-// Records launches and answers them with a chosen exit code; nothing runs.
+// Records launches and answers them with a chosen exit code, or as a start
+// that failed when startError is set; nothing runs.
 class RecordingProcessLauncher : public ProcessLauncher {
  public:
-  int RunAndWait(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workDir) override {
-    launches.push_back({program, args, workDir});
-    return exitCode;
+  LaunchResult Run(const LaunchRequest& request) override {
+    launches.push_back(request);
+    if (!startError.empty()) return {LaunchResult::Status::kNotStarted, -1, startError};
+    return {LaunchResult::Status::kExited, exitCode, ""};
   }
   std::vector<Launch> launches;
   int exitCode = 0;
+  std::string startError;
 };
 
 // Records exit requests and returns, so a test survives the program ending

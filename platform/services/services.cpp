@@ -5,11 +5,13 @@
 // (no display, the offscreen or dummy driver, tools that never start SDL)
 // they fall back to standard error, do nothing, or report 96 DPI. Programs
 // are launched with posix_spawnp from an argument vector, never through a
-// shell, so no argument can change what runs.
+// shell, so no argument can change what runs; their environment, folder and
+// streams are set up by posix_spawn itself.
 #include "platform/services.h"
 
 #include <SDL.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -123,32 +125,99 @@ class SdlScreenInfo : public ScreenInfo {
   }
 };
 
+// The caller's environment with entries replaced or added: an entry
+// NAME=VALUE replaces the variable NAME.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& entries) {
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> merged;
+  for (char** variable = environ; variable && *variable; ++variable) {
+    const std::string entry = *variable;
+    bool replaced = false;
+    for (const std::string& added : entries) replaced = replaced || nameOf(added) == nameOf(entry);
+    if (!replaced) merged.push_back(entry);
+  }
+  merged.insert(merged.end(), entries.begin(), entries.end());
+  return merged;
+}
+
+// posix_spawn's file actions, released with the object.
+class FileActions {
+ public:
+  FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+  ~FileActions() {
+    if (ok_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+  // Adds the redirections and the change of folder, in that order, so that
+  // relative file names are the caller's. False when one cannot be added.
+  bool Prepare(const LaunchRequest& request) {
+    if (!ok_) return false;
+    if (request.nullInput &&
+        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0)
+      return false;
+    if (!request.outputFile.empty() &&
+        (posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, request.outputFile.c_str(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0644) != 0 ||
+         posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO) != 0))
+      return false;
+    return request.workDir.empty() ||
+           posix_spawn_file_actions_addchdir_np(&actions_, request.workDir.c_str()) == 0;
+  }
+  posix_spawn_file_actions_t* Get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ok_ = false;
+};
+
 class SpawnProcessLauncher : public ProcessLauncher {
  public:
-  int RunAndWait(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& workDir) override {
-    if (program.empty()) return -1;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0) return -1;
-    if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str()) != 0) {
-      posix_spawn_file_actions_destroy(&actions);
-      return -1;
+  LaunchResult Run(const LaunchRequest& request) override {
+    LaunchResult result;
+    if (request.program.empty()) {
+      result.error = "no program";
+      return result;
     }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(request.program.c_str()));
+    for (const std::string& arg : request.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = MergedEnvironment(request.environment);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    FileActions actions;
+    if (!actions.Prepare(request)) {
+      result.error = std::strerror(ENOMEM);
+      return result;
+    }
+    // The file actions run in the child before the program: a redirection
+    // or folder that fails is reported here, as a start that failed.
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    const int spawned =
+        posix_spawnp(&pid, request.program.c_str(), actions.Get(), nullptr, argv.data(), envp.data());
+    if (spawned != 0) {
+      result.error = std::strerror(spawned);
+      return result;
+    }
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return -1;
+      if (errno != EINTR) {
+        result.error = std::strerror(errno);
+        return result;
+      }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFEXITED(status)) {
+      result.status = LaunchResult::Status::kExited;
+      result.code = WEXITSTATUS(status);
+    } else {
+      result.status = LaunchResult::Status::kSignalled;
+      result.code = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    }
+    return result;
   }
 };
 

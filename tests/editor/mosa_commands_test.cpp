@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -160,19 +161,20 @@ TEST_F(MosaCommandsTest, ExitEndsTheProcessThroughTheExitService) {
   EXPECT_THAT(services.processExit.codes, ElementsAre(0));
 }
 
-TEST_F(MosaCommandsTest, BuildDemoAndImportSceneSayTheyAreNotAvailableAndCloseThePanel) {
+// What the two commands build is tested with the package and the import;
+// here, that the File panel's buttons reach them and close the panel.
+TEST_F(MosaCommandsTest, BuildDemoAndImportSceneCloseThePanel) {
+  std::filesystem::create_directory("demo");
   OpenFilePanel();
   Click(app->buildDemoButton);
   EXPECT_FALSE(app->filePanel->visible);
-  EXPECT_THAT(Messages(), ElementsAre(CQueuedMessage{
-                              "Building the demo package is not available yet", "error"}));
-  Type("\r");
+  EXPECT_EQ(services.processLauncher.launches.size(), 1u);
+  EXPECT_THAT(Messages(), ElementsAre());
   OpenFilePanel();
+  app->sceneFileBox->SetText("missing.ksc");
   Click(app->importSceneButton);
   EXPECT_FALSE(app->filePanel->visible);
-  EXPECT_EQ(ShownPanels(), std::set<std::string>{"Textures"});
-  EXPECT_THAT(Messages(),
-              ElementsAre(CQueuedMessage{"Importing scenes is not available yet", "error"}));
+  EXPECT_THAT(Messages(), ElementsAre(CQueuedMessage{"File doesn't exist", "Error"}));
 }
 
 TEST_F(MosaCommandsTest, UAndDScrollTheThumbnailsByOneRow) {

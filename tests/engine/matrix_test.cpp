@@ -67,6 +67,10 @@ TEST(Matrix, BuildersMovePointsWhereTheFormulasPutThem) {
        {0.75f, 1, 0, 1}},
       {"perspective far", M::MatrixPerspectiveFovLH(kHalfPi, 4.0f / 3.0f, 1, 100),
        {0, 0, 100, 1}, {0, 0, 100, 100}},
+      // An 8 x 6 box: its corner on the near plane maps to (1, 1, 0), the
+      // far plane to depth 1, with no division by depth.
+      {"ortho near corner", M::MatrixOrthoLH(8, 6, 2, 12), {4, 3, 2, 1}, {1, 1, 0, 1}},
+      {"ortho far", M::MatrixOrthoLH(8, 6, 2, 12), {-2, 0, 12, 1}, {-0.5f, 0, 1, 1}},
   };
   for (const PointCase& c : cases) ExpectNear(M::Transform(c.point, c.matrix), c.expected, c.name);
 }

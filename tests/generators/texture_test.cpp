@@ -386,6 +386,34 @@ class FileModifierTest : public GeneratorsTest {
   size_t Loads() const { return device.CountOf(Platform::CallKind::kCreateTextureFromFile); }
 };
 
+TEST_F(FileModifierTest, AFilesTextureObjectIsTheMapsOneMadeOfThatFileAlone) {
+  // Map names in key order: the first object holding a.png with more, the
+  // second one of another file, the third a.png alone.
+  auto file = [](const std::string& name) {
+    auto* modifier = new Mosa::CTextureModifierFile;
+    SetFileName(*modifier, name);
+    return modifier;
+  };
+  CTexture withMore, other, alone, unmapped, empty;
+  withMore.AddModifier(file("a.png"));
+  withMore.AddModifier(new Mosa::CTextureModifierEmptyTexture);
+  other.AddModifier(file("b.png"));
+  alone.AddModifier(file("a.png"));
+  unmapped.AddModifier(file("c.png"));
+  auto& map = Mosa::GetTextureMap();
+  map.emplace("A", &withMore);
+  map.emplace("B", &other);
+  map.emplace("C", &alone);
+  map.emplace("D", &empty);
+  map.emplace("E", nullptr);
+  EXPECT_EQ(Mosa::FindFileTexture("a.png"), &alone);
+  EXPECT_EQ(Mosa::FindFileTexture("b.png"), &other);
+  EXPECT_EQ(Mosa::FindFileTexture("c.png"), nullptr) << "only objects of the map count";
+  EXPECT_EQ(Mosa::FindFileTexture("A.png"), nullptr) << "names are exact";
+  EXPECT_EQ(Mosa::FindFileTexture(""), nullptr);
+  map.clear();
+}
+
 TEST_F(FileModifierTest, TheDefaultFileIsInvierno) {
   Mosa::CTextureModifierFile modifier;
   EXPECT_EQ(modifier.Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("filename"),

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdlib.h>
 
 #include "platform/services/recording_services.h"
+#include "tests/support/child_process.h"
 
 namespace Orka::Platform {
 namespace {
@@ -48,8 +51,11 @@ TEST(ServicesTest, ScopedRecordersReplaceAndRestoreEverySlot) {
     EXPECT_EQ(services.debugOutput.PrintedText(), "RD 12\n");
     EXPECT_EQ(services.cursors.Current(), CursorShape::kSizeWE);
     EXPECT_EQ(services.windowTitle.titles, (std::vector<std::string>{"demo.dem"}));
-    EXPECT_EQ(services.processLauncher.launches,
-              (std::vector<Launch>{{"rar", {"a", "-p", "x.bin"}, "demo"}}));
+    Launch expected;
+    expected.program = "rar";
+    expected.args = {"a", "-p", "x.bin"};
+    expected.workDir = "demo";
+    EXPECT_EQ(services.processLauncher.launches, std::vector<Launch>{expected});
     EXPECT_EQ(services.processExit.codes, (std::vector<int>{0}));
   }
   EXPECT_EQ(&GetTimer(), defaultTimer);
@@ -97,14 +103,10 @@ TEST(ServicesTest, HeadlessScreenAndCursorsAreHarmless) {
 
 class ProcessLauncherTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("mosa_launch_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "marker") << "x";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
+  // A folder of each test's own: the suite's cases run in parallel.
+  void SetUp() override { std::ofstream(folder / "marker") << "x"; }
+  Mosa::Testing::TempFolder scratch;
+  std::filesystem::path folder{scratch.Path()};
 };
 
 TEST_F(ProcessLauncherTest, ReturnsTheExitCodeAndPassesArgumentsLiterally) {
@@ -134,6 +136,101 @@ TEST_F(ProcessLauncherTest, RunsInTheGivenWorkingFolder) {
   EXPECT_EQ(GetProcessLauncher().RunAndWait("test", {"-f", "marker"}, ""), 1);
   EXPECT_EQ(std::filesystem::current_path().string(), cwd) << "the caller's folder stays";
   EXPECT_NE(GetProcessLauncher().RunAndWait("true", {}, (folder / "missing").string()), 0);
+}
+
+// Reads a whole file.
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ProcessLauncherTest, SetsTheEnvironmentAndRedirectsTheStreams) {
+  ::setenv("MOSA_LAUNCH_KEPT", "kept", 1);
+  ::setenv("MOSA_LAUNCH_REPLACED", "old", 1);
+  LaunchRequest request;
+  request.program = "sh";
+  // Reads its input (nothing), then reports the variables on both streams.
+  request.args = {"-c",
+                  "read line; echo \"in=[$line]\"; echo \"$MOSA_LAUNCH_KEPT $MOSA_LAUNCH_REPLACED "
+                  "$MOSA_LAUNCH_ADDED\"; echo err >&2; env | grep -c '^MOSA_LAUNCH_REPLACED='"};
+  request.environment = {"MOSA_LAUNCH_REPLACED=new", "MOSA_LAUNCH_ADDED=a b=c"};
+  request.outputFile = (folder / "out.log").string();
+  request.nullInput = true;
+  request.workDir = "/";
+  std::ofstream(folder / "out.log") << "an older log, longer than the new one ... ... ... ... ...";
+  const LaunchResult result = GetProcessLauncher().Run(request);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(FileText(folder / "out.log"), "in=[]\nkept new a b=c\nerr\n1\n")
+      << "the file is truncated, stderr follows stdout, a replaced variable is there once";
+  EXPECT_STREQ(::getenv("MOSA_LAUNCH_REPLACED"), "old") << "the caller's environment stays";
+  EXPECT_EQ(::getenv("MOSA_LAUNCH_ADDED"), nullptr);
+  ::unsetenv("MOSA_LAUNCH_KEPT");
+  ::unsetenv("MOSA_LAUNCH_REPLACED");
+}
+
+TEST_F(ProcessLauncherTest, RelativeOutputFileIsTheCallersNotTheWorkingFolders) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::create_directories(folder / "work");
+  std::filesystem::current_path(folder);
+  LaunchRequest request;
+  request.program = "pwd";
+  request.workDir = "work";
+  request.outputFile = "pwd.log";
+  const LaunchResult result = GetProcessLauncher().Run(request);
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_EQ(FileText(folder / "pwd.log"),
+            std::filesystem::canonical(folder / "work").string() + "\n");
+}
+
+TEST_F(ProcessLauncherTest, TellsHowTheProgramEnded) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::string workDir, outputFile;
+    LaunchResult::Status status;
+    int code;
+    std::string error;
+  };
+  using S = LaunchResult::Status;
+  const std::string missing = (folder / "missing").string();
+  const Case cases[] = {
+      {"sh", {"-c", "exit 7"}, "", "", S::kExited, 7, ""},
+      {"sh", {"-c", "kill -TERM $$"}, "", "", S::kSignalled, 15, ""},
+      {missing + "/rar", {}, "", "", S::kNotStarted, -1, "No such file or directory"},
+      {(folder / "marker").string(), {}, "", "", S::kNotStarted, -1, "Permission denied"},
+      {"true", {}, missing, "", S::kNotStarted, -1, "No such file or directory"},
+      {"true", {}, "", missing + "/out.log", S::kNotStarted, -1, "No such file or directory"},
+      {"", {}, "", "", S::kNotStarted, -1, "no program"},
+  };
+  for (const Case& c : cases) {
+    LaunchRequest request;
+    request.program = c.program;
+    request.args = c.args;
+    request.workDir = c.workDir;
+    request.outputFile = c.outputFile;
+    const LaunchResult result = GetProcessLauncher().Run(request);
+    EXPECT_EQ(result.status, c.status) << c.program << " in " << c.workDir;
+    EXPECT_EQ(result.code, c.code) << c.program;
+    EXPECT_EQ(result.error, c.error) << c.program;
+    EXPECT_FALSE(result.Succeeded());
+  }
+}
+
+TEST(ServicesTest, RecordingLauncherAnswersAsToldAndKeepsEveryRequest) {
+  RecordingProcessLauncher launcher;
+  LaunchRequest request;
+  request.program = "rar";
+  request.environment = {"RAR=-hpx"};
+  launcher.exitCode = 2;
+  EXPECT_EQ(launcher.Run(request).code, 2);
+  launcher.startError = "No such file or directory";
+  const LaunchResult failed = launcher.Run(request);
+  EXPECT_EQ(failed.status, LaunchResult::Status::kNotStarted);
+  EXPECT_EQ(failed.error, "No such file or directory");
+  EXPECT_EQ(launcher.RunAndWait("rar", {}, ""), -1);
+  ASSERT_EQ(launcher.launches.size(), 3u);
+  EXPECT_EQ(launcher.launches[0], request);
 }
 
 }  // namespace

@@ -1,0 +1,660 @@
+// The model converter: mosa-import run on model files the test writes (a
+// glTF scene with a textured wall, a box turning and a camera moving over
+// one second; an OBJ with a material), its scene files read back with the
+// program's scene reader and checked against hand-computed values in the
+// scene's conventions (left-handed, row vectors); unreadable inputs; and
+// the converted scene played by the program itself over both models.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/builder_set.h"
+#include "demo/demo_document.h"
+#include "engine/matrix.h"
+#include "objects/scene_impl.h"
+#include "platform/image/image_file.h"
+#include "platform/services/recording_services.h"
+#include "tests/support/child_process.h"
+#include "tests/support/golden_image.h"
+#include "tools/sample_document.h"
+
+namespace Mosa::Testing {
+namespace {
+
+namespace Math = Orka::Math;
+using Orka::Objects::CModel;
+using Orka::Objects::CScene;
+using Orka::Objects::CVertice;
+using Orka::Platform::Matrix;
+using Orka::Platform::Vector4;
+using ::testing::HasSubstr;
+
+std::string ImportProgram() { return std::string(MOSA_BINARY_DIR) + "/mosa-import"; }
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> FolderContents(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Reads a scene file with the program's reader; its trace is kept off the
+// test's output.
+bool LoadQuietly(const std::string& path, CScene* scene) {
+  Orka::Platform::RecordingDebugOutput quiet;
+  Orka::Platform::SetDebugOutput(&quiet);
+  const bool ok = Orka::Objects::LoadScene(path, *scene);
+  Orka::Platform::SetDebugOutput(nullptr);
+  return ok;
+}
+
+// [SECTION] writing a glTF file ------------------------------------------------------
+
+std::string Base64(const std::string& bytes) {
+  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t chunk = 0;
+    for (size_t k = 0; k < 3; ++k) chunk = chunk << 8 | (k < n ? uint8_t(bytes[i + k]) : 0);
+    // n bytes make n + 1 digits; '=' pads the group to four.
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(chunk >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+// glTF's binary data: one buffer (embedded as base64), one view and one
+// accessor per array.
+class GltfBuffer {
+ public:
+  // An accessor of floats in groups of `type` ("SCALAR", "VEC2", ...).
+  int Floats(const std::vector<float>& values, const std::string& type, int components) {
+    std::vector<float> low(components, 1e30f), high(components, -1e30f);
+    for (size_t i = 0; i < values.size(); ++i) {
+      low[i % components] = std::min(low[i % components], values[i]);
+      high[i % components] = std::max(high[i % components], values[i]);
+    }
+    const int view = View(values.data(), values.size() * sizeof(float));
+    std::ostringstream a;
+    a << "{\"bufferView\":" << view
+      << ",\"componentType\":5126,\"count\":" << values.size() / components << ",\"type\":\""
+      << type << "\",\"min\":" << List(low) << ",\"max\":" << List(high) << "}";
+    accessors_.push_back(a.str());
+    return static_cast<int>(accessors_.size()) - 1;
+  }
+  int Indices(const std::vector<uint16_t>& values) {
+    const int view = View(values.data(), values.size() * sizeof(uint16_t));
+    accessors_.push_back("{\"bufferView\":" + std::to_string(view) +
+                         ",\"componentType\":5123,\"count\":" + std::to_string(values.size()) +
+                         ",\"type\":\"SCALAR\"}");
+    return static_cast<int>(accessors_.size()) - 1;
+  }
+  // The "accessors", "bufferViews" and "buffers" members.
+  std::string Json() const {
+    return "\"accessors\":[" + Join(accessors_) + "],\"bufferViews\":[" + Join(views_) +
+           "],\"buffers\":[{\"byteLength\":" + std::to_string(bytes_.size()) +
+           ",\"uri\":\"data:application/octet-stream;base64," + Base64(bytes_) + "\"}]";
+  }
+
+ private:
+  int View(const void* data, size_t size) {
+    while (bytes_.size() % 4) bytes_ += '\0';
+    views_.push_back("{\"buffer\":0,\"byteOffset\":" + std::to_string(bytes_.size()) +
+                     ",\"byteLength\":" + std::to_string(size) + "}");
+    bytes_.append(static_cast<const char*>(data), size);
+    return static_cast<int>(views_.size()) - 1;
+  }
+  static std::string List(const std::vector<float>& values) {
+    std::ostringstream s;
+    s << "[";
+    for (size_t i = 0; i < values.size(); ++i) s << (i ? "," : "") << values[i];
+    s << "]";
+    return s.str();
+  }
+  static std::string Join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
+    return out;
+  }
+
+  std::string bytes_;
+  std::vector<std::string> views_, accessors_;
+};
+
+struct MeshData {
+  std::vector<float> positions, normals, uvs;
+  std::vector<uint16_t> indices;
+};
+
+// A wall facing +z (towards the camera): x from -3 to -1, y from -1 to 1,
+// at z = 0, wound counter-clockwise as seen from the camera.
+MeshData Wall() {
+  return MeshData{{-3, -1, 0, -1, -1, 0, -1, 1, 0, -3, 1, 0},
+                  {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+                  // glTF puts v = 0 at the top of the picture.
+                  {0, 1, 1, 1, 1, 0, 0, 0},
+                  {0, 1, 2, 0, 2, 3}};
+}
+
+// A box of half size h around its node's origin: four corners and two
+// triangles a side, each side wound counter-clockwise seen from outside.
+MeshData Box(float h) {
+  MeshData box;
+  struct Side {
+    float n[3], u[3], v[3];  // u x v = n
+  };
+  const Side sides[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  for (const Side& s : sides) {
+    const auto first = static_cast<uint16_t>(box.positions.size() / 3);
+    for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+      for (int k = 0; k < 3; ++k) {
+        box.positions.push_back(h * (s.n[k] + a * s.u[k] + b * s.v[k]));
+        box.normals.push_back(s.n[k]);
+      }
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) box.indices.push_back(first + i);
+  }
+  return box;
+}
+
+// The camera: yfov 0.8, aspect 1.5, near 0.5, far 50, at (0, 1, 10)
+// looking down -z; over 1 s it moves to x = 2 at 0.5 s and back.
+constexpr float kYFov = 0.8f, kNear = 0.5f, kFar = 50.0f;
+// The box: at (2, 0, -3), turned 90 degrees about +y at 0 s, 180 at 1 s.
+constexpr float kSqrtHalf = 0.70710678f;
+
+std::string TestGltf() {
+  GltfBuffer buffer;
+  const MeshData wall = Wall(), box = Box(0.7f);
+  const int wallPositions = buffer.Floats(wall.positions, "VEC3", 3);
+  const int wallNormals = buffer.Floats(wall.normals, "VEC3", 3);
+  const int wallUvs = buffer.Floats(wall.uvs, "VEC2", 2);
+  const int wallIndices = buffer.Indices(wall.indices);
+  const int boxPositions = buffer.Floats(box.positions, "VEC3", 3);
+  const int boxNormals = buffer.Floats(box.normals, "VEC3", 3);
+  const int boxIndices = buffer.Indices(box.indices);
+  const int cameraTimes = buffer.Floats({0, 0.5f, 1}, "SCALAR", 1);
+  const int cameraPath = buffer.Floats({0, 1, 10, 2, 1, 10, 0, 1, 10}, "VEC3", 3);
+  const int boxTimes = buffer.Floats({0, 1}, "SCALAR", 1);
+  const int boxTurn = buffer.Floats({0, kSqrtHalf, 0, kSqrtHalf, 0, 1, 0, 0}, "VEC4", 4);
+  auto n = [](int i) { return std::to_string(i); };
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1,2]}],"
+         "\"nodes\":[{\"name\":\"Wall\",\"mesh\":0},"
+         "{\"name\":\"Crate\",\"mesh\":1,\"translation\":[2,0,-3],"
+         "\"rotation\":[0,0.70710678,0,0.70710678]},"
+         "{\"name\":\"Cam\",\"camera\":0,\"translation\":[0,1,10]}],"
+         "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":0.8,"
+         "\"aspectRatio\":1.5,\"znear\":0.5,\"zfar\":50}}],"
+         "\"meshes\":[{\"name\":\"WallMesh\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
+         n(wallPositions) + ",\"NORMAL\":" + n(wallNormals) + ",\"TEXCOORD_0\":" + n(wallUvs) +
+         "},\"indices\":" + n(wallIndices) +
+         ",\"material\":0}]},"
+         "{\"name\":\"CrateMesh\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
+         n(boxPositions) + ",\"NORMAL\":" + n(boxNormals) + "},\"indices\":" + n(boxIndices) +
+         ",\"material\":1}]}],"
+         "\"materials\":[{\"name\":\"Checker\",\"pbrMetallicRoughness\":{\"baseColorTexture\":"
+         "{\"index\":0}}},{\"name\":\"Plain\"}],"
+         "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"textures/checker.png\"}],"
+         "\"animations\":[{\"channels\":["
+         "{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"translation\"}},"
+         "{\"sampler\":1,\"target\":{\"node\":1,\"path\":\"rotation\"}}],"
+         "\"samplers\":[{\"input\":" +
+         n(cameraTimes) + ",\"output\":" + n(cameraPath) + "},{\"input\":" + n(boxTimes) +
+         ",\"output\":" + n(boxTurn) + "}]}]," + buffer.Json() + "}";
+}
+
+// An OBJ plate with a material whose diffuse map is wood.jpg.
+constexpr const char* kObj =
+    "mtllib plate.mtl\n"
+    "o Plate\n"
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "vn 0 0 1\n"
+    "usemtl wood\n"
+    "f 1/1/1 2/2/1 3/3/1 4/4/1\n";
+constexpr const char* kMtl = "newmtl wood\nKd 1 1 1\nmap_Kd maps\\wood.jpg\n";
+
+// [SECTION] checks ----------------------------------------------------------------------
+
+void ExpectNear(const Vector4& actual, const Vector4& expected, const std::string& what) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
+  EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
+  EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+  EXPECT_NEAR(actual.w, expected.w, 1e-4f) << what;
+}
+
+void ExpectNear(const Matrix& actual, const Matrix& expected, const std::string& what) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << what << " [" << r << "][" << c << "]";
+}
+
+Vector4 Position(const CVertice& v) { return Vector4{v.x, v.y, v.z, 1}; }
+
+// A converted test file in a folder of its own.
+struct Converted {
+  TempFolder folder;
+  ChildOutcome outcome;
+  CScene scene;
+  bool read = false;
+
+  Converted(const std::string& name, const std::string& bytes,
+            const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) {
+    WriteFile(folder.File(name), bytes);
+    for (const auto& [file, contents] : extraFiles) WriteFile(folder.File(file), contents);
+    outcome = RunChild({ImportProgram(), folder.File(name), folder.File("scene.ksc")});
+    read = outcome.exitCode == 0 && LoadQuietly(folder.File("scene.ksc"), &scene);
+  }
+};
+
+class MosaImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(ImportProgram())) GTEST_SKIP() << "no mosa-import built";
+  }
+};
+
+TEST_F(MosaImport, GltfMeshesBecomeModelsInTheLeftHandedConventions) {
+  Converted c("scene.gltf", TestGltf());
+  ASSERT_TRUE(c.read) << c.outcome.err;
+  const auto& models = *c.scene.models;
+  ASSERT_EQ(models.size(), 2u);
+  const CModel& wall = models[0];
+  const CModel& crate = models[1];
+  EXPECT_EQ(*wall.name, "Wall");
+  EXPECT_EQ(*crate.name, "Crate");
+  // The picture's file name only: the demo finds textures in its folder.
+  EXPECT_EQ(*wall.texture, "checker.png");
+  EXPECT_EQ(*crate.texture, "");
+
+  // Triangle lists: three vertices a face, faces naming them in order.
+  const auto& wallVertices = *wall.mesh->vertices;
+  ASSERT_EQ(wallVertices.size(), 6u);
+  EXPECT_EQ(crate.mesh->vertices->size(), 36u);
+  ASSERT_EQ(wall.mesh->faces->size(), 2u);
+  EXPECT_EQ(crate.mesh->faces->size(), 12u);
+  const auto& lastFace = wall.mesh->faces->back();
+  EXPECT_EQ(lastFace.indices[0], 3);
+  EXPECT_EQ(lastFace.indices[1], 4);
+  EXPECT_EQ(lastFace.indices[2], 5);
+
+  // The first triangle (0, 1, 2) mirrored in z and wound the other way
+  // round: corners 0, 2, 1; the normal turns to -z; texture coordinates
+  // as the file gives them (v = 0 at the top).
+  struct Corner {
+    Vector4 position;
+    float u, v;
+  };
+  const Corner corners[] = {{{-3, -1, 0, 1}, 0, 1}, {{-1, 1, 0, 1}, 1, 0}, {{-1, -1, 0, 1}, 1, 1}};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string what = "wall vertex " + std::to_string(i);
+    ExpectNear(Position(wallVertices[i]), corners[i].position, what);
+    EXPECT_FLOAT_EQ(wallVertices[i].u, corners[i].u) << what;
+    EXPECT_FLOAT_EQ(wallVertices[i].v, corners[i].v) << what;
+  }
+  for (const CVertice& v : wallVertices)
+    ExpectNear(Vector4{v.nx, v.ny, v.nz, 0}, Vector4{0, 0, -1, 0}, "normal");
+  for (const CVertice& v : *crate.mesh->vertices)
+    EXPECT_NEAR(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz, 1.0f, 1e-4f) << "unit box normals";
+  // The wall's triangle still faces the camera after the mirror: seen
+  // from -z (where the camera is now) it turns clockwise, Direct3D's
+  // front side.
+  const CVertice &a = wallVertices[0], &b = wallVertices[1], &d = wallVertices[2];
+  const float crossZ = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
+  EXPECT_LT(crossZ, 0) << "clockwise seen from -z, looking along +z";
+}
+
+TEST_F(MosaImport, NodeAnimationBecomesTracksAtThirtyFramesASecond) {
+  Converted c("scene.gltf", TestGltf());
+  ASSERT_TRUE(c.read) << c.outcome.err;
+  const CModel& wall = (*c.scene.models)[0];
+  const CModel& crate = (*c.scene.models)[1];
+  // The still wall keeps one matrix; the turning box one per frame of its
+  // second.
+  ASSERT_EQ(wall.animation->size(), 1u);
+  ExpectNear((*wall.animation)[0], Matrix::Identity(), "wall");
+  ASSERT_EQ(crate.animation->size(), 30u);
+
+  // At 0 s the box is turned 90 degrees about +y (right-handed: +x to -z)
+  // and moved to (2, 0, -3). Its local +x, which is +x in the scene too,
+  // goes to (2, 0, -4) right-handed: (2, 0, 4) in the scene; its local +z
+  // (-z in the scene) goes to (3, 0, -3): (3, 0, 3).
+  const Matrix& start = (*crate.animation)[0];
+  ExpectNear(Math::Transform({1, 0, 0, 1}, start), {2, 0, 4, 1}, "box +x at 0 s");
+  ExpectNear(Math::Transform({0, 0, -1, 1}, start), {3, 0, 3, 1}, "box +z at 0 s");
+  // Frame 15 (0.5 s) is halfway: 135 degrees.
+  const float angle = 0.75f * 3.14159265f;
+  ExpectNear(Math::Transform({1, 0, 0, 1}, (*crate.animation)[15]),
+             {2 + std::cos(angle), 0, 3 + std::sin(angle), 1}, "box +x at 0.5 s");
+}
+
+TEST_F(MosaImport, TheFirstCameraBecomesTheCameraTracks) {
+  Converted c("scene.gltf", TestGltf());
+  ASSERT_TRUE(c.read) << c.outcome.err;
+  const auto& views = *c.scene.cameraView;
+  const auto& projections = *c.scene.cameraProjection;
+  ASSERT_EQ(views.size(), 30u);
+  ASSERT_EQ(projections.size(), 30u);
+  EXPECT_DOUBLE_EQ(Orka::Objects::SceneLength(c.scene), 1.0);
+
+  // Right-handed (x, 1, 10) looking down -z is (x, 1, -10) looking down +z
+  // in the scene: no turn, the world moved by (-x, -1, 10).
+  struct Frame {
+    size_t index;
+    float x;
+  };
+  for (const Frame& f :
+       {Frame{0, 0}, Frame{7, 2 * 7 / 15.0f}, Frame{15, 2}, Frame{24, 2 * 6 / 15.0f}}) {
+    const Matrix expected{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-f.x, -1, 10, 1}}};
+    ExpectNear(views[f.index], expected, "view of frame " + std::to_string(f.index));
+  }
+  // The file's vertical field of view for the demo's 4:3 picture:
+  // cot(0.4) on y, three quarters of it on x, depth 0 to 1 from near to far.
+  const float cot = 1.0f / std::tan(kYFov / 2);
+  const float q = kFar / (kFar - kNear);
+  const Matrix expected{
+      {{cot * 0.75f, 0, 0, 0}, {0, cot, 0, 0}, {0, 0, q, 1}, {0, 0, -q * kNear, 0}}};
+  ExpectNear(projections[0], expected, "projection");
+  ExpectNear(projections[29], expected, "projection");
+
+  EXPECT_THAT(c.outcome.out, HasSubstr("models: 2, vertices: 42, faces: 14"));
+  EXPECT_THAT(c.outcome.out, HasSubstr("frames: 30 at 30 per second"));
+  EXPECT_THAT(c.outcome.out, HasSubstr("camera: Cam, 30 frames"));
+  EXPECT_THAT(c.outcome.out, HasSubstr("Wall: 6 vertices, 2 faces, 1 frame, texture checker.png "
+                                       "(from textures/checker.png)"));
+}
+
+TEST_F(MosaImport, ObjModelKeepsItsNameTextureAndPictureOrientation) {
+  Converted c("plate.obj", kObj, {{"plate.mtl", kMtl}});
+  ASSERT_TRUE(c.read) << c.outcome.err;
+  ASSERT_EQ(c.scene.models->size(), 1u);
+  const CModel& plate = (*c.scene.models)[0];
+  EXPECT_EQ(*plate.name, "Plate");
+  EXPECT_EQ(*plate.texture, "wood.jpg");
+  // The quad in two triangles.
+  const auto& vertices = *plate.mesh->vertices;
+  ASSERT_EQ(vertices.size(), 6u);
+  // OBJ's v = 0 is the bottom of the picture; the scene's is the top.
+  for (const CVertice& v : vertices) EXPECT_FLOAT_EQ(v.v, 1.0f - v.y) << "at y " << v.y;
+  EXPECT_EQ(plate.animation->size(), 1u);
+
+  // No camera in the file: a still one for the one frame, looking along +z
+  // at the plate's centre (0.5, 0.5, 0) from far enough back for the
+  // sphere around the plate (radius sqrt(0.5)) to fit pi / 4 of view.
+  ASSERT_EQ(c.scene.cameraView->size(), 1u);
+  ASSERT_EQ(c.scene.cameraProjection->size(), 1u);
+  const float distance = std::sqrt(0.5f) / std::sin(3.14159265f / 8);
+  const Matrix view{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {-0.5f, -0.5f, distance, 1}}};
+  ExpectNear((*c.scene.cameraView)[0], view, "framing view");
+  EXPECT_NEAR((*c.scene.cameraProjection)[0].m[1][1], 1 / std::tan(3.14159265f / 8), 1e-4f);
+  EXPECT_THAT(c.outcome.out, HasSubstr("camera: none in the file; a still one that frames"));
+  EXPECT_THAT(c.outcome.out, HasSubstr("textures the demo folder needs: wood.jpg"));
+}
+
+TEST_F(MosaImport, UnreadableInputsLeaveNoFileBehind) {
+  struct Case {
+    const char* what;
+    const char* input;     // file name in the folder
+    const char* contents;  // null: no such file; "/" : a folder
+  };
+  const Case cases[] = {
+      {"garbage glTF", "broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [ 7,"},
+      {"garbage bytes", "noise.fbx", "\x01\x02garbage\xff\xfe not a model at all"},
+      {"text with no geometry", "empty.obj", "# nothing here\n"},
+      {"missing file", "missing.gltf", nullptr},
+      {"a folder", "folder.obj", "/"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string input = folder.File(c.input);
+    if (c.contents && std::string(c.contents) == "/")
+      std::filesystem::create_directory(input);
+    else if (c.contents)
+      WriteFile(input, c.contents);
+    // A scene already under the output name stays as it was.
+    WriteFile(folder.File("old.ksc"), "earlier scene");
+    const std::vector<std::string> before = FolderContents(folder.Path());
+
+    const ChildOutcome outcome = RunChild({ImportProgram(), input, folder.File("old.ksc")});
+    EXPECT_EQ(outcome.exitCode, 1) << c.what;
+    EXPECT_THAT(outcome.err, HasSubstr("mosa-import: cannot ")) << c.what;
+    EXPECT_THAT(outcome.err, HasSubstr(c.input)) << c.what;
+    EXPECT_EQ(outcome.out, "") << c.what;
+    EXPECT_EQ(FolderContents(folder.Path()), before) << c.what;
+    EXPECT_EQ(ReadWholeFile(folder.File("old.ksc")), "earlier scene") << c.what;
+
+    // Without an output name, nothing appears beside the input either.
+    const ChildOutcome defaulted = RunChild({ImportProgram(), input});
+    EXPECT_EQ(defaulted.exitCode, 1) << c.what;
+    EXPECT_EQ(FolderContents(folder.Path()), before) << c.what;
+  }
+}
+
+TEST_F(MosaImport, CommandLine) {
+  const ChildOutcome help = RunChild({ImportProgram(), "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_THAT(help.out, HasSubstr("usage: mosa-import"));
+  EXPECT_THAT(help.out, HasSubstr("glTF 2.0, OBJ, FBX, Collada, 3DS"));
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no input file"},
+      {{"a.obj", "b.ksc", "c.ksc"}, "more than one output file"},
+      {{"--frobnicate", "a.obj"}, "unknown option --frobnicate"},
+      {{"--aspect"}, "--aspect needs a number"},
+      {{"--aspect", "wide", "a.obj"}, "--aspect needs a number between"},
+      {{"--aspect", "0", "a.obj"}, "--aspect needs a number between"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ImportProgram()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ChildOutcome outcome = RunChild(argv);
+    EXPECT_EQ(outcome.exitCode, 2) << c.error;
+    EXPECT_THAT(outcome.err, HasSubstr(c.error));
+    EXPECT_THAT(outcome.err, HasSubstr("usage: mosa-import"));
+  }
+
+  // The default output is the input with the extension .ksc, and a scene
+  // written over is replaced whole.
+  TempFolder folder;
+  WriteFile(folder.File("plate.obj"), kObj);
+  WriteFile(folder.File("plate.mtl"), kMtl);
+  WriteFile(folder.File("plate.ksc"), "earlier scene");
+  const ChildOutcome outcome = RunChild({ImportProgram(), folder.File("plate.obj")});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("wrote " + folder.File("plate.ksc")));
+  CScene scene;
+  ASSERT_TRUE(LoadQuietly(folder.File("plate.ksc"), &scene));
+  EXPECT_EQ(scene.models->size(), 1u);
+  EXPECT_EQ(FolderContents(folder.Path()),
+            (std::vector<std::string>{"plate.ksc", "plate.mtl", "plate.obj"}));
+
+  // A folder that is not there cannot take the scene.
+  const ChildOutcome nowhere =
+      RunChild({ImportProgram(), folder.File("plate.obj"), folder.File("no/such/plate.ksc")});
+  EXPECT_EQ(nowhere.exitCode, 1);
+  EXPECT_THAT(nowhere.err,
+              HasSubstr("mosa-import: cannot write " + folder.File("no/such/plate.ksc")));
+  EXPECT_EQ(nowhere.out, "");
+
+  // The output is never the input.
+  const ChildOutcome same =
+      RunChild({ImportProgram(), folder.File("plate.obj"), folder.File("plate.obj")});
+  EXPECT_EQ(same.exitCode, 1);
+  EXPECT_THAT(same.err, HasSubstr("is the input file"));
+  EXPECT_EQ(ReadWholeFile(folder.File("plate.obj")), kObj);
+}
+
+// [SECTION] the converted scene played ---------------------------------------------------
+
+constexpr uint32_t kWidth = 320, kHeight = 240;
+constexpr uint32_t kRed = 0xFFE02020, kYellow = 0xFFF0D040;
+
+// A red and yellow checkerboard of 4 x 4 squares.
+bool WriteChecker(const std::string& path) {
+  std::vector<uint32_t> texels(64 * 64);
+  for (uint32_t y = 0; y < 64; ++y)
+    for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = ((x / 16 + y / 16) % 2) ? kYellow : kRed;
+  return Orka::Platform::WritePngFile(path, 64, 64, texels);
+}
+
+// What the editor's scene import makes of the converted file: the scene
+// camera over the scene's length, and each model drawn through a shader
+// effect with its texture.
+bool WritePlayingDocument(const std::string& path, std::string* error) {
+  Orka::App::CBuilderSet builders;
+  Sample::DocumentBuilder doc;
+  CTexture* checker = doc.Texture("Tchecker", {"Mosa::CTextureModifierFile"});
+  doc.Text(doc.StackStep(checker, 0), "filename", "checker.png");
+  CGroup* main = doc.Group("main", 1.0);
+  // The camera effect aims the light (along its view, from its defaults:
+  // towards +z, so the sides that face the scene's camera are lit); the
+  // scene camera then takes over the view.
+  doc.Effect(main, "Mosa::CEffectCamera", "light", 0, 1, 0);
+  doc.Text(doc.Effect(main, "Mosa::CEffect3DShape", "camera", 0, 1, 0), "filename", "scene.ksc");
+  struct Drawn {
+    const char* model;
+    const char* technique;
+    const char* texture;
+  };
+  int layer = 1;
+  for (const Drawn& d : {Drawn{"Wall", "Textured", "Tchecker"}, Drawn{"Crate", "Specular", ""}}) {
+    CMosaMesh* mesh = doc.Mesh(d.model, {"Mosa::CMeshModifierKSC2Mosa"});
+    doc.Text(doc.StackStep(mesh, 0), "filename", "scene.ksc");
+    doc.Text(doc.StackStep(mesh, 0), "object", d.model);
+    IEffect* shader =
+        doc.Effect(main, "Mosa::CEffectShader", std::string(d.model) + "_shader", 0, 1, layer++);
+    doc.Text(shader, "Technique", d.technique);
+    doc.Text(shader, "texture", d.texture);
+    doc.Text(doc.Effect(main, "Mosa::CEffectDrawMesh", d.model, 0, 1, layer++), "mesh_id", d.model);
+  }
+  if (!doc.Ok()) return *error = doc.Error(), false;
+  Orka::Platform::RecordingDebugOutput quiet;  // the writer's trace
+  Orka::Platform::SetDebugOutput(&quiet);
+  const bool saved = SaveDemo(path, doc.Demo());
+  Orka::Platform::SetDebugOutput(nullptr);
+  if (!saved) return *error = "cannot write " + path, false;
+  return true;
+}
+
+struct Picture {
+  Orka::Platform::Image image;
+  uint32_t At(uint32_t x, uint32_t y) const { return image.argb[y * image.width + x]; }
+};
+
+// Where the models are in a picture: the wall by its yellow squares, the
+// box by the pixels right of the wall that are lit in the engine's red
+// diffuse colour (red without green or blue; the wall's red squares are
+// left of its last yellow pixel).
+struct Census {
+  size_t wall = 0, box = 0;
+  double wallCentreX = 0, boxCentreX = 0;
+};
+Census Count(const Picture& p) {
+  auto channels = [](uint32_t argb) {
+    return std::array<int, 3>{int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)};
+  };
+  Census c;
+  uint32_t wallRight = 0;
+  for (uint32_t y = 0; y < p.image.height; ++y)
+    for (uint32_t x = 0; x < p.image.width; ++x) {
+      const auto [r, g, b] = channels(p.At(x, y));
+      if (r > 180 && g > 150 && b < 120) {
+        ++c.wall;
+        c.wallCentreX += x;
+        wallRight = std::max(wallRight, x);
+      }
+    }
+  for (uint32_t y = 0; y < p.image.height; ++y)
+    for (uint32_t x = wallRight + 4; x < p.image.width; ++x) {
+      const auto [r, g, b] = channels(p.At(x, y));
+      if (r > 40 && g < 40 && b < 40) {
+        ++c.box;
+        c.boxCentreX += x;
+      }
+    }
+  if (c.wall) c.wallCentreX /= c.wall;
+  if (c.box) c.boxCentreX /= c.box;
+  return c;
+}
+
+TEST(GoldenImportedScene, TheSceneCameraPlaysOverBothModels) {
+  if (!std::filesystem::exists(ImportProgram())) GTEST_SKIP() << "no mosa-import built";
+  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+  TempFolder demo;
+  WriteFile(demo.File("scene.gltf"), TestGltf());
+  const ChildOutcome converted =
+      RunChild({ImportProgram(), demo.File("scene.gltf"), demo.File("scene.ksc")});
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+  ASSERT_TRUE(WriteChecker(demo.File("checker.png")));
+  std::filesystem::copy_file(std::string(MOSA_SOURCE_DIR) + "/samples/BasicShaders.fx",
+                             demo.File("BasicShaders.fx"));
+  std::string error;
+  ASSERT_TRUE(WritePlayingDocument(demo.File("demo.dem"), &error)) << error;
+
+  TempFolder out;
+  ChildOptions options;
+  options.timeoutSeconds = 300;
+  // Frame 0 loads the document; frame k shows demo time (k - 1) / 30 s.
+  const ChildOutcome played =
+      RunChild({MosaProgram(), "--offscreen", "--size", "320x240", "--dir", demo.Path(), "--render",
+                out.Path(), "--fps", "30", "--frames", "17"},
+               options);
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+
+  // 0 s: the camera at x = 0; 0.5 s: at x = 2, the furthest it goes.
+  Picture start, middle;
+  ASSERT_TRUE(Orka::Platform::DecodeImageFile(out.File("frame_00001.png"), &start.image));
+  ASSERT_TRUE(Orka::Platform::DecodeImageFile(out.File("frame_00016.png"), &middle.image));
+  ASSERT_EQ(start.image.width, kWidth);
+  ASSERT_EQ(start.image.height, kHeight);
+  // Both models in sight, the wall on the left (x from -3 to -1 seen from
+  // x = 0: pixels 75 to 132), the box on the right (around x = 2: pixel
+  // 204); half a second on, the camera has moved 2 to the right, and so
+  // has everything in the picture to the left: the wall by 57 pixels, the
+  // box, further off, by 44.
+  const Census first = Count(start), second = Count(middle);
+  EXPECT_GT(first.wall, 500u);
+  EXPECT_GT(first.box, 300u);
+  EXPECT_NEAR(first.wallCentreX, 103, 4);
+  EXPECT_NEAR(first.boxCentreX, 204, 4);
+  EXPECT_GT(second.wall, 500u);
+  EXPECT_GT(second.box, 300u);
+  EXPECT_NEAR(second.wallCentreX, 103 - 57, 4);
+  EXPECT_NEAR(second.boxCentreX, 204 - 44, 6);
+
+  EXPECT_TRUE(Orka::Testing::MatchesGolden("tools", "imported_scene_0s", kWidth, kHeight,
+                                           start.image.argb));
+  EXPECT_TRUE(Orka::Testing::MatchesGolden("tools", "imported_scene_0.5s", kWidth, kHeight,
+                                           middle.image.argb));
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
