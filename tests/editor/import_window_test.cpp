@@ -67,7 +67,8 @@ std::vector<Model> Models(const Image& picture) {
   bool inModel = false;
   for (int x = 0; x < static_cast<int>(picture.width); ++x) {
     size_t column = 0;
-    for (uint32_t y = 0; y < picture.height; ++y) column += lit(picture.argb[y * picture.width + x]);
+    for (uint32_t y = 0; y < picture.height; ++y)
+      column += lit(picture.argb[y * picture.width + x]);
     if (!column) {
       inModel = false;
       continue;
@@ -105,9 +106,7 @@ TEST(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
 
   // The demo folder: the converted scene, the picture it names, the shaders.
   TempFolder work;
-  {
-    std::ofstream(work.File("flyby.gltf"), std::ios::binary) << WallAndCrate::Gltf(kCameraX);
-  }
+  std::ofstream(work.File("flyby.gltf"), std::ios::binary) << WallAndCrate::Gltf(kCameraX);
   const ChildOutcome converted =
       RunChild({MosaImportProgram(), work.File("flyby.gltf"), work.File("flyby.ksc")});
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
