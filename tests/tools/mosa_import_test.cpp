@@ -25,6 +25,7 @@
 #include "platform/services/recording_services.h"
 #include "tests/support/child_process.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/wall_and_crate.h"
 #include "tools/sample_document.h"
 
 namespace Mosa::Testing {
@@ -37,8 +38,6 @@ using Orka::Objects::CVertice;
 using Orka::Platform::Matrix;
 using Orka::Platform::Vector4;
 using ::testing::HasSubstr;
-
-std::string ImportProgram() { return std::string(MOSA_BINARY_DIR) + "/mosa-import"; }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -68,163 +67,6 @@ bool LoadQuietly(const std::string& path, CScene* scene) {
   const bool ok = Orka::Objects::LoadScene(path, *scene);
   Orka::Platform::SetDebugOutput(nullptr);
   return ok;
-}
-
-// [SECTION] writing a glTF file ------------------------------------------------------
-
-std::string Base64(const std::string& bytes) {
-  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const size_t n = std::min<size_t>(3, bytes.size() - i);
-    uint32_t chunk = 0;
-    for (size_t k = 0; k < 3; ++k) chunk = chunk << 8 | (k < n ? uint8_t(bytes[i + k]) : 0);
-    // n bytes make n + 1 digits; '=' pads the group to four.
-    for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(chunk >> (18 - 6 * k)) & 63] : '=';
-  }
-  return out;
-}
-
-// glTF's binary data: one buffer (embedded as base64), one view and one
-// accessor per array.
-class GltfBuffer {
- public:
-  // An accessor of floats in groups of `type` ("SCALAR", "VEC2", ...).
-  int Floats(const std::vector<float>& values, const std::string& type, int components) {
-    std::vector<float> low(components, 1e30f), high(components, -1e30f);
-    for (size_t i = 0; i < values.size(); ++i) {
-      low[i % components] = std::min(low[i % components], values[i]);
-      high[i % components] = std::max(high[i % components], values[i]);
-    }
-    const int view = View(values.data(), values.size() * sizeof(float));
-    std::ostringstream a;
-    a << "{\"bufferView\":" << view
-      << ",\"componentType\":5126,\"count\":" << values.size() / components << ",\"type\":\""
-      << type << "\",\"min\":" << List(low) << ",\"max\":" << List(high) << "}";
-    accessors_.push_back(a.str());
-    return static_cast<int>(accessors_.size()) - 1;
-  }
-  int Indices(const std::vector<uint16_t>& values) {
-    const int view = View(values.data(), values.size() * sizeof(uint16_t));
-    accessors_.push_back("{\"bufferView\":" + std::to_string(view) +
-                         ",\"componentType\":5123,\"count\":" + std::to_string(values.size()) +
-                         ",\"type\":\"SCALAR\"}");
-    return static_cast<int>(accessors_.size()) - 1;
-  }
-  // The "accessors", "bufferViews" and "buffers" members.
-  std::string Json() const {
-    return "\"accessors\":[" + Join(accessors_) + "],\"bufferViews\":[" + Join(views_) +
-           "],\"buffers\":[{\"byteLength\":" + std::to_string(bytes_.size()) +
-           ",\"uri\":\"data:application/octet-stream;base64," + Base64(bytes_) + "\"}]";
-  }
-
- private:
-  int View(const void* data, size_t size) {
-    while (bytes_.size() % 4) bytes_ += '\0';
-    views_.push_back("{\"buffer\":0,\"byteOffset\":" + std::to_string(bytes_.size()) +
-                     ",\"byteLength\":" + std::to_string(size) + "}");
-    bytes_.append(static_cast<const char*>(data), size);
-    return static_cast<int>(views_.size()) - 1;
-  }
-  static std::string List(const std::vector<float>& values) {
-    std::ostringstream s;
-    s << "[";
-    for (size_t i = 0; i < values.size(); ++i) s << (i ? "," : "") << values[i];
-    s << "]";
-    return s.str();
-  }
-  static std::string Join(const std::vector<std::string>& parts) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "," : "") + parts[i];
-    return out;
-  }
-
-  std::string bytes_;
-  std::vector<std::string> views_, accessors_;
-};
-
-struct MeshData {
-  std::vector<float> positions, normals, uvs;
-  std::vector<uint16_t> indices;
-};
-
-// A wall facing +z (towards the camera): x from -3 to -1, y from -1 to 1,
-// at z = 0, wound counter-clockwise as seen from the camera.
-MeshData Wall() {
-  return MeshData{{-3, -1, 0, -1, -1, 0, -1, 1, 0, -3, 1, 0},
-                  {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
-                  // glTF puts v = 0 at the top of the picture.
-                  {0, 1, 1, 1, 1, 0, 0, 0},
-                  {0, 1, 2, 0, 2, 3}};
-}
-
-// A box of half size h around its node's origin: four corners and two
-// triangles a side, each side wound counter-clockwise seen from outside.
-MeshData Box(float h) {
-  MeshData box;
-  struct Side {
-    float n[3], u[3], v[3];  // u x v = n
-  };
-  const Side sides[] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-                        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-                        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
-  for (const Side& s : sides) {
-    const auto first = static_cast<uint16_t>(box.positions.size() / 3);
-    for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-      for (int k = 0; k < 3; ++k) {
-        box.positions.push_back(h * (s.n[k] + a * s.u[k] + b * s.v[k]));
-        box.normals.push_back(s.n[k]);
-      }
-    }
-    for (uint16_t i : {0, 1, 2, 0, 2, 3}) box.indices.push_back(first + i);
-  }
-  return box;
-}
-
-// The camera: yfov 0.8, aspect 1.5, near 0.5, far 50, at (0, 1, 10)
-// looking down -z; over 1 s it moves to x = 2 at 0.5 s and back.
-constexpr float kYFov = 0.8f, kNear = 0.5f, kFar = 50.0f;
-// The box: at (2, 0, -3), turned 90 degrees about +y at 0 s, 180 at 1 s.
-constexpr float kSqrtHalf = 0.70710678f;
-
-std::string TestGltf() {
-  GltfBuffer buffer;
-  const MeshData wall = Wall(), box = Box(0.7f);
-  const int wallPositions = buffer.Floats(wall.positions, "VEC3", 3);
-  const int wallNormals = buffer.Floats(wall.normals, "VEC3", 3);
-  const int wallUvs = buffer.Floats(wall.uvs, "VEC2", 2);
-  const int wallIndices = buffer.Indices(wall.indices);
-  const int boxPositions = buffer.Floats(box.positions, "VEC3", 3);
-  const int boxNormals = buffer.Floats(box.normals, "VEC3", 3);
-  const int boxIndices = buffer.Indices(box.indices);
-  const int cameraTimes = buffer.Floats({0, 0.5f, 1}, "SCALAR", 1);
-  const int cameraPath = buffer.Floats({0, 1, 10, 2, 1, 10, 0, 1, 10}, "VEC3", 3);
-  const int boxTimes = buffer.Floats({0, 1}, "SCALAR", 1);
-  const int boxTurn = buffer.Floats({0, kSqrtHalf, 0, kSqrtHalf, 0, 1, 0, 0}, "VEC4", 4);
-  auto n = [](int i) { return std::to_string(i); };
-  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1,2]}],"
-         "\"nodes\":[{\"name\":\"Wall\",\"mesh\":0},"
-         "{\"name\":\"Crate\",\"mesh\":1,\"translation\":[2,0,-3],"
-         "\"rotation\":[0,0.70710678,0,0.70710678]},"
-         "{\"name\":\"Cam\",\"camera\":0,\"translation\":[0,1,10]}],"
-         "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":0.8,"
-         "\"aspectRatio\":1.5,\"znear\":0.5,\"zfar\":50}}],"
-         "\"meshes\":[{\"name\":\"WallMesh\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
-         n(wallPositions) + ",\"NORMAL\":" + n(wallNormals) + ",\"TEXCOORD_0\":" + n(wallUvs) +
-         "},\"indices\":" + n(wallIndices) +
-         ",\"material\":0}]},"
-         "{\"name\":\"CrateMesh\",\"primitives\":[{\"attributes\":{\"POSITION\":" +
-         n(boxPositions) + ",\"NORMAL\":" + n(boxNormals) + "},\"indices\":" + n(boxIndices) +
-         ",\"material\":1}]}],"
-         "\"materials\":[{\"name\":\"Checker\",\"pbrMetallicRoughness\":{\"baseColorTexture\":"
-         "{\"index\":0}}},{\"name\":\"Plain\"}],"
-         "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"textures/checker.png\"}],"
-         "\"animations\":[{\"channels\":["
-         "{\"sampler\":0,\"target\":{\"node\":2,\"path\":\"translation\"}},"
-         "{\"sampler\":1,\"target\":{\"node\":1,\"path\":\"rotation\"}}],"
-         "\"samplers\":[{\"input\":" +
-         n(cameraTimes) + ",\"output\":" + n(cameraPath) + "},{\"input\":" + n(boxTimes) +
-         ",\"output\":" + n(boxTurn) + "}]}]," + buffer.Json() + "}";
 }
 
 // An OBJ plate with a material whose diffuse map is wood.jpg.
@@ -266,7 +108,7 @@ struct Converted {
             const std::vector<std::pair<std::string, std::string>>& extraFiles = {}) {
     WriteFile(folder.File(name), bytes);
     for (const auto& [file, contents] : extraFiles) WriteFile(folder.File(file), contents);
-    outcome = RunChild({ImportProgram(), folder.File(name), folder.File("scene.ksc")});
+    outcome = RunChild({MosaImportProgram(), folder.File(name), folder.File("scene.ksc")});
     read = outcome.exitCode == 0 && LoadQuietly(folder.File("scene.ksc"), &scene);
   }
 };
@@ -274,12 +116,12 @@ struct Converted {
 class MosaImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ImportProgram())) GTEST_SKIP() << "no mosa-import built";
+    if (!std::filesystem::exists(MosaImportProgram())) GTEST_SKIP() << "no mosa-import built";
   }
 };
 
 TEST_F(MosaImport, GltfMeshesBecomeModelsInTheLeftHandedConventions) {
-  Converted c("scene.gltf", TestGltf());
+  Converted c("scene.gltf", WallAndCrate::Gltf());
   ASSERT_TRUE(c.read) << c.outcome.err;
   const auto& models = *c.scene.models;
   ASSERT_EQ(models.size(), 2u);
@@ -329,7 +171,7 @@ TEST_F(MosaImport, GltfMeshesBecomeModelsInTheLeftHandedConventions) {
 }
 
 TEST_F(MosaImport, NodeAnimationBecomesTracksAtThirtyFramesASecond) {
-  Converted c("scene.gltf", TestGltf());
+  Converted c("scene.gltf", WallAndCrate::Gltf());
   ASSERT_TRUE(c.read) << c.outcome.err;
   const CModel& wall = (*c.scene.models)[0];
   const CModel& crate = (*c.scene.models)[1];
@@ -353,7 +195,7 @@ TEST_F(MosaImport, NodeAnimationBecomesTracksAtThirtyFramesASecond) {
 }
 
 TEST_F(MosaImport, TheFirstCameraBecomesTheCameraTracks) {
-  Converted c("scene.gltf", TestGltf());
+  Converted c("scene.gltf", WallAndCrate::Gltf());
   ASSERT_TRUE(c.read) << c.outcome.err;
   const auto& views = *c.scene.cameraView;
   const auto& projections = *c.scene.cameraProjection;
@@ -374,10 +216,10 @@ TEST_F(MosaImport, TheFirstCameraBecomesTheCameraTracks) {
   }
   // The file's vertical field of view for the demo's 4:3 picture:
   // cot(0.4) on y, three quarters of it on x, depth 0 to 1 from near to far.
-  const float cot = 1.0f / std::tan(kYFov / 2);
-  const float q = kFar / (kFar - kNear);
+  const float cot = 1.0f / std::tan(WallAndCrate::kYFov / 2);
+  const float q = WallAndCrate::kFar / (WallAndCrate::kFar - WallAndCrate::kNear);
   const Matrix expected{
-      {{cot * 0.75f, 0, 0, 0}, {0, cot, 0, 0}, {0, 0, q, 1}, {0, 0, -q * kNear, 0}}};
+      {{cot * 0.75f, 0, 0, 0}, {0, cot, 0, 0}, {0, 0, q, 1}, {0, 0, -q * WallAndCrate::kNear, 0}}};
   ExpectNear(projections[0], expected, "projection");
   ExpectNear(projections[29], expected, "projection");
 
@@ -439,7 +281,7 @@ TEST_F(MosaImport, UnreadableInputsLeaveNoFileBehind) {
     WriteFile(folder.File("old.ksc"), "earlier scene");
     const std::vector<std::string> before = FolderContents(folder.Path());
 
-    const ChildOutcome outcome = RunChild({ImportProgram(), input, folder.File("old.ksc")});
+    const ChildOutcome outcome = RunChild({MosaImportProgram(), input, folder.File("old.ksc")});
     EXPECT_EQ(outcome.exitCode, 1) << c.what;
     EXPECT_THAT(outcome.err, HasSubstr("mosa-import: cannot ")) << c.what;
     EXPECT_THAT(outcome.err, HasSubstr(c.input)) << c.what;
@@ -448,14 +290,14 @@ TEST_F(MosaImport, UnreadableInputsLeaveNoFileBehind) {
     EXPECT_EQ(ReadWholeFile(folder.File("old.ksc")), "earlier scene") << c.what;
 
     // Without an output name, nothing appears beside the input either.
-    const ChildOutcome defaulted = RunChild({ImportProgram(), input});
+    const ChildOutcome defaulted = RunChild({MosaImportProgram(), input});
     EXPECT_EQ(defaulted.exitCode, 1) << c.what;
     EXPECT_EQ(FolderContents(folder.Path()), before) << c.what;
   }
 }
 
 TEST_F(MosaImport, CommandLine) {
-  const ChildOutcome help = RunChild({ImportProgram(), "--help"});
+  const ChildOutcome help = RunChild({MosaImportProgram(), "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: mosa-import"));
   EXPECT_THAT(help.out, HasSubstr("glTF 2.0, OBJ, FBX, Collada, 3DS"));
@@ -473,7 +315,7 @@ TEST_F(MosaImport, CommandLine) {
       {{"--aspect", "0", "a.obj"}, "--aspect needs a number between"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> argv = {ImportProgram()};
+    std::vector<std::string> argv = {MosaImportProgram()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const ChildOutcome outcome = RunChild(argv);
     EXPECT_EQ(outcome.exitCode, 2) << c.error;
@@ -487,7 +329,7 @@ TEST_F(MosaImport, CommandLine) {
   WriteFile(folder.File("plate.obj"), kObj);
   WriteFile(folder.File("plate.mtl"), kMtl);
   WriteFile(folder.File("plate.ksc"), "earlier scene");
-  const ChildOutcome outcome = RunChild({ImportProgram(), folder.File("plate.obj")});
+  const ChildOutcome outcome = RunChild({MosaImportProgram(), folder.File("plate.obj")});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
   EXPECT_THAT(outcome.out, HasSubstr("wrote " + folder.File("plate.ksc")));
   CScene scene;
@@ -498,7 +340,7 @@ TEST_F(MosaImport, CommandLine) {
 
   // A folder that is not there cannot take the scene.
   const ChildOutcome nowhere =
-      RunChild({ImportProgram(), folder.File("plate.obj"), folder.File("no/such/plate.ksc")});
+      RunChild({MosaImportProgram(), folder.File("plate.obj"), folder.File("no/such/plate.ksc")});
   EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_THAT(nowhere.err,
               HasSubstr("mosa-import: cannot write " + folder.File("no/such/plate.ksc")));
@@ -506,7 +348,7 @@ TEST_F(MosaImport, CommandLine) {
 
   // The output is never the input.
   const ChildOutcome same =
-      RunChild({ImportProgram(), folder.File("plate.obj"), folder.File("plate.obj")});
+      RunChild({MosaImportProgram(), folder.File("plate.obj"), folder.File("plate.obj")});
   EXPECT_EQ(same.exitCode, 1);
   EXPECT_THAT(same.err, HasSubstr("is the input file"));
   EXPECT_EQ(ReadWholeFile(folder.File("plate.obj")), kObj);
@@ -515,15 +357,6 @@ TEST_F(MosaImport, CommandLine) {
 // [SECTION] the converted scene played ---------------------------------------------------
 
 constexpr uint32_t kWidth = 320, kHeight = 240;
-constexpr uint32_t kRed = 0xFFE02020, kYellow = 0xFFF0D040;
-
-// A red and yellow checkerboard of 4 x 4 squares.
-bool WriteChecker(const std::string& path) {
-  std::vector<uint32_t> texels(64 * 64);
-  for (uint32_t y = 0; y < 64; ++y)
-    for (uint32_t x = 0; x < 64; ++x) texels[y * 64 + x] = ((x / 16 + y / 16) % 2) ? kYellow : kRed;
-  return Orka::Platform::WritePngFile(path, 64, 64, texels);
-}
 
 // What the editor's scene import makes of the converted file: the scene
 // camera over the scene's length, and each model drawn through a shader
@@ -606,14 +439,14 @@ Census Count(const Picture& p) {
 }
 
 TEST(GoldenImportedScene, TheSceneCameraPlaysOverBothModels) {
-  if (!std::filesystem::exists(ImportProgram())) GTEST_SKIP() << "no mosa-import built";
+  if (!std::filesystem::exists(MosaImportProgram())) GTEST_SKIP() << "no mosa-import built";
   if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
   TempFolder demo;
-  WriteFile(demo.File("scene.gltf"), TestGltf());
+  WriteFile(demo.File("scene.gltf"), WallAndCrate::Gltf());
   const ChildOutcome converted =
-      RunChild({ImportProgram(), demo.File("scene.gltf"), demo.File("scene.ksc")});
+      RunChild({MosaImportProgram(), demo.File("scene.gltf"), demo.File("scene.ksc")});
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
-  ASSERT_TRUE(WriteChecker(demo.File("checker.png")));
+  ASSERT_TRUE(WallAndCrate::WriteChecker(demo.File("checker.png")));
   std::filesystem::copy_file(std::string(MOSA_SOURCE_DIR) + "/samples/BasicShaders.fx",
                              demo.File("BasicShaders.fx"));
   std::string error;
