@@ -9,7 +9,10 @@ namespace Mosa {
 
 IEffect::~IEffect() {
   // The parametrizable base takes the effect out of the object registry.
-  std::erase_if(GetEffectRegistry(), [this](const auto& entry) { return entry.second == this; });
+  if (registryKey_.empty()) return;
+  auto& registry = GetEffectRegistry();
+  auto entry = registry.find(registryKey_);
+  if (entry != registry.end() && entry->second == this) registry.erase(entry);
 }
 
 void IEffect::Delete() {
@@ -54,6 +57,7 @@ IEffect* CreateNamedEffect(const std::string& className, const std::string& name
   IEffect* effect = Orka::Patterns::IBuilder<IEffect>::CreateByName(className);
   if (!effect) return nullptr;
   effect->name = name;
+  effect->registryKey_ = name;
   registry[name] = effect;
   return effect;
 }

@@ -54,6 +54,13 @@ class IEffect : public Orka::Zef::CZefResource,
   // One frame of the effect: activates it the first time, then renders at
   // groupTime - start. The window and layer are the group's business.
   void RunStep(double groupTime);
+
+ private:
+  friend IEffect* CreateNamedEffect(const std::string& className, const std::string& name);
+  // The key under which CreateNamedEffect entered the effect in the effect
+  // registry (empty when it never did), so that leaving it is one lookup,
+  // not a walk over every named effect.
+  std::string registryKey_;
 };
 
 template <class T>
