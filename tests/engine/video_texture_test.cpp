@@ -24,6 +24,7 @@ using Orka::Zef::CTexture;
 using Orka::Zef::CVideoTexture;
 
 constexpr uint32_t kWidth = 64, kHeight = 48, kFps = 10;
+constexpr uint32_t kBand = 0xFF40C080;  // the top quarter of every frame
 
 // Whether two colours match within the rounding of a lossy codec.
 bool Near(uint32_t a, uint32_t b) {
@@ -46,7 +47,8 @@ class VideoTextureTest : public engine_test::RecordingEngineTest {
     video_ = (dir_ / "clip.mkv").string();
     std::string error;
     EXPECT_TRUE(Orka::Testing::WriteSolidColourVideo(video_, kWidth, kHeight, kFps,
-                                                     Orka::Testing::DistinctColours(), &error))
+                                                     Orka::Testing::DistinctColours(), &error,
+                                                     kBand))
         << error;
     services.timer.fixedStep = true;
   }
@@ -101,6 +103,11 @@ TEST_F(VideoTextureTest, ShowsThePictureDueAtEachTimeOfAFixedStepClock) {
         << c.frame << " is " << std::hex << colours[c.frame];
     EXPECT_EQ(shown >> 24, 0xFFu) << "opaque";
   }
+  // The top row of the picture is the texture's first row.
+  const auto& texels =
+      dynamic_cast<RecordingTexture*>(texture->GetDeviceTexture())->Texels(0);
+  EXPECT_TRUE(Near(texels[kWidth / 2], kBand)) << std::hex << texels[kWidth / 2];
+  EXPECT_TRUE(Near(texels[(kHeight - 1) * kWidth + kWidth / 2], colours[9]));
 }
 
 TEST_F(VideoTextureTest, PlaysFromTheStartAtEveryResetAndReleasesAtLoss) {

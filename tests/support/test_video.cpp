@@ -49,7 +49,8 @@ void ToYuv(uint32_t argb, uint8_t* y, uint8_t* u, uint8_t* v) {
 }  // namespace
 
 bool WriteSolidColourVideo(const std::string& path, uint32_t width, uint32_t height, uint32_t fps,
-                           const std::vector<uint32_t>& colours, std::string* error) {
+                           const std::vector<uint32_t>& colours, std::string* error,
+                           uint32_t topBand) {
   auto fail = [&](const std::string& text) {
     if (error) *error = text;
     return false;
@@ -88,13 +89,14 @@ bool WriteSolidColourVideo(const std::string& path, uint32_t width, uint32_t hei
   if (av_frame_get_buffer(out.frame, 0) < 0) return fail("out of memory");
   for (size_t k = 0; k < colours.size(); ++k) {
     if (av_frame_make_writable(out.frame) < 0) return fail("out of memory");
-    uint8_t y, u, v;
-    ToYuv(colours[k], &y, &u, &v);
-    for (uint32_t row = 0; row < height; ++row)
-      std::fill_n(out.frame->data[0] + row * out.frame->linesize[0], width, y);
-    for (uint32_t row = 0; row < (height + 1) / 2; ++row) {
-      std::fill_n(out.frame->data[1] + row * out.frame->linesize[1], (width + 1) / 2, u);
-      std::fill_n(out.frame->data[2] + row * out.frame->linesize[2], (width + 1) / 2, v);
+    const uint32_t bandRows = topBand ? height / 4 / 2 * 2 : 0;
+    for (uint32_t row = 0; row < height; row += 2) {
+      uint8_t y, u, v;
+      ToYuv(row < bandRows ? topBand : colours[k], &y, &u, &v);
+      for (uint32_t luma = row; luma < std::min(row + 2, height); ++luma)
+        std::fill_n(out.frame->data[0] + luma * out.frame->linesize[0], width, y);
+      std::fill_n(out.frame->data[1] + row / 2 * out.frame->linesize[1], (width + 1) / 2, u);
+      std::fill_n(out.frame->data[2] + row / 2 * out.frame->linesize[2], (width + 1) / 2, v);
     }
     out.frame->pts = int64_t(k);
     if (avcodec_send_frame(out.codec, out.frame) < 0 || !out.Drain(stream))
