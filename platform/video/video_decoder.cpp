@@ -88,6 +88,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, VideoO
     if (error) *error = VideoOpenError{step, code < 0 ? code : AVERROR_UNKNOWN};
     return nullptr;
   };
+  av_log_set_level(AV_LOG_ERROR);  // a stream's warnings are not ours to print
   auto state = std::make_unique<State>();
   state->file = RegularFile::Open(path, kVideoFile);
   if (!state->file.IsOpen()) return fail(VideoOpenStep::kSource, AVERROR(ENOENT));

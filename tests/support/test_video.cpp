@@ -55,6 +55,7 @@ bool WriteSolidColourVideo(const std::string& path, uint32_t width, uint32_t hei
     if (error) *error = text;
     return false;
   };
+  av_log_set_level(AV_LOG_ERROR);  // the encoder's remarks are no test output
   Output out;
   if (!out.frame || !out.packet) return fail("out of memory");
   if (avformat_alloc_output_context2(&out.format, nullptr, nullptr, path.c_str()) < 0)
