@@ -103,6 +103,9 @@ class CVideoTexture : public CTexture {
 
   std::unique_ptr<Platform::VideoPlayback> renderer_;
   uint32_t startMilliseconds_ = 0;
+  // Failed since the last device loss: its other holders' requests to load
+  // it do not show the message again.
+  bool failed_ = false;
 };
 
 // Which way the rows of a video picture arrive in its texture.

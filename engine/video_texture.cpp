@@ -30,10 +30,12 @@ CVideoTexture::~CVideoTexture() { renderer_.reset(); }
 void CVideoTexture::Fail(const char* text, int32_t code) {
   renderer_.reset();
   SetDeviceTexture(nullptr);
+  failed_ = true;
   Platform::GetMessageBoxes().Show(Describe(text, code), kVideoCaption);
 }
 
 void CVideoTexture::OnResetDevice() {
+  if (failed_) return;  // tried since the last loss; the message was shown
   renderer_.reset();
   SetDeviceTexture(nullptr);
   SetFrame(1.0f, 1.0f, 0.0f);
@@ -82,6 +84,7 @@ void CVideoTexture::OnResetDevice() {
 }
 
 void CVideoTexture::OnLostDevice() {
+  failed_ = false;
   renderer_.reset();
   SetDeviceTexture(nullptr);
 }

@@ -170,13 +170,29 @@ TEST_F(VideoTextureTest, EveryWayOfFailingToOpenHasItsMessage) {
   }
 }
 
-TEST_F(VideoTextureTest, AMissingFileNamesItsErrorCode) {
-  CTexture* texture = engine.GetTexture((dir_ / "gone.mpg").string());
+TEST_F(VideoTextureTest, AMissingFileIsToldOncePerDeviceReset) {
+  const std::string gone = (dir_ / "gone.mpg").string();
+  CTexture* texture = engine.GetTexture(gone);
   texture->OnResetDevice();
   ASSERT_EQ(services.messageBoxes.shown.size(), 1u);
   // ENOENT, as FFmpeg codes it: -2.
   EXPECT_EQ(services.messageBoxes.shown.front().text,
             "Could not add source filter to graph!  hr=0xfffffffe");
+  // A second holder loading the same texture is not told again...
+  EXPECT_EQ(engine.GetTexture(gone), texture);
+  texture->OnResetDevice();
+  EXPECT_EQ(services.messageBoxes.shown.size(), 1u);
+  // ...but the next reset tries again, and finds the file once it is there.
+  Lose();
+  Reset();
+  EXPECT_EQ(services.messageBoxes.shown.size(), 2u);
+  Lose();
+  std::string error;
+  ASSERT_TRUE(Orka::Testing::WriteSolidColourVideo(gone, kWidth, kHeight, kFps,
+                                                   Orka::Testing::DistinctColours(), &error));
+  Reset();
+  EXPECT_EQ(services.messageBoxes.shown.size(), 2u);
+  EXPECT_NE(texture->GetDeviceTexture(), nullptr);
 }
 
 }  // namespace
