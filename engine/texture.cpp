@@ -81,9 +81,8 @@ CTexture* CZef::GetTexture(const std::string& fileName) {
     ++entry->second->holders_;
     return entry->second;
   }
-  // Video playback is not built in, so video files open as plain file
-  // textures like every other name (and, being no image, end untextured).
-  CTexture* texture = textureBuilder_.Create();
+  CTexture* texture =
+      IsVideoFileName(fileName) ? videoTextureBuilder_.Create() : textureBuilder_.Create();
   if (!texture) return &placeholder_;  // out of memory: draws untextured
   texture->ShareAs(fileName);
   return texture;
@@ -101,24 +100,31 @@ bool IsVideoFileName(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
   if (dot == std::string::npos) return false;
   const std::string extension = fileName.substr(dot);
-  for (const char* video : {".mpeg", ".mpg", ".asf", ".avi", ".wmf", ".mkv"})
+  for (const char* video : {".mpeg", ".mpg", ".asf", ".avi", ".wmf", ".mkv", ".mp4"})
     if (extension == video) return true;
   return false;
 }
 
 VideoTextureLayout ComputeVideoTextureFrame(uint32_t videoWidth, uint32_t videoHeight,
-                                            bool powerOfTwoOnly) {
+                                            bool powerOfTwoOnly, VideoRows rows) {
   VideoTextureLayout layout;
-  if (!powerOfTwoOnly) {
-    layout.textureWidth = videoWidth;
-    layout.textureHeight = videoHeight;
-    return layout;  // uExtent 1, vOrigin 0, vExtent -1
+  layout.textureWidth = videoWidth;
+  layout.textureHeight = videoHeight;
+  if (powerOfTwoOnly) {
+    layout.textureWidth = PowerOfTwoAtLeast2(videoWidth);
+    layout.textureHeight = PowerOfTwoAtLeast2(videoHeight);
   }
-  layout.textureWidth = PowerOfTwoAtLeast2(videoWidth);
-  layout.textureHeight = PowerOfTwoAtLeast2(videoHeight);
+  const float height = static_cast<float>(videoHeight) / static_cast<float>(layout.textureHeight);
   layout.uExtent = static_cast<float>(videoWidth) / static_cast<float>(layout.textureWidth);
-  layout.vOrigin = static_cast<float>(videoHeight) / static_cast<float>(layout.textureHeight);
-  layout.vExtent = -layout.vOrigin;
+  if (rows == VideoRows::kTopFirst) {
+    layout.vOrigin = 0.0f;
+    layout.vExtent = height;
+  } else {
+    // The image's top row lies at the bottom of its part of the texture.
+    layout.vOrigin = height;
+    layout.vExtent = -height;
+    if (!powerOfTwoOnly) layout.vOrigin = 0.0f;
+  }
   return layout;
 }
 

@@ -18,6 +18,10 @@
 #include "engine/zef_resource.h"
 #include "platform/device.h"
 
+namespace Orka::Platform {
+class VideoPlayback;
+}
+
 namespace Orka::Zef {
 
 class CTexture : public CZefResource {
@@ -72,18 +76,43 @@ class CTexture : public CZefResource {
   int holders_ = 0;
 };
 
-// A texture whose file is a video. Video decoding is not built in, so this
-// kind loads its file like a plain texture; what it adds is the frame a
-// video's texture needs (see ComputeVideoTextureFrame).
+// A texture whose file is a video: at every device reset it plays the video
+// once from its start into a texture of the video's size, decoded ahead on
+// a thread of its own; at every loss it stops and releases the texture.
+// Each time the engine binds it, it shows the picture due by the timer
+// since the reset. Under a fixed-step clock (offline rendering) it waits
+// for that picture, so a rendered video texture depends on the time alone.
+// Failures are shown in message boxes captioned kVideoCaption; the texture
+// then stays null and draws untextured.
 class CVideoTexture : public CTexture {
  public:
   static constexpr const char* kClassName = "Orka::Zef::CVideoTexture";
+  static constexpr const char* kVideoCaption = "DirectShow Texture3D9 Sample";
 
-  CVideoTexture() = default;
+  CVideoTexture();
+  ~CVideoTexture() override;
+
+  void OnResetDevice() override;
+  void OnLostDevice() override;
+
+  // Copies the picture due now into the texture, when a new one is due.
+  void ShowCurrentPicture();
+
+ private:
+  void Fail(const char* text, int32_t code);
+
+  std::unique_ptr<Platform::VideoPlayback> renderer_;
+  uint32_t startMilliseconds_ = 0;
+  // Failed since the last device loss: its other holders' requests to load
+  // it do not show the message again.
+  bool failed_ = false;
 };
 
-// The frame of a video of the given size in a texture made for it. Video
-// rows arrive bottom row first, so v runs upwards. When the device needs
+// Which way the rows of a video picture arrive in its texture.
+enum class VideoRows { kBottomFirst, kTopFirst };
+
+// The frame of a video of the given size in a texture made for it. Rows
+// that arrive bottom row first make v run upwards. When the device needs
 // power-of-two textures, the texture is rounded up (each side at least 2)
 // and the image covers only its top-left part.
 struct VideoTextureLayout {
@@ -91,10 +120,10 @@ struct VideoTextureLayout {
   float uExtent = 1.0f, vExtent = -1.0f, vOrigin = 0.0f;
 };
 VideoTextureLayout ComputeVideoTextureFrame(uint32_t videoWidth, uint32_t videoHeight,
-                                            bool powerOfTwoOnly);
+                                            bool powerOfTwoOnly, VideoRows rows);
 
 // True for the extensions that mark a video file: ".mpeg", ".mpg", ".asf",
-// ".avi", ".wmf", ".mkv" (compared exactly, from the last dot).
+// ".avi", ".wmf", ".mkv" and ".mp4" (compared exactly, from the last dot).
 bool IsVideoFileName(const std::string& fileName);
 
 // The shared texture cached under fileName (exact bytes), or null.

@@ -139,8 +139,8 @@ class CZef {
   bool backBufferHeld_ = false;
 
   // The builders of the two texture kinds, registered while the engine
-  // lives. File requests use the plain kind; nothing asks for the video
-  // kind, as video files open as plain textures.
+  // lives. Requests for video files (IsVideoFileName) use the video kind,
+  // every other file the plain kind.
   Patterns::CBuilder<CTexture, CTexture> textureBuilder_;
   Patterns::CBuilder<CTexture, CVideoTexture> videoTextureBuilder_;
 

@@ -16,6 +16,10 @@ class Timer {
  public:
   virtual ~Timer() = default;
   virtual uint32_t Milliseconds() = 0;
+  // True when the clock moves by a fixed step per rendered frame (offline
+  // rendering) instead of with the wall clock: whatever follows it, such as
+  // a playing video, must then wait for its work instead of skipping it.
+  virtual bool FixedStep() { return false; }
 };
 
 // Owner-less message boxes with one OK button. Blocks until dismissed.

@@ -26,6 +26,7 @@ class OfflineRender::StepTimer : public Timer {
  public:
   explicit StepTimer(uint32_t fps) : fps_(fps) {}
   uint32_t Milliseconds() override { return FixedStepMilliseconds(frame, fps_); }
+  bool FixedStep() override { return true; }
   uint64_t frame = 0;
 
  private:

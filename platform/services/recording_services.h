@@ -21,6 +21,8 @@ class RecordingTimer : public Timer {
   }
   void Set(uint32_t milliseconds) { now_ = milliseconds; }
   void Advance(uint32_t milliseconds) { now_ += milliseconds; }  // wraps like the real one
+  bool FixedStep() override { return fixedStep; }
+  bool fixedStep = false;  // as an offline render's clock
   int Reads() const { return reads_; }
 
  private:

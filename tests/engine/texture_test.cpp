@@ -199,18 +199,22 @@ TEST(TextureNames, VideoExtensionsAreExactAndTakenFromTheLastDot) {
   const Case cases[] = {
       {"clip.avi", true},        {"clip.mpeg", true},   {"clip.mpg", true},
       {"clip.asf", true},        {"clip.wmf", true},    {"clip.mkv", true},
-      {"clip.AVI", false},       {"clip.avi.png", false}, {"clip.mp4", false},
+      {"clip.AVI", false},       {"clip.avi.png", false}, {"clip.mp4", true},
+      {"clip.MP4", false},
       {"clip", false},           {"dir.avi/clip", false}, {".mkv", true},
   };
   for (const Case& c : cases) EXPECT_EQ(Orka::Zef::IsVideoFileName(c.name), c.video) << c.name;
 }
 
-TEST(TextureNames, VideoNamesYieldPlainTextures) {
+TEST(TextureNames, VideoNamesYieldVideoTextures) {
   engine_test::DeviceFramework framework(nullptr);
   Orka::Zef::CZef engine;
-  CTexture* texture = engine.GetTexture("movie.avi");
-  EXPECT_EQ(dynamic_cast<Orka::Zef::CVideoTexture*>(texture), nullptr);
-  texture->Discard();
+  CTexture* video = engine.GetTexture("movie.avi");
+  EXPECT_NE(dynamic_cast<Orka::Zef::CVideoTexture*>(video), nullptr);
+  CTexture* image = engine.GetTexture("movie.avi.png");
+  EXPECT_EQ(dynamic_cast<Orka::Zef::CVideoTexture*>(image), nullptr);
+  video->Discard();
+  image->Discard();
   EXPECT_EQ(FindCachedTexture("movie.avi"), nullptr);
 }
 
@@ -243,19 +247,25 @@ TEST(TextureBuilders, TheEngineRegistersBothKindsWhileItLives) {
 }
 
 TEST(VideoTextureFrame, PowerOfTwoTexturesHoldTheImageTopLeft) {
+  using Orka::Zef::VideoRows;
   struct Case {
     uint32_t width, height;
     bool powerOfTwoOnly;
+    VideoRows rows;
     Orka::Zef::VideoTextureLayout expected;
   };
   const Case cases[] = {
-      {320, 240, true, {512, 256, 0.625f, -0.9375f, 0.9375f}},
-      {256, 128, true, {256, 128, 1.0f, -1.0f, 1.0f}},
-      {1, 1, true, {2, 2, 0.5f, -0.5f, 0.5f}},
-      {320, 240, false, {320, 240, 1.0f, -1.0f, 0.0f}},
+      {320, 240, true, VideoRows::kBottomFirst, {512, 256, 0.625f, -0.9375f, 0.9375f}},
+      {256, 128, true, VideoRows::kBottomFirst, {256, 128, 1.0f, -1.0f, 1.0f}},
+      {1, 1, true, VideoRows::kBottomFirst, {2, 2, 0.5f, -0.5f, 0.5f}},
+      {320, 240, false, VideoRows::kBottomFirst, {320, 240, 1.0f, -1.0f, 0.0f}},
+      // Rows copied top row first: v runs down from the top edge at 0.
+      {320, 240, true, VideoRows::kTopFirst, {512, 256, 0.625f, 0.9375f, 0.0f}},
+      {320, 240, false, VideoRows::kTopFirst, {320, 240, 1.0f, 1.0f, 0.0f}},
   };
   for (const Case& c : cases) {
-    const auto layout = Orka::Zef::ComputeVideoTextureFrame(c.width, c.height, c.powerOfTwoOnly);
+    const auto layout =
+        Orka::Zef::ComputeVideoTextureFrame(c.width, c.height, c.powerOfTwoOnly, c.rows);
     EXPECT_EQ(layout.textureWidth, c.expected.textureWidth) << c.width << "x" << c.height;
     EXPECT_EQ(layout.textureHeight, c.expected.textureHeight) << c.width << "x" << c.height;
     EXPECT_FLOAT_EQ(layout.uExtent, c.expected.uExtent) << c.width << "x" << c.height;
