@@ -20,6 +20,7 @@
 #include "gl_effects_fixture.h"
 #include "platform/image/image_file.h"
 #include "platform/output/png_sequence.h"
+#include "platform/output/video_probe.h"
 #include "scene_effect_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_video.h"
@@ -121,7 +122,8 @@ namespace {
 
 // The player rendering a demo whose one visual shows a video, twice: every
 // frame the same in both runs, and frame k showing the video's picture of
-// its time (a 10 frames per second video rendered at 20).
+// its time (a 10 frames per second video rendered at 20). A capture of the
+// same demo shows the same pictures, within what H.264 changes.
 TEST(VideoTextureProgramTest, RenderedVideoTexturesAreTheSameOnEveryRun) {
   if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
   TempFolder work;
@@ -180,6 +182,31 @@ TEST(VideoTextureProgramTest, RenderedVideoTexturesAreTheSameOnEveryRun) {
     EXPECT_TRUE(Near(first.argb[4 * kWidth + kWidth / 2], kBand)) << name;
   }
   EXPECT_GE(frames, 20u);
+
+  const std::string video = work.File("captured.mp4");
+  ChildOptions options;
+  options.unsetEnv = {"DISPLAY"};
+  const ChildOutcome captured =
+      RunChild({MosaProgram(), "--dir", work.Path(), "--offscreen", "--size", "160x120",
+                "--capture", video, "--fps", std::to_string(kFps)},
+               options);
+  ASSERT_FALSE(captured.timedOut);
+  ASSERT_EQ(captured.exitCode, 0) << captured.err;
+  EXPECT_EQ(captured.err.find("DirectShow"), std::string::npos) << captured.err;
+  Orka::Platform::VideoFileInfo info;
+  ASSERT_TRUE(Orka::Platform::ProbeVideoFile(video, &info));
+  EXPECT_EQ(uint64_t(info.videoFrames), frames);
+  for (uint64_t k = 0; k < frames; ++k) {
+    const std::string name = Orka::Platform::OfflineFrameName(k);
+    Orka::Platform::Image rendered, fromVideo;
+    ASSERT_TRUE(Orka::Platform::DecodeImageFile(work.File("first/" + name), &rendered)) << name;
+    ASSERT_TRUE(Orka::Platform::DecodeVideoPicture(video, k, &fromVideo)) << k;
+    ASSERT_EQ(fromVideo.argb.size(), rendered.argb.size());
+    const size_t middle = (kHeight * 2 / 3) * kWidth + kWidth / 2;
+    EXPECT_TRUE(Near(fromVideo.argb[middle], rendered.argb[middle]))
+        << "captured frame " << k << ": " << std::hex << fromVideo.argb[middle] << " against "
+        << rendered.argb[middle];
+  }
 }
 
 }  // namespace
