@@ -15,6 +15,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/offline_audio.h"
 #include "platform/services/recording_services.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_music.h"
 
 namespace Orka::Platform {
@@ -92,6 +93,14 @@ TEST_F(OfflineAudioTest, TheTrackIsPlainSixteenBitPcm) {
   EXPECT_EQ(u16(34), 16u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 36, 4), "data");
   EXPECT_EQ(u32(40), 3u * 1470 * 4);
+
+  // And a standard reader takes it without a word of complaint.
+  if (!Mosa::Testing::HaveProgram("sox")) GTEST_SKIP() << "sox is not installed";
+  const Mosa::Testing::ChildOutcome info =
+      Mosa::Testing::RunChild({"sox", "--i", "-e", Wav()}, Mosa::Testing::ChildOptions{});
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_EQ(info.out, "Signed Integer PCM\n");
+  EXPECT_EQ(info.err, "");
 }
 
 TEST_F(OfflineAudioTest, RefusesWhatItCannotDo) {
