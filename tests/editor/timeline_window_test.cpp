@@ -194,13 +194,9 @@ TEST(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
 
     // Each step: what the user does, then the picture once it is handled,
     // which must differ from the one before where the step shows.
+    SessionSteps steps(editor, "timeline-window-out", previous);
     auto step = [&](const char* name, const PixelRegion& shows) {
-      Image next = editor.Settle();
-      EXPECT_FALSE(next.argb.empty()) << name << ": the editor stopped answering";
-      EXPECT_GT(DifferingShare(previous, next, shows), 0.0) << name << " shows no change";
-      Keep(next, name);
-      previous = next;
-      return next;
+      return steps.Step(name, shows);
     };
 
     // Two cameras, clicked into the top row.

@@ -1,6 +1,8 @@
 // One editor run in a window, driven with xdotool and watched on the screen.
 #include "tests/support/editor_session.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +165,15 @@ ChildOutcome EditorSession::Xdotool(std::vector<std::string> args) {
   options.env = {"DISPLAY=" + display_};
   options.timeoutSeconds = 30;
   return RunChild(args, options);
+}
+
+Image SessionSteps::Step(const std::string& name, const PixelRegion& shows) {
+  Image next = editor_.Settle();
+  EXPECT_FALSE(next.argb.empty()) << name << ": the editor stopped answering";
+  EXPECT_GT(DifferingShare(previous_, next, shows), 0.0) << name << " shows no change";
+  KeepShot(next, folder_, name);
+  previous_ = next;
+  return next;
 }
 
 }  // namespace Mosa::Testing

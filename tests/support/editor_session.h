@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/image_file.h"
@@ -115,6 +116,21 @@ class EditorSession {
   bool started_ = false;
   std::string window_;
   int originX_ = 0, originY_ = 0;
+};
+
+// The steps of a session as pictures: each step settles the editor, expects
+// the picture to differ from the one before where the step shows, and keeps
+// it in folder under the step's name.
+class SessionSteps {
+ public:
+  SessionSteps(EditorSession& editor, std::string folder, Orka::Platform::Image first)
+      : editor_(editor), folder_(std::move(folder)), previous_(std::move(first)) {}
+  Orka::Platform::Image Step(const std::string& name, const PixelRegion& shows);
+
+ private:
+  EditorSession& editor_;
+  std::string folder_;
+  Orka::Platform::Image previous_;
 };
 
 }  // namespace Mosa::Testing
