@@ -37,6 +37,9 @@ class CTexture : public CZefResource {
   // Releases a texture loaded from the file.
   void OnLostDevice() override;
   void OnDestroyDevice() override {}
+  // Called by the engine each time it binds the texture for drawing;
+  // nothing for a texture whose texels only change when it is made.
+  virtual void OnBind() {}
 
   // The device texture, or null when not loaded or loading failed.
   Platform::Texture* GetDeviceTexture() const { return texture_.get(); }
@@ -96,13 +99,15 @@ class CVideoTexture : public CTexture {
   void OnLostDevice() override;
 
   // Copies the picture due now into the texture, when a new one is due.
-  void ShowCurrentPicture();
+  void OnBind() override;
 
  private:
   void Fail(const char* text, int32_t code);
 
   std::unique_ptr<Platform::VideoPlayback> renderer_;
   uint32_t startMilliseconds_ = 0;
+  // When the picture in the texture is due; negative before the first.
+  double shownTime_ = -1.0;
   // Failed since the last device loss: its other holders' requests to load
   // it do not show the message again.
   bool failed_ = false;

@@ -38,6 +38,7 @@ void CVideoTexture::OnResetDevice() {
   if (failed_) return;  // tried since the last loss; the message was shown
   renderer_.reset();
   SetDeviceTexture(nullptr);
+  shownTime_ = -1.0;
   SetFrame(1.0f, 1.0f, 0.0f);
   if (GetFileName().empty()) return;
   Platform::DebugString("Reading texture file " + GetFileName() + "\n");
@@ -89,7 +90,7 @@ void CVideoTexture::OnLostDevice() {
   SetDeviceTexture(nullptr);
 }
 
-void CVideoTexture::ShowCurrentPicture() {
+void CVideoTexture::OnBind() {
   Platform::Texture* texture = GetDeviceTexture();
   if (!renderer_ || !texture) return;
   Platform::Timer& timer = Platform::GetTimer();
@@ -99,7 +100,7 @@ void CVideoTexture::ShowCurrentPicture() {
   const uint32_t elapsed = timer.Milliseconds() - startMilliseconds_;
   const double seconds = (static_cast<double>(elapsed) + 0.999) / 1000.0;
   const Platform::VideoPicture* picture = renderer_->PictureAt(seconds, timer.FixedStep());
-  if (!picture) return;
+  if (!picture || picture->time == shownTime_) return;
 
   const Platform::SurfaceDesc desc = texture->GetLevelDesc(0);
   Platform::LockedRect locked;
@@ -110,6 +111,7 @@ void CVideoTexture::ShowCurrentPicture() {
     std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
                 picture->argb.data() + size_t(y) * picture->width, size_t(width) * 4);
   texture->UnlockRect(0);
+  shownTime_ = picture->time;
 }
 
 }  // namespace Orka::Zef

@@ -93,8 +93,7 @@ void CZef::LoseDrawing() { font_.reset(); }
 
 void CZef::SetTexture(CTexture* texture) {
   currentTexture_ = texture ? texture : &placeholder_;
-  // A playing video shows the picture that is due whenever it is drawn.
-  if (auto* video = dynamic_cast<CVideoTexture*>(currentTexture_)) video->ShowCurrentPicture();
+  currentTexture_->OnBind();
   Platform::Texture* deviceTexture = currentTexture_->GetDeviceTexture();
   if (currentEffect_) {
     currentEffect_->SetTexture("txScene", deviceTexture);
