@@ -73,6 +73,8 @@ class CMusicOverviews {
   bool WaitUntilDone(const std::string& path, std::chrono::steady_clock::time_point deadline);
   // How many overviews were started, for a look at the caching.
   int Started() const { return started_; }
+  // What makes the overviews from now on (tests give one of their own).
+  void SetAnalyser(Analyser analyser) { analyser_ = std::move(analyser); }
 
  private:
   // What tells one version of a file from another.
