@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "editor/music_strip.h"
@@ -61,14 +62,25 @@ std::string ToneDemoText() {
 })";
 }
 
-TEST(MusicStripWindowTest, TheToneShowsBehindTheRowsFromTheEffectsStartToItsEnd) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+// An X server of the test's own and its screen; skips without them.
+class MusicStripWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+    if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    display = std::make_unique<XvfbDisplay>();
+    if (!display->Available()) GTEST_SKIP() << "no Xvfb server";
+    screen = std::make_unique<XScreen>(display->Display());
+    ASSERT_TRUE(screen->Open()) << "cannot read the screen of " << display->Display();
+  }
+
+  std::unique_ptr<XvfbDisplay> display;
+  std::unique_ptr<XScreen> screen;
+};
+
+TEST_F(MusicStripWindowTest, TheToneShowsBehindTheRowsFromTheEffectsStartToItsEnd) {
   if (!std::filesystem::exists(MosaDocProgram())) GTEST_SKIP() << "no mosa-doc built";
-  if (!HaveProgram("sox") || !HaveProgram("xdotool")) GTEST_SKIP() << "sox or xdotool missing";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
+  if (!HaveProgram("sox")) GTEST_SKIP() << "sox is missing";
 
   // A tone in the band the beat is read from, at half of full scale, for a
   // second, then a second of silence; the music loops every 2 s.
@@ -80,7 +92,7 @@ TEST(MusicStripWindowTest, TheToneShowsBehindTheRowsFromTheEffectsStartToItsEnd)
       RunChild({MosaDocProgram(), "to-binary", work.File("tone.json"), work.File("demo.dem")});
   ASSERT_EQ(made.exitCode, 0) << made.err;
 
-  EditorSession editor(display.Display(), &screen, work.Path());
+  EditorSession editor(display->Display(), screen.get(), work.Path());
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   const Image shot =
@@ -109,19 +121,13 @@ TEST(MusicStripWindowTest, TheToneShowsBehindTheRowsFromTheEffectsStartToItsEnd)
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
 
-TEST(MusicStripWindowTest, TheSampleShowsItsMusicInMain) {
+TEST_F(MusicStripWindowTest, TheSampleShowsItsMusicInMain) {
   const std::string sample = std::string(MOSA_BINARY_DIR) + "/sample";
   if (!std::filesystem::exists(sample + "/demo.dem") ||
       !std::filesystem::exists(sample + "/Moon Pulse.mp3"))
     GTEST_SKIP() << "no sample made";
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
 
-  EditorSession editor(display.Display(), &screen, sample);
+  EditorSession editor(display->Display(), screen.get(), sample);
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   // The sample's music runs the whole of "main" (30.72 s); rows 4 to 7
