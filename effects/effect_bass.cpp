@@ -132,14 +132,12 @@ void CEffectBass::Render(double localTime) {
 
 std::vector<float> CEffectBass::BeatAtFixedStep(const std::vector<float>& bandBefore) {
   std::vector<float> v1;
+  if (bandBefore.empty()) return v1;
   v1.reserve(bandBefore.size());
   CBeatDetector beat;
-  for (size_t k = 0; k < bandBefore.size(); ++k) {
-    if (k == 0)
-      v1.push_back(beat.accumulator);
-    else
-      v1.push_back(beat.Step(k == 1 ? 0.0f : bandBefore[k]));
-  }
+  v1.push_back(beat.accumulator);  // the first frame computes nothing
+  for (size_t k = 1; k < bandBefore.size(); ++k)
+    v1.push_back(beat.Step(k == 1 ? 0.0f : bandBefore[k]));  // nothing sounded by frame 1
   return v1;
 }
 
