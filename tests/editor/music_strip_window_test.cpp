@@ -34,6 +34,8 @@ constexpr uint32_t kEffectBoxFace = 0xFFFFFF;
 constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f,
                 kStripBottom = 0.93f;
 constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
+// The timeline's "+".
+constexpr Place kZoomIn{0.925f, 0.975f};
 
 std::string MosaDocProgram() { return std::string(MOSA_BINARY_DIR) + "/mosa-doc"; }
 
@@ -139,6 +141,17 @@ TEST_F(MusicStripWindowTest, TheSampleShowsItsMusicInMain) {
   ASSERT_FALSE(shot.argb.empty()) << "the music never showed";
   // The beat pulses: 64 beats of 0.48 s, each with a rise and a fall.
   EXPECT_GT(Count(shot, kBeat, 30.72, 0.0, 30.72, 4), 200);
+
+  // Zoomed in eight times (the middle 5 s shown), the music follows the
+  // axis: still drawn across the rows that hold no boxes.
+  for (int k = 0; k < 8; ++k) editor.Click(kZoomIn);
+  const Image zoomed = editor.Settle();
+  KeepShot(zoomed, kOut, "sample_zoomed");
+  ASSERT_FALSE(zoomed.argb.empty());
+  EXPECT_GT(DifferingShare(shot, zoomed, Area(kStripLeft, kStripRight, kStripTop, kStripBottom)),
+            0.1);
+  EXPECT_GT(Count(zoomed, kWaveform, 30.72, 0.0, 30.72, 4), 1000);
+  EXPECT_GT(Count(zoomed, kBeat, 30.72, 0.0, 30.72, 4), 100);
 
   const ChildOutcome outcome = editor.Exit();
   EXPECT_FALSE(outcome.timedOut);
