@@ -39,7 +39,8 @@ void OnDeviceLost();
 void OnDeviceDestroyed();
 
 void OnFrameMove(double time, float elapsed);
-// One frame: clear the whole target to 0x000000FF (depth 1, stencil 0), the
+// One frame: textures of files changed on disk load again
+// (Platform::TakeFileChanges), clear the whole target to 0x000000FF (depth 1, stencil 0), the
 // application's OnPreRender, begin the scene (a failure ends the frame with
 // that result), the application's OnFrameRender with the framework's frame
 // statistics, end the scene. Returns the result of the end of scene.

@@ -43,6 +43,9 @@ class InotifyFileWatch : public FileWatch {
         slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return;
+    // Events queued so far belong to the names watched so far: a file
+    // written just before it was first opened has not changed since.
+    Collect();
     // The same folder under another spelling gives the same descriptor.
     const int wd = inotify_add_watch(fd_, folder.c_str(), kFolderEvents | IN_ONLYDIR);
     if (wd < 0) return;  // no such folder: nothing there can change
@@ -50,7 +53,15 @@ class InotifyFileWatch : public FileWatch {
   }
 
   std::vector<std::string> TakeChanges() override {
-    std::set<std::string> changed;
+    Collect();
+    std::vector<std::string> changed(changed_.begin(), changed_.end());
+    changed_.clear();
+    return changed;
+  }
+
+ private:
+  // Reads every queued event into changed_.
+  void Collect() {
     alignas(inotify_event) char buffer[16384];
     for (;;) {
       const ssize_t got = read(fd_, buffer, sizeof buffer);
@@ -63,14 +74,13 @@ class InotifyFileWatch : public FileWatch {
         if (folder == names_.end()) continue;
         const auto paths = folder->second.find(event->name);
         if (paths == folder->second.end()) continue;
-        changed.insert(paths->second.begin(), paths->second.end());
+        changed_.insert(paths->second.begin(), paths->second.end());
       }
     }
-    return {changed.begin(), changed.end()};
   }
 
- private:
   int fd_;
+  std::set<std::string> changed_;
   // Folder's watch descriptor -> file name in it -> the paths it was
   // opened by.
   std::map<int, std::map<std::string, std::set<std::string>>> names_;
