@@ -62,7 +62,8 @@ class CEffectBass : public CEffect<CEffectBass> {
   // stream from its beginning (at a fixed step, as in offline rendering,
   // where the clock is: it then plays in step with the frames). Then every
   // frame: keep the music within 0.1 s of localTime ("BASS DESYNC!\n" when
-  // it is moved), read the beat band and update "v1".
+  // it is moved), read the beat band and update "v1". A music file changed
+  // on disk plays anew from localTime.
   void Render(double localTime) override;
   // Moves the music to localTime less the output's latency.
   void Seek(double localTime) override;
@@ -85,6 +86,11 @@ class CEffectBass : public CEffect<CEffectBass> {
   const std::string& FileName(std::string* scratch) const;
   // Opens "FileName" (after the audio system was initialised here).
   void OpenStream();
+  // Makes stream the effect's own and buffers it.
+  void UseStream(Orka::Platform::AudioHandle stream);
+  // The file changed on disk since it was opened: the new file plays in
+  // place of the old at localTime, when it opens; else the old plays on.
+  void FollowFileChange(double localTime);
   // "FileName" was changed after the stream was opened (the document and
   // the editor set parameters after Init): the old stream is freed and the
   // named file plays in its place, started as the first one was.
@@ -99,6 +105,7 @@ class CEffectBass : public CEffect<CEffectBass> {
   Orka::Platform::AudioHandle stream_ = 0;
   bool initialised_ = false;  // this effect initialised the audio system
   std::string openedFile_;    // the "FileName" the stream was opened from
+  uint64_t openedVersion_ = 0;  // of that file on disk then
 };
 
 }  // namespace Mosa

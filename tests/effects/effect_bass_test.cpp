@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +24,8 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_audio.h"
+#include "platform/file_watch.h"
+#include "platform/files/recording_file_watch.h"
 #include "platform/output/video_probe.h"
 #include "platform/services/recording_services.h"
 #include "platform/window/sdl_framework.h"
@@ -407,6 +410,48 @@ TEST_F(MusicEffectTest, FileNamedAfterInitIsTheOnePlayed) {
   EXPECT_EQ(mixer_->ChannelGetPosition(before), -1) << "the replaced stream is freed";
   EXPECT_NEAR(PositionFrames(effect), (10 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
   EXPECT_EQ(Desyncs(), 1);
+}
+
+TEST_F(MusicEffectTest, AMusicFileReplacedOnDiskPlaysTheNewMusicAtTheSameTime) {
+  const auto watch = Platform::CreateSystemFileWatch();
+  ASSERT_NE(watch, nullptr);
+  Platform::ScopedFileWatch scope(*watch);
+  Mosa::Testing::TempFolder folder;
+  const std::string music = folder.File("music.wav");
+  std::filesystem::copy_file(File("beat.wav"), music);
+  CEffectBass& effect = MakeEffect(music);
+  const double step = 1.0 / 50;
+  StartPlaying(effect);
+  for (int k = 0; k < 10; ++k) Frame(effect, k * step, step);
+  EXPECT_GT(V1(effect), 3.0f);
+
+  // Half written: the start of a wave file does not open; the music plays on.
+  const Platform::AudioHandle beat = effect.GetStream();
+  std::ofstream(music, std::ios::binary | std::ios::trunc) << "RIFF";
+  Platform::TakeFileChanges();
+  Frame(effect, 10 * step, step);
+  EXPECT_EQ(effect.GetStream(), beat);
+  EXPECT_NE(services_.debugOutput.DebugText().find(
+                "ERROR: music file " + music + " changed and does not open; the last music plays on\n"),
+            std::string::npos);
+
+  // Saved whole by renaming over: the silent music plays from the clock's time.
+  std::filesystem::copy_file(File("long.wav"), music + ".new");
+  std::filesystem::rename(music + ".new", music);
+  Platform::TakeFileChanges();
+  effect.Render(11 * step);
+  EXPECT_NE(effect.GetStream(), beat);
+  EXPECT_EQ(mixer_->ChannelGetPosition(beat), -1) << "the replaced stream is freed";
+  EXPECT_NEAR(PositionFrames(effect), (11 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 0);
+  EXPECT_NEAR(mixer_->ChannelBytes2Seconds(effect.GetStream(),
+                                           mixer_->ChannelGetLength(effect.GetStream())),
+              40.0, 0.01)
+      << "the new file's length";
+  output_->Advance(step);
+  for (int k = 12; k < 30; ++k) Frame(effect, k * step, step);
+  EXPECT_NEAR(PositionFrames(effect), (30 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 0) << "in step from the swap on";
 }
 
 TEST_F(MusicEffectTest, AtAFixedStepTheMusicStartsWhereTheClockIs) {
