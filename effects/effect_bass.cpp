@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "demo/demo.h"
 #include "platform/file_watch.h"
 #include "platform/services.h"
 
@@ -117,6 +118,21 @@ void CEffectBass::FollowFileName(double localTime) {
   if (g_shared.started == stream_) g_shared.started = 0;
   OpenStream();
   if (g_shared.playState == 2) StartStream(localTime);
+}
+
+void CEffectBass::StartOverFor(const CDemo& demo) {
+  Platform::GetAudio().Free();
+  const bool held = g_shared.held;
+  g_shared = SharedState{};
+  g_shared.held = held;
+  for (const auto& group : demo.groups) {
+    for (const EffectPtr& effect : group->effects) {
+      if (auto* music = dynamic_cast<CEffectBass*>(effect.get())) {
+        music->stream_ = 0;
+        music->Init();
+      }
+    }
+  }
 }
 
 void CEffectBass::HoldMusic(bool held) {

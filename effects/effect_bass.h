@@ -20,6 +20,8 @@
 
 namespace Mosa {
 
+class CDemo;
+
 class CEffectBass : public CEffect<CEffectBass> {
  public:
   static constexpr const char* kClassName = "Mosa::CEffectBass";
@@ -76,6 +78,12 @@ class CEffectBass : public CEffect<CEffectBass> {
   // frames keep it at the clock's place, so that it plays on in step when
   // let go. Nothing happens when the state does not change.
   static void HoldMusic(bool held);
+
+  // A demo read again replaces the one that played: the audio system
+  // starts over (every stream closes) for demo's music effects, the first
+  // of which initialises it and opens its file; the music then starts
+  // again where the clock is, within the next two frames.
+  static void StartOverFor(const CDemo& demo);
 
   static const SharedState& GetSharedState();
   // Back to the state of process start, for tests.

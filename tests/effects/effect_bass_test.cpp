@@ -454,6 +454,31 @@ TEST_F(MusicEffectTest, AMusicFileReplacedOnDiskPlaysTheNewMusicAtTheSameTime) {
   EXPECT_EQ(Desyncs(), 0) << "in step from the swap on";
 }
 
+// The player's document read again: the new demo's music effect could not
+// initialise the audio system, which the old demo's holds; it starts over
+// for the new one, whose music then plays from the clock's time.
+TEST_F(MusicEffectTest, ADemoReadAgainTakesTheAudioSystemOverAndPlaysAtTheClocksTime) {
+  CEffectBass& old = MakeEffect(File("beat.wav"));
+  const double step = 1.0 / 50;
+  StartPlaying(old);
+  for (int k = 0; k < 10; ++k) Frame(old, k * step, step);
+
+  CDemo reread;
+  auto* music = new CEffectBass;
+  music->end = 60.0;
+  reread.FindGroup("main")->effects.emplace_back(music);  // the group deletes it
+  SetFileName(*music, File("long.wav"));
+  music->Init();
+  ASSERT_EQ(music->GetStream(), 0u);
+  EXPECT_EQ(services_.debugOutput.debug.back(), "Can't initialize device\n");
+
+  CEffectBass::StartOverFor(reread);
+  ASSERT_NE(music->GetStream(), 0u);
+  EXPECT_EQ(mixer_->ChannelGetPosition(old.GetStream()), -1) << "the old music is closed";
+  for (int k = 10; k < 20; ++k) Frame(*music, k * step, step);
+  EXPECT_NEAR(PositionFrames(*music), (20 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+}
+
 TEST_F(MusicEffectTest, AtAFixedStepTheMusicStartsWhereTheClockIs) {
   // As in offline rendering: the output's clock moves by one frame step per
   // frame, so music placed on the clock stays there; the output's latency
