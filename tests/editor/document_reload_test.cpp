@@ -2,7 +2,8 @@
 // frame plays the new demo at the same demo time, whether the document was
 // saved by renaming over it or removed and written anew; a half-written
 // document leaves the demo playing as it was. The editor keeps the user's
-// demo, whatever happens to the file.
+// demo, whatever happens to the file. Image files saved anew are the
+// pictures of the next frame.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,12 @@
 
 #include "demo/demo_document.h"
 #include "editor/mosa.h"
+#include "engine/texture.h"
+#include "generators/texture.h"
+#include "generators/texture_modifier_file.h"
+#include "patterns/builder.h"
+#include "platform/gl/recording_device.h"
+#include "platform/image/image_file.h"
 #include "platform/file_watch.h"
 #include "platform/files/recording_file_watch.h"
 #include "platform/files/replace_file.h"
@@ -27,14 +34,27 @@ namespace Mosa::Testing {
 namespace {
 
 // The bytes of a document whose "main" (100 s) holds one logging effect
-// of that name over all of it.
+// of that name over all of it, and the texture object "photo" of the
+// image file "photo.png".
 std::string DocumentOf(const std::string& effectName) {
   CDemo demo;
   demo.FindGroup("main")->length = 100.0;
   EXPECT_NE(demo.AddEffect(CLoggingEffect::kClassName, effectName, "main", 0.0, 100.0, 0), nullptr);
+  CTexture photo;
+  photo.name = "photo";
+  auto* file = new CTextureModifierFile;
+  file->Orka::Patterns::CParametrizableAgregation<std::string>::SetValue("filename", "photo.png");
+  photo.AddModifier(file);
+  GetTextureMap().emplace("photo", &photo);
   std::ostringstream bytes(std::ios::binary);
   EXPECT_TRUE(WriteDemoDocument(bytes, demo));
+  GetTextureMap().clear();
   return bytes.str();
+}
+
+// The 2 x 2 image file in one colour.
+void WritePhoto(uint32_t argb) {
+  ASSERT_TRUE(Orka::Platform::WritePngFile("photo.png", 2, 2, std::vector<uint32_t>(4, argb)));
 }
 
 class DocumentReloadTest : public DemoModelFixture {
@@ -58,6 +78,7 @@ class DocumentReloadTest : public DemoModelFixture {
   }
 
   void Start(bool editing) {
+    WritePhoto(0xFFFF0000);
     std::ofstream("demo.dem", std::ios::binary) << DocumentOf("first");
     app = std::make_unique<CMosa>(editing);
     app->Run(true);
@@ -76,6 +97,7 @@ class DocumentReloadTest : public DemoModelFixture {
     return rendered;
   }
 
+  Orka::Patterns::CBuilder<ITextureModifier, CTextureModifierFile> fileBuilder_;
   std::filesystem::path folder_, previous_;
   std::unique_ptr<Orka::Platform::FileWatch> watch_;
   std::unique_ptr<Orka::Platform::ScopedFileWatch> scope_;
@@ -113,6 +135,29 @@ TEST_F(DocumentReloadTest, ThePlayerPlaysTheNewDocumentAtTheSameTime) {
   std::ofstream("demo.dem", std::ios::binary) << third;
   EXPECT_THAT(RenderedAt(11000), ElementsAre("third.Render 6"));
   EXPECT_THAT(RenderedAt(12000), ElementsAre("third.Render 7"));
+}
+
+// The frame takes the changes first: the picture of the image file saved
+// since the last frame is the one drawn in this one, in the player and in
+// the editor alike.
+TEST_F(DocumentReloadTest, AnImageFileSavedAnewIsThePictureOfTheNextFrame) {
+  ASSERT_NE(watch_, nullptr);
+  for (bool editing : {false, true}) {
+    SCOPED_TRACE(editing ? "editor" : "player");
+    Start(editing);
+    auto picture = [] {
+      const Orka::Zef::CTexture* cached = Orka::Zef::FindCachedTexture("photo.png");
+      const auto* texture =
+          cached ? static_cast<const Orka::Platform::RecordingTexture*>(cached->GetDeviceTexture())
+                 : nullptr;
+      return texture ? texture->Texels(0) : std::vector<uint32_t>{};
+    };
+    EXPECT_EQ(picture(), std::vector<uint32_t>(4, 0xFFFF0000));
+    WritePhoto(0xFF0000FF);
+    framework.Frame(0.0);
+    EXPECT_EQ(picture(), std::vector<uint32_t>(4, 0xFF0000FF));
+    app.reset();
+  }
 }
 
 TEST_F(DocumentReloadTest, TheEditorKeepsTheDemoBeingEdited) {
