@@ -1,7 +1,7 @@
 // File textures made again when their image file changes on disk: every
 // way of saving, a half-written file that keeps the last picture until the
 // complete one arrives, a removed file written anew, and textures of other
-// files left alone.
+// files left alone; on the OpenGL device, the drawn picture.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "platform/files/recording_file_watch.h"
 #include "platform/image/image_file.h"
 #include "tests/support/child_process.h"
+#include "tests/support/headless_engine.h"
 
 namespace {
 
@@ -103,6 +104,42 @@ TEST_F(TextureReloadTest, OnlyTexturesOfChangedFilesLoadAgain) {
   EXPECT_EQ(device.CountOf(Orka::Platform::CallKind::kCreateTextureFromFile), loads + 1);
   EXPECT_EQ(Picture(), kGreen);
   untouched->Discard();
+}
+
+// On the OpenGL device: the texture drawn over the picture shows the image
+// file saved since the last frame.
+TEST(TextureReloadGLTest, TheDrawnPictureIsTheFileSavedSinceTheLastFrame) {
+  Orka::Platform::ScopedRecordingServices services;
+  Orka::Testing::HeadlessEngine gl;
+  if (!gl.Start(8, 8)) GTEST_SKIP() << "no headless OpenGL device: " << gl.Error();
+  const auto watch = Orka::Platform::CreateSystemFileWatch();
+  ASSERT_NE(watch, nullptr);
+  Orka::Platform::ScopedFileWatch scope(*watch);
+  Mosa::Testing::TempFolder folder;
+  const std::string image = folder.File("picture.png");
+  ASSERT_TRUE(Orka::Platform::WritePngFile(image, 2, 2, kRed));
+  CTexture* texture = gl.Engine()->GetTexture(image);
+  texture->OnResetDevice();
+  auto frame = [&] {
+    Orka::Zef::ReloadChangedTextures(Orka::Platform::TakeFileChanges());
+    gl.Device()->Clear(Orka::Platform::kClearTarget | Orka::Platform::kClearZBuffer, 0xFF000000,
+                       1.0f, 0);
+    EXPECT_TRUE(Orka::Platform::Succeeded(gl.Device()->BeginScene()));
+    gl.Engine()->SetTexture(texture);
+    gl.Engine()->DrawScreenRect(Orka::Zef::CRect{0.0f, 1.0f, 0.0f, 1.0f}, 0xFFFFFFFF);
+    gl.Engine()->SetTexture(nullptr);
+    gl.Device()->EndScene();
+    std::vector<uint32_t> argb;
+    EXPECT_TRUE(Orka::Platform::Succeeded(gl.Device()->ReadBackBuffer(&argb)));
+    return argb.size() == 64 ? argb[4 * 8 + 4] | 0xFF000000u : 0u;
+  };
+  EXPECT_EQ(frame(), kRed[0]);
+  const std::string beside = folder.File("picture.png.new");
+  ASSERT_TRUE(Orka::Platform::WritePngFile(beside, 2, 2, kBlue));
+  fs::rename(beside, image);
+  EXPECT_EQ(frame(), kBlue[0]);
+  texture->Discard();
+  Orka::Zef::DestroyCachedTextures();
 }
 
 }  // namespace
