@@ -69,6 +69,12 @@ class InotifyFileWatch : public FileWatch {
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->mask & IN_Q_OVERFLOW) {
+          // Events were lost: any watched file may have changed.
+          for (const auto& [wd, names] : names_)
+            for (const auto& [name, paths] : names) changed_.insert(paths.begin(), paths.end());
+          continue;
+        }
         if (event->len == 0) continue;  // about the folder itself
         const auto folder = names_.find(event->wd);
         if (folder == names_.end()) continue;

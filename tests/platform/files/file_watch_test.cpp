@@ -115,6 +115,24 @@ TEST_F(FileWatchTest, AFileInAFolderThatDoesNotExistIsIgnored) {
   EXPECT_EQ(TakeFileChanges(), Strings{});
 }
 
+// More events than the kernel queues are lost; the watch then takes every
+// watched file for changed rather than miss one.
+TEST_F(FileWatchTest, AnOverflowingQueueReportsEveryWatchedFile) {
+  std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+  int queued = 0;
+  if (!(limit >> queued) || queued > 100000) GTEST_SKIP() << "the kernel's queue is too long here";
+  const std::string path = folder_.File("texture.png");
+  Write(path, "a");
+  Use(path);
+  for (int i = 0; i <= queued; ++i) {
+    // Each a new name: the kernel merges an event equal to the last queued.
+    std::FILE* file = std::fopen(folder_.File("noise" + std::to_string(i)).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  EXPECT_EQ(TakeFileChanges(), Strings{path});
+}
+
 TEST(FileWatchDefault, NothingIsWatchedUntilAWatchIsInstalled) {
   TempFolder folder;
   const std::string path = folder.File("demo.dem");
