@@ -21,6 +21,8 @@
 
 namespace Mosa {
 
+class CDemo;
+
 class CEffectBass : public CEffect<CEffectBass> {
  public:
   static constexpr const char* kClassName = "Mosa::CEffectBass";
@@ -62,7 +64,8 @@ class CEffectBass : public CEffect<CEffectBass> {
   // stream from its beginning (at a fixed step, as in offline rendering,
   // where the clock is: it then plays in step with the frames). Then every
   // frame: keep the music within 0.1 s of localTime ("BASS DESYNC!\n" when
-  // it is moved), read the beat band and update "v1".
+  // it is moved), read the beat band and update "v1". A music file changed
+  // on disk plays anew from localTime.
   void Render(double localTime) override;
   // Moves the music to localTime less the output's latency.
   void Seek(double localTime) override;
@@ -87,6 +90,12 @@ class CEffectBass : public CEffect<CEffectBass> {
   // the spectrum holds nothing from before the stream started.
   static std::vector<float> BeatAtFixedStep(const std::vector<float>& bandBefore);
 
+  // A demo read again replaces the one that played: the audio system
+  // starts over (every stream closes) for demo's music effects, the first
+  // of which initialises it and opens its file; the music then starts
+  // again where the clock is, within the next two frames.
+  static void StartOverFor(const CDemo& demo);
+
   static const SharedState& GetSharedState();
   // Back to the state of process start, for tests.
   static void ResetSharedState();
@@ -96,6 +105,11 @@ class CEffectBass : public CEffect<CEffectBass> {
   const std::string& FileName(std::string* scratch) const;
   // Opens "FileName" (after the audio system was initialised here).
   void OpenStream();
+  // Makes stream the effect's own and buffers it.
+  void UseStream(Orka::Platform::AudioHandle stream);
+  // The file changed on disk since it was opened: the new file plays in
+  // place of the old at localTime, when it opens; else the old plays on.
+  void FollowFileChange(double localTime);
   // "FileName" was changed after the stream was opened (the document and
   // the editor set parameters after Init): the old stream is freed and the
   // named file plays in its place, started as the first one was.
@@ -110,6 +124,7 @@ class CEffectBass : public CEffect<CEffectBass> {
   Orka::Platform::AudioHandle stream_ = 0;
   bool initialised_ = false;  // this effect initialised the audio system
   std::string openedFile_;    // the "FileName" the stream was opened from
+  uint64_t openedVersion_ = 0;  // of that file on disk then
 };
 
 }  // namespace Mosa
