@@ -3,12 +3,15 @@
 // the frame's GL work with no engine at all, on the same context and the
 // same GL objects. One benchmark per scene of "main" (the groups its
 // draw-group effects play on layer 1), at the middle of the scene's time
-// range. Each iteration draws the engine's frame, sets the GL state the
-// recorded frame started from (not timed) and replays the recording; both
-// end with glFinish. Reported: wall and main-thread CPU time of each side
-// (llvmpipe's own threads are not counted in the CPU time), their ratios,
-// the recorded frame's GL calls by kind, and the pixels in which the
-// replayed picture differs from the engine's (0 when the replay is exact).
+// range. Each iteration draws the engine's frame, then replays the
+// recording twice: all its calls, and without the calls that set what GL
+// already had (the frame as a device that never repeats a state would send
+// it); before each replay the GL state the recorded frame started from is
+// set again, outside the timing. All three end with glFinish. Reported:
+// wall and main-thread CPU time of each (llvmpipe's own threads are not
+// counted in the CPU time), the engine's over the replay's, the recorded
+// frame's GL calls by kind and how many were redundant, and the pixels in
+// which each replayed picture differs from the engine's (0: exact).
 // Run it again with LP_NUM_THREADS=2 for llvmpipe with 2 threads.
 #include <time.h>
 
@@ -35,7 +38,7 @@ struct Scene {
   std::string name;
   double time = 0.0;
   Platform::GLFrameRecording recording;
-  double differingPixels = 0.0;
+  double differingPixels = 0.0, differingPixelsWithoutRedundant = 0.0;
 };
 
 // The scenes of "main": its draw-group effects on layer 1, in time order.
@@ -70,20 +73,27 @@ void Record(Mosa::Bench::SampleBench& sample, Scene* scene) {
     sample.DrawFrame(scene->time);
     scene->recording = recorder.Finish();
   }
-  std::vector<uint32_t> engine, replayed;
+  std::vector<uint32_t> engine, replayed, lean;
   sample.Device()->ReadBackBuffer(&engine);
   if (scene->recording.Replayable()) {
+    using Leaving = Platform::GLFrameRecording::Leaving;
+    scene->recording.RestoreStartState();
+    scene->recording.Replay(Leaving::kRedundantCalls);
+    sample.Device()->ReadBackBuffer(&lean);
     scene->recording.RestoreStartState();
     scene->recording.Replay();
     sample.Device()->ReadBackBuffer(&replayed);
   }
   scene->differingPixels = static_cast<double>(Differing(engine, replayed));
+  scene->differingPixelsWithoutRedundant = static_cast<double>(Differing(engine, lean));
 
-  std::fprintf(stderr, "frame_replay: scene %s at %.2f s: %zu GL calls\n", scene->name.c_str(),
-               scene->time, scene->recording.Calls());
+  std::fprintf(stderr, "frame_replay: scene %s at %.2f s: %zu GL calls, %u redundant\n",
+               scene->name.c_str(), scene->time, scene->recording.Calls(),
+               scene->recording.Redundant());
+  std::fprintf(stderr, "   calls  redundant  kind     function\n");
   for (const Platform::GLCallCount& count : scene->recording.Counts())
-    std::fprintf(stderr, "  %6u  %-8s %s\n", count.count, Platform::GLCallKindName(count.kind),
-                 count.function.c_str());
+    std::fprintf(stderr, "  %6u  %9u  %-8s %s\n", count.count, count.redundant,
+                 Platform::GLCallKindName(count.kind), count.function.c_str());
 }
 
 struct Replays {
@@ -133,45 +143,53 @@ void BM_EngineFrameVsReplay(benchmark::State& state) {
   }
   state.SetLabel(scene.name);
 
-  double engineWall = 0, replayWall = 0, engineCpu = 0, replayCpu = 0;
-  for (auto _ : state) {
+  using Leaving = Platform::GLFrameRecording::Leaving;
+  // Wall and main-thread CPU seconds of the engine's frame, the replay and
+  // the replay without redundant calls.
+  double wall[3] = {}, cpu[3] = {};
+  const auto timed = [&](int side, const auto& work) {
     const auto start = Clock::now();
     const double startCpu = ThreadCpuSeconds();
-    replays->sample->DrawFrame(scene.time);
+    work();
     Platform::WaitForGL();
-    const auto engineEnd = Clock::now();
-    const double engineEndCpu = ThreadCpuSeconds();
-
+    const double seconds = Seconds(Clock::now() - start);
+    cpu[side] += ThreadCpuSeconds() - startCpu;
+    wall[side] += seconds;
+    return seconds;
+  };
+  for (auto _ : state) {
+    double seconds = timed(0, [&] { replays->sample->DrawFrame(scene.time); });
     recording.RestoreStartState();
-
-    const auto replayStart = Clock::now();
-    const double replayStartCpu = ThreadCpuSeconds();
-    recording.Replay();
-    Platform::WaitForGL();
-    const auto end = Clock::now();
-    const double endCpu = ThreadCpuSeconds();
-
-    engineWall += Seconds(engineEnd - start);
-    replayWall += Seconds(end - replayStart);
-    engineCpu += engineEndCpu - startCpu;
-    replayCpu += endCpu - replayStartCpu;
-    state.SetIterationTime(Seconds(engineEnd - start) + Seconds(end - replayStart));
+    seconds += timed(1, [&] { recording.Replay(); });
+    recording.RestoreStartState();
+    seconds += timed(2, [&] { recording.Replay(Leaving::kRedundantCalls); });
+    state.SetIterationTime(seconds);
   }
+  // Replaying ends as the recorded frame did, the engine's own frame at
+  // this time: its notes of GL's state are right again.
 
   const double frames = static_cast<double>(state.iterations());
+  const auto ms = [frames](double seconds) { return 1e3 * seconds / frames; };
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   auto& c = state.counters;
-  c["engine_ms"] = 1e3 * engineWall / frames;
-  c["replay_ms"] = 1e3 * replayWall / frames;
-  c["engine_over_replay"] = replayWall > 0 ? engineWall / replayWall : 0.0;
-  c["engine_cpu_ms"] = 1e3 * engineCpu / frames;
-  c["replay_cpu_ms"] = 1e3 * replayCpu / frames;
-  c["engine_over_replay_cpu"] = replayCpu > 0 ? engineCpu / replayCpu : 0.0;
+  c["engine_ms"] = ms(wall[0]);
+  c["replay_ms"] = ms(wall[1]);
+  c["lean_replay_ms"] = ms(wall[2]);
+  c["engine_over_replay"] = ratio(wall[0], wall[1]);
+  c["engine_over_lean_replay"] = ratio(wall[0], wall[2]);
+  c["engine_cpu_ms"] = ms(cpu[0]);
+  c["replay_cpu_ms"] = ms(cpu[1]);
+  c["lean_replay_cpu_ms"] = ms(cpu[2]);
+  c["engine_over_replay_cpu"] = ratio(cpu[0], cpu[1]);
+  c["engine_over_lean_replay_cpu"] = ratio(cpu[0], cpu[2]);
   c["gl_calls"] = static_cast<double>(recording.Calls());
+  c["redundant_calls"] = recording.Redundant();
   c["draws"] = recording.Count(Platform::GLCallKind::kDraw);
   c["state_calls"] = recording.Count(Platform::GLCallKind::kState);
   c["uniform_calls"] = recording.Count(Platform::GLCallKind::kUniform);
   c["upload_calls"] = recording.Count(Platform::GLCallKind::kUpload);
   c["differing_pixels"] = scene.differingPixels;
+  c["differing_pixels_lean"] = scene.differingPixelsWithoutRedundant;
   const char* threads = std::getenv("LP_NUM_THREADS");
   c["lp_num_threads"] = threads ? std::atof(threads) : 0.0;  // 0: llvmpipe's default
 }

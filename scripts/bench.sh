@@ -23,6 +23,7 @@ lp2_programs=" bench_sample_demo bench_frozen_bars_vs_gl bench_frame_replay "
 command -v jq >/dev/null || { echo "bench.sh: jq is missing (scripts/install-deps.sh)" >&2; exit 1; }
 bash scripts/build.sh >/dev/null
 mkdir -p "$results"
+results=$(cd "$results" && pwd)
 rm -f "$results"/*.json "$results"/*.log "$results"/table.md
 
 started=$(date +%s)
@@ -35,8 +36,9 @@ run() {
   local name
   name=$(basename "$program")
   echo "bench.sh: $name${suffix:+ ($*)}" >&2
-  if ! env "$@" "$program" --benchmark_min_time="$min_time" \
-      --benchmark_out="$results/$name$suffix.json" --benchmark_out_format=json \
+  # From build/, where the programs find the sources' files they read.
+  if ! (cd build && env "$@" "./bench/$name" --benchmark_min_time="$min_time" \
+      --benchmark_out="$results/$name$suffix.json" --benchmark_out_format=json) \
       >>"$results/$name.log" 2>&1; then
     echo "bench.sh: $name$suffix failed; see $results/$name.log" >&2
   fi
@@ -78,14 +80,14 @@ cells='
     "aggregate_name", "aggregate_unit"];
   [.benchmarks[] | select(.run_type == "iteration") |
     {key: .name, value:
-      (if .error_occurred then "skipped: \(.error_message)"
+      (if .error_occurred then "skipped: \(.error_message | gsub("\\s+$"; ""))"
        else "\(.real_time | fig) \(.time_unit)"
          + (if (.cpu_time / .real_time) < 0.9 or (.cpu_time / .real_time) > 1.1
             then " (CPU \(.cpu_time | fig) \(.time_unit))" else "" end)
          + ([to_entries[] | select(.key as $k | standard | index($k) | not)
              | "\(.key)=\(.value | fig)"] | if length > 0 then "; " + join(", ") else "" end)
          + (if (.label // "") != "" then " [\(.label)]" else "" end)
-       end)}] | from_entries'
+       end | gsub("\n"; " ") | gsub("\\|"; "\\\\|"))}] | from_entries'
 
 {
   echo "Benchmarks of $(git rev-parse --short HEAD 2>/dev/null || echo "this tree") on" \

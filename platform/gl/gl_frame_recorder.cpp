@@ -5,6 +5,7 @@
 // Sections:
 //   [SECTION] Session        the recording in progress and its start-state notes
 //   [SECTION] Captures       what a call keeps to be issued again
+//   [SECTION] Redundancy     whether a call sets what GL already has
 //   [SECTION] Wrappers       the hooks and the table of functions
 //   [SECTION] Recorder       starting, finishing, replaying
 #include "platform/gl/gl_frame_recorder.h"
@@ -126,9 +127,12 @@ struct GLFrameRecorder::Session {
   };
   std::vector<Mapping> mappings;
 
-  void Add(uint16_t function, GLCallKind kind, std::function<void()> call) {
+  void Add(uint16_t function, GLCallKind kind, bool redundant, std::function<void()> call) {
+    if (!redundant) recording.essential_.push_back(recording.calls_.size());
     recording.calls_.push_back(std::move(call));
     recording.functions_.push_back(function);
+    recording.redundant_.push_back(redundant);
+    recording.redundantCalls_ += redundant;
     ++recording.kindCounts_[static_cast<int>(kind)];
   }
   void MakesObjects(const char* function) {
@@ -155,7 +159,7 @@ struct GLFrameRecorder::Session {
     if (open == mappings.rend()) return;
     if (open->access & GL_MAP_WRITE_BIT) {
       void* pointer = nullptr;
-      epoxy_glGetBufferPointerv(target, GL_BUFFER_MAP_POINTER, &pointer);
+      Gl<&epoxy_glGetBufferPointerv>()(target, GL_BUFFER_MAP_POINTER, &pointer);
       if (pointer) *open->bytes = CopyBytes(pointer, size_t(open->length));
     }
     mappings.erase(std::next(open).base());
@@ -173,7 +177,7 @@ void GLFrameRecorder::Session::NoteGlobals() {
 
   for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
                      GL_POLYGON_OFFSET_FILL}) {
-    const bool on = epoxy_glIsEnabled(cap);
+    const bool on = Gl<&epoxy_glIsEnabled>()(cap);
     restore.push_back([=] { on ? glEnable(cap) : glDisable(cap); });
   }
 
@@ -183,14 +187,14 @@ void GLFrameRecorder::Session::NoteGlobals() {
   std::array<GLfloat, 4> blendColor{}, clearColor{};
   std::array<GLfloat, 2> depthRange{};
   GLfloat clearDepth = 1.0f;
-  epoxy_glGetFloatv(GL_BLEND_COLOR, blendColor.data());
-  epoxy_glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor.data());
-  epoxy_glGetFloatv(GL_DEPTH_RANGE, depthRange.data());
-  epoxy_glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+  Gl<&epoxy_glGetFloatv>()(GL_BLEND_COLOR, blendColor.data());
+  Gl<&epoxy_glGetFloatv>()(GL_COLOR_CLEAR_VALUE, clearColor.data());
+  Gl<&epoxy_glGetFloatv>()(GL_DEPTH_RANGE, depthRange.data());
+  Gl<&epoxy_glGetFloatv>()(GL_DEPTH_CLEAR_VALUE, &clearDepth);
   std::array<GLboolean, 4> colorMask{};
-  epoxy_glGetBooleanv(GL_COLOR_WRITEMASK, colorMask.data());
+  Gl<&epoxy_glGetBooleanv>()(GL_COLOR_WRITEMASK, colorMask.data());
   GLboolean depthMask = GL_TRUE;
-  epoxy_glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+  Gl<&epoxy_glGetBooleanv>()(GL_DEPTH_WRITEMASK, &depthMask);
   const GLint depthFunc = Integer(GL_DEPTH_FUNC), cullFace = Integer(GL_CULL_FACE_MODE),
               frontFace = Integer(GL_FRONT_FACE), clearStencil = Integer(GL_STENCIL_CLEAR_VALUE);
   std::array<GLint, 4> scissor{}, viewport{};
@@ -283,16 +287,16 @@ void GLFrameRecorder::Session::NoteProgram(GLuint program) {
       switch (type) {
         case GL_FLOAT: case GL_FLOAT_VEC2: case GL_FLOAT_VEC3: case GL_FLOAT_VEC4:
         case GL_FLOAT_MAT2: case GL_FLOAT_MAT3: case GL_FLOAT_MAT4:
-          epoxy_glGetUniformfv(program, uniform.location, uniform.f.data());
+          Gl<&epoxy_glGetUniformfv>()(program, uniform.location, uniform.f.data());
           break;
         case GL_UNSIGNED_INT: case GL_UNSIGNED_INT_VEC2: case GL_UNSIGNED_INT_VEC3:
         case GL_UNSIGNED_INT_VEC4:
-          epoxy_glGetUniformuiv(program, uniform.location, uniform.u.data());
+          Gl<&epoxy_glGetUniformuiv>()(program, uniform.location, uniform.u.data());
           break;
         case GL_DOUBLE: case GL_DOUBLE_VEC2: case GL_DOUBLE_VEC3: case GL_DOUBLE_VEC4:
           continue;  // not used by the device's programs
         default:  // int, bool and sampler types
-          epoxy_glGetUniformiv(program, uniform.location, uniform.i.data());
+          Gl<&epoxy_glGetUniformiv>()(program, uniform.location, uniform.i.data());
           break;
       }
       uniforms.push_back(uniform);
@@ -335,16 +339,16 @@ void GLFrameRecorder::Session::NoteVertexArray(GLuint vertexArray) {
   std::vector<Attribute> attributes(size_t(std::max(count, 0)));
   for (GLuint a = 0; a < attributes.size(); ++a) {
     Attribute& v = attributes[a];
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &v.enabled);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_SIZE, &v.size);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_TYPE, &v.type);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &v.normalized);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_INTEGER, &v.integer);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &v.stride);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &v.buffer);
-    epoxy_glGetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &v.divisor);
-    epoxy_glGetVertexAttribPointerv(a, GL_VERTEX_ATTRIB_ARRAY_POINTER, &v.pointer);
-    epoxy_glGetVertexAttribfv(a, GL_CURRENT_VERTEX_ATTRIB, v.current.data());
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &v.enabled);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_SIZE, &v.size);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_TYPE, &v.type);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &v.normalized);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_INTEGER, &v.integer);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &v.stride);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &v.buffer);
+    Gl<&epoxy_glGetVertexAttribiv>()(a, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &v.divisor);
+    Gl<&epoxy_glGetVertexAttribPointerv>()(a, GL_VERTEX_ATTRIB_ARRAY_POINTER, &v.pointer);
+    Gl<&epoxy_glGetVertexAttribfv>()(a, GL_CURRENT_VERTEX_ATTRIB, v.current.data());
   }
   const GLint elements = Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
   Gl<&epoxy_glBindVertexArray>()(GLuint(previous));
@@ -404,12 +408,12 @@ size_t ParameterValues(GLenum pname) {
 }  // namespace
 
 void GLFrameRecorder::Session::NoteSampler(GLuint sampler) {
-  if (!sampler || !epoxy_glIsSampler(sampler) || !samplers.insert(sampler).second) return;
+  if (!sampler || !Gl<&epoxy_glIsSampler>()(sampler) || !samplers.insert(sampler).second) return;
   std::vector<ParameterValue> values;
   for (const Parameter& p : kSamplerParameters) {
     ParameterValue v{p.pname, p.isFloat, {}, {}};
-    p.isFloat ? epoxy_glGetSamplerParameterfv(sampler, p.pname, v.f.data())
-              : epoxy_glGetSamplerParameteriv(sampler, p.pname, v.i.data());
+    p.isFloat ? Gl<&epoxy_glGetSamplerParameterfv>()(sampler, p.pname, v.f.data())
+              : Gl<&epoxy_glGetSamplerParameteriv>()(sampler, p.pname, v.i.data());
     values.push_back(v);
   }
   recording.restoreObjects_.push_back([sampler, values] {
@@ -422,12 +426,12 @@ void GLFrameRecorder::Session::NoteSampler(GLuint sampler) {
 void GLFrameRecorder::Session::NoteTexture(GLuint texture) {
   // Only a name that has been bound is a texture (glIsTexture); the
   // parameters are read and set by name, without binding anything.
-  if (!texture || !epoxy_glIsTexture(texture) || !textures.insert(texture).second) return;
+  if (!texture || !Gl<&epoxy_glIsTexture>()(texture) || !textures.insert(texture).second) return;
   std::vector<ParameterValue> values;
   for (const Parameter& p : kTextureParameters) {
     ParameterValue v{p.pname, p.isFloat, {}, {}};
-    p.isFloat ? epoxy_glGetTextureParameterfv(texture, p.pname, v.f.data())
-              : epoxy_glGetTextureParameteriv(texture, p.pname, v.i.data());
+    p.isFloat ? Gl<&epoxy_glGetTextureParameterfv>()(texture, p.pname, v.f.data())
+              : Gl<&epoxy_glGetTextureParameteriv>()(texture, p.pname, v.i.data());
     values.push_back(v);
   }
   recording.restoreObjects_.push_back([texture, values] {
@@ -736,6 +740,194 @@ struct Capture<&epoxy_glGetTexImage> {
 };
 
 // ---------------------------------------------------------------------------
+// [SECTION] Redundancy
+//
+// Redundancy<Slot>::Check(arguments) asks GL, before the call, whether the
+// call would leave everything as it is. Functions without a check count as
+// changing something.
+
+template <auto* Slot>
+struct Redundancy {
+  template <typename... A>
+  static bool Check(A...) {
+    return false;
+  }
+};
+
+bool Same(const GLint* have, std::initializer_list<GLint> want) {
+  return std::equal(want.begin(), want.end(), have);
+}
+bool SameFloats(const GLfloat* have, const GLfloat* want, size_t n) {
+  return std::memcmp(have, want, n * sizeof(GLfloat)) == 0;
+}
+std::array<GLint, 4> Integers(GLenum pname) {
+  std::array<GLint, 4> values{};
+  Gl<&epoxy_glGetIntegerv>()(pname, values.data());
+  return values;
+}
+std::array<GLfloat, 4> Floats(GLenum pname) {
+  std::array<GLfloat, 4> values{};
+  Gl<&epoxy_glGetFloatv>()(pname, values.data());
+  return values;
+}
+GLint UnitBinding(GLuint unit, GLenum pname) {
+  const GLint active = Integer(GL_ACTIVE_TEXTURE);
+  Gl<&epoxy_glActiveTexture>()(GL_TEXTURE0 + unit);
+  const GLint binding = Integer(pname);
+  Gl<&epoxy_glActiveTexture>()(GLenum(active));
+  return binding;
+}
+GLint BufferBinding(GLenum target) {
+  switch (target) {
+    case GL_ARRAY_BUFFER: return Integer(GL_ARRAY_BUFFER_BINDING);
+    case GL_ELEMENT_ARRAY_BUFFER: return Integer(GL_ELEMENT_ARRAY_BUFFER_BINDING);
+    case GL_PIXEL_PACK_BUFFER: return Integer(GL_PIXEL_PACK_BUFFER_BINDING);
+    case GL_PIXEL_UNPACK_BUFFER: return Integer(GL_PIXEL_UNPACK_BUFFER_BINDING);
+    case GL_UNIFORM_BUFFER: return Integer(GL_UNIFORM_BUFFER_BINDING);
+    default: return -1;
+  }
+}
+
+#define MOSA_REDUNDANT_IF(name, parameters, test) \
+  template <>                                     \
+  struct Redundancy<&epoxy_##name> {              \
+    static bool Check parameters { return test; } \
+  };
+
+MOSA_REDUNDANT_IF(glEnable, (GLenum cap), Gl<&epoxy_glIsEnabled>()(cap))
+MOSA_REDUNDANT_IF(glDisable, (GLenum cap), !Gl<&epoxy_glIsEnabled>()(cap))
+MOSA_REDUNDANT_IF(glBlendFunc, (GLenum s, GLenum d),
+                  Integer(GL_BLEND_SRC_RGB) == GLint(s) && Integer(GL_BLEND_SRC_ALPHA) == GLint(s) &&
+                      Integer(GL_BLEND_DST_RGB) == GLint(d) && Integer(GL_BLEND_DST_ALPHA) == GLint(d))
+MOSA_REDUNDANT_IF(glBlendColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a),
+                  Floats(GL_BLEND_COLOR) == (std::array<GLfloat, 4>{r, g, b, a}))
+MOSA_REDUNDANT_IF(glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a),
+                  Floats(GL_COLOR_CLEAR_VALUE) == (std::array<GLfloat, 4>{r, g, b, a}))
+MOSA_REDUNDANT_IF(glClearDepth, (GLdouble depth),
+                  Floats(GL_DEPTH_CLEAR_VALUE)[0] == GLfloat(depth))
+MOSA_REDUNDANT_IF(glClearStencil, (GLint s), Integer(GL_STENCIL_CLEAR_VALUE) == s)
+MOSA_REDUNDANT_IF(glDepthFunc, (GLenum f), Integer(GL_DEPTH_FUNC) == GLint(f))
+MOSA_REDUNDANT_IF(glDepthMask, (GLboolean on), (Integer(GL_DEPTH_WRITEMASK) != 0) == (on != 0))
+MOSA_REDUNDANT_IF(glDepthRange, (GLdouble n, GLdouble f),
+                  Floats(GL_DEPTH_RANGE)[0] == GLfloat(n) && Floats(GL_DEPTH_RANGE)[1] == GLfloat(f))
+MOSA_REDUNDANT_IF(glCullFace, (GLenum mode), Integer(GL_CULL_FACE_MODE) == GLint(mode))
+MOSA_REDUNDANT_IF(glFrontFace, (GLenum mode), Integer(GL_FRONT_FACE) == GLint(mode))
+MOSA_REDUNDANT_IF(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h),
+                  Same(Integers(GL_SCISSOR_BOX).data(), {x, y, w, h}))
+MOSA_REDUNDANT_IF(glViewport, (GLint x, GLint y, GLsizei w, GLsizei h),
+                  Same(Integers(GL_VIEWPORT).data(), {x, y, w, h}))
+MOSA_REDUNDANT_IF(glActiveTexture, (GLenum unit), Integer(GL_ACTIVE_TEXTURE) == GLint(unit))
+MOSA_REDUNDANT_IF(glBindTexture, (GLenum target, GLuint texture),
+                  target == GL_TEXTURE_2D && Integer(GL_TEXTURE_BINDING_2D) == GLint(texture))
+MOSA_REDUNDANT_IF(glBindSampler, (GLuint unit, GLuint sampler),
+                  UnitBinding(unit, GL_SAMPLER_BINDING) == GLint(sampler))
+MOSA_REDUNDANT_IF(glUseProgram, (GLuint program), Integer(GL_CURRENT_PROGRAM) == GLint(program))
+MOSA_REDUNDANT_IF(glBindVertexArray, (GLuint array),
+                  Integer(GL_VERTEX_ARRAY_BINDING) == GLint(array))
+MOSA_REDUNDANT_IF(glBindBuffer, (GLenum target, GLuint buffer),
+                  BufferBinding(target) == GLint(buffer))
+MOSA_REDUNDANT_IF(glPixelStorei, (GLenum pname, GLint value), Integer(pname) == value)
+
+template <>
+struct Redundancy<&epoxy_glSamplerParameteri> {
+  static bool Check(GLuint sampler, GLenum pname, GLint value) {
+    GLint have[4] = {};
+    Gl<&epoxy_glGetSamplerParameteriv>()(sampler, pname, have);
+    return have[0] == value;
+  }
+};
+template <>
+struct Redundancy<&epoxy_glSamplerParameterfv> {
+  static bool Check(GLuint sampler, GLenum pname, const GLfloat* value) {
+    GLfloat have[4] = {};
+    Gl<&epoxy_glGetSamplerParameterfv>()(sampler, pname, have);
+    return SameFloats(have, value, ParameterValues(pname));
+  }
+};
+template <>
+struct Redundancy<&epoxy_glTexParameteri> {
+  static bool Check(GLenum target, GLenum pname, GLint value) {
+    GLint have[4] = {};
+    Gl<&epoxy_glGetTexParameteriv>()(target, pname, have);
+    return have[0] == value;
+  }
+};
+
+// Attribute arrays of the bound vertex array.
+GLint Attribute(GLuint index, GLenum pname) {
+  GLint value = 0;
+  Gl<&epoxy_glGetVertexAttribiv>()(index, pname, &value);
+  return value;
+}
+MOSA_REDUNDANT_IF(glEnableVertexAttribArray, (GLuint index),
+                  Attribute(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED) != 0)
+MOSA_REDUNDANT_IF(glDisableVertexAttribArray, (GLuint index),
+                  Attribute(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED) == 0)
+template <>
+struct Redundancy<&epoxy_glVertexAttribPointer> {
+  static bool Check(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                    GLsizei stride, const void* pointer) {
+    void* have = nullptr;
+    Gl<&epoxy_glGetVertexAttribPointerv>()(index, GL_VERTEX_ATTRIB_ARRAY_POINTER, &have);
+    // GL reports the stride as given: 0 stays 0.
+    return have == pointer && Attribute(index, GL_VERTEX_ATTRIB_ARRAY_SIZE) == size &&
+           Attribute(index, GL_VERTEX_ATTRIB_ARRAY_TYPE) == GLint(type) &&
+           (Attribute(index, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED) != 0) == (normalized != 0) &&
+           Attribute(index, GL_VERTEX_ATTRIB_ARRAY_STRIDE) == stride &&
+           Attribute(index, GL_VERTEX_ATTRIB_ARRAY_INTEGER) == 0 &&
+           Attribute(index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING) ==
+               Integer(GL_ARRAY_BUFFER_BINDING);
+  }
+};
+template <>
+struct Redundancy<&epoxy_glVertexAttrib4f> {
+  static bool Check(GLuint index, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    GLfloat have[4] = {};
+    Gl<&epoxy_glGetVertexAttribfv>()(index, GL_CURRENT_VERTEX_ATTRIB, have);
+    const GLfloat want[4] = {x, y, z, w};
+    return SameFloats(have, want, 4);
+  }
+};
+
+// Uniforms of the current program; GL ignores location -1.
+bool SameUniform(GLint location, const GLfloat* want, size_t n) {
+  if (location < 0) return true;
+  GLfloat have[16] = {};
+  Gl<&epoxy_glGetUniformfv>()(GLuint(Integer(GL_CURRENT_PROGRAM)), location, have);
+  return SameFloats(have, want, n);
+}
+MOSA_REDUNDANT_IF(glUniform1f, (GLint at, GLfloat x), SameUniform(at, &x, 1))
+MOSA_REDUNDANT_IF(glUniform2f, (GLint at, GLfloat x, GLfloat y),
+                  SameUniform(at, std::array<GLfloat, 2>{x, y}.data(), 2))
+MOSA_REDUNDANT_IF(glUniform3f, (GLint at, GLfloat x, GLfloat y, GLfloat z),
+                  SameUniform(at, std::array<GLfloat, 3>{x, y, z}.data(), 3))
+MOSA_REDUNDANT_IF(glUniform4f, (GLint at, GLfloat x, GLfloat y, GLfloat z, GLfloat w),
+                  SameUniform(at, std::array<GLfloat, 4>{x, y, z, w}.data(), 4))
+MOSA_REDUNDANT_IF(glUniform4fv, (GLint at, GLsizei count, const GLfloat* v),
+                  count == 1 && SameUniform(at, v, 4))
+MOSA_REDUNDANT_IF(glUniform1i, (GLint at, GLint value),
+                  at < 0 || [&] {
+                    GLint have = 0;
+                    Gl<&epoxy_glGetUniformiv>()(GLuint(Integer(GL_CURRENT_PROGRAM)), at, &have);
+                    return have == value;
+                  }())
+// GL keeps matrices by columns; a transposed upload gives them by rows.
+template <size_t N>
+bool SameMatrix(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
+  if (location < 0) return true;
+  if (count != 1) return false;
+  GLfloat want[N * N];
+  for (size_t r = 0; r < N; ++r)
+    for (size_t c = 0; c < N; ++c) want[c * N + r] = transpose ? value[r * N + c] : value[c * N + r];
+  return SameUniform(location, want, N * N);
+}
+MOSA_REDUNDANT_IF(glUniformMatrix3fv, (GLint at, GLsizei count, GLboolean transpose, const GLfloat* v),
+                  SameMatrix<3>(at, count, transpose, v))
+MOSA_REDUNDANT_IF(glUniformMatrix4fv, (GLint at, GLsizei count, GLboolean transpose, const GLfloat* v),
+                  SameMatrix<4>(at, count, transpose, v))
+#undef MOSA_REDUNDANT_IF
+
+// ---------------------------------------------------------------------------
 // [SECTION] Wrappers
 
 template <auto* Slot, GLCallKind Kind, typename F = std::remove_reference_t<decltype(*Slot)>>
@@ -750,9 +942,10 @@ struct Hook<Slot, Kind, R (*)(A...)> {
     if (GLFrameRecorder::Session* session = g_session) {
       if constexpr (Kind == GLCallKind::kObject) {
         session->MakesObjects(name);
-        session->Add(index, Kind, [] {});
+        session->Add(index, Kind, false, [] {});
       } else {
-        session->Add(index, Kind, Capture<Slot>::Make(a...));
+        const bool redundant = Redundancy<Slot>::Check(a...);
+        session->Add(index, Kind, redundant, Capture<Slot>::Make(a...));
       }
     }
     return Real<Slot>::fn(a...);
@@ -988,17 +1181,25 @@ void GLFrameRecording::RestoreStartState() const {
   for (const auto& call : restoreGlobals_) call();
 }
 
-void GLFrameRecording::Replay() const {
-  for (const auto& call : calls_) call();
+void GLFrameRecording::Replay(Leaving out) const {
+  if (out == Leaving::kNothing) {
+    for (const auto& call : calls_) call();
+  } else {
+    for (size_t index : essential_) calls_[index]();
+  }
 }
 
 std::vector<GLCallCount> GLFrameRecording::Counts() const {
   const std::vector<Function>& functions = Functions();
-  std::vector<uint32_t> perFunction(functions.size());
-  for (uint16_t f : functions_) ++perFunction[f];
+  std::vector<uint32_t> perFunction(functions.size()), redundant(functions.size());
+  for (size_t call = 0; call < functions_.size(); ++call) {
+    ++perFunction[functions_[call]];
+    redundant[functions_[call]] += redundant_[call];
+  }
   std::vector<GLCallCount> counts;
   for (size_t f = 0; f < functions.size(); ++f)
-    if (perFunction[f]) counts.push_back({functions[f].name, functions[f].kind, perFunction[f]});
+    if (perFunction[f])
+      counts.push_back({functions[f].name, functions[f].kind, perFunction[f], redundant[f]});
   std::stable_sort(counts.begin(), counts.end(),
                    [](const GLCallCount& a, const GLCallCount& b) { return a.count > b.count; });
   return counts;

@@ -15,9 +15,18 @@
 // notes that state as it was when recording started — bindings, switches,
 // the uniforms of every program the frame uses, the parameters of the
 // samplers and textures and the vertex arrays it uses — and
-// RestoreStartState() sets it
-// again. A frame that makes or deletes GL objects cannot be replayed (the
-// names would differ); Replayable() says so, and Problem() why.
+// RestoreStartState() sets it again. A replay leaves GL as the recorded frame
+// left it, so the device's own notes of GL's state still hold after it only
+// when the device's last frame was the recorded one. A frame that makes or
+// deletes GL objects cannot be replayed (the names would differ);
+// Replayable() says so, and Problem() why.
+//
+// A call that sets what GL already has (a switch already on, a binding
+// already made, a sampler parameter or uniform already of that value) is
+// noted as redundant, found by asking GL before the call. Leaving out a
+// call that changes nothing changes nothing after it either, so
+// Replay(Leaving::kRedundantCalls) draws the same picture: the GL work of the
+// frame as a device that never repeats itself would send it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +54,7 @@ struct GLCallCount {
   std::string function;
   GLCallKind kind;
   uint32_t count;
+  uint32_t redundant;  // of count
 };
 
 class GLFrameRecording {
@@ -56,13 +66,16 @@ class GLFrameRecording {
   // Sets the GL state the frame started from.
   void RestoreStartState() const;
   // Issues the frame's calls, in order, with the recorded arguments and data.
-  void Replay() const;
+  enum class Leaving { kNothing, kRedundantCalls };
+  void Replay(Leaving out = Leaving::kNothing) const;
 
   bool Replayable() const { return problem_.empty(); }
   const std::string& Problem() const { return problem_; }
 
   size_t Calls() const { return calls_.size(); }
   uint32_t Count(GLCallKind kind) const { return kindCounts_[static_cast<int>(kind)]; }
+  // Calls that set what GL already had.
+  uint32_t Redundant() const { return redundantCalls_; }
   // Calls per function, most frequent first.
   std::vector<GLCallCount> Counts() const;
 
@@ -70,6 +83,9 @@ class GLFrameRecording {
   friend class GLFrameRecorder;
   std::vector<std::function<void()>> calls_;
   std::vector<uint16_t> functions_;  // the recorder's function index of each call
+  std::vector<bool> redundant_;
+  std::vector<size_t> essential_;  // indices of the calls that are not redundant
+  uint32_t redundantCalls_ = 0;
   std::vector<std::function<void()>> restoreObjects_, restoreGlobals_;
   uint32_t kindCounts_[kGLCallKinds] = {};
   std::string problem_;

@@ -1,5 +1,6 @@
 // The frame recorder: a recorded frame replays to the very pixels the
-// device drew, from whatever state GL was left in; recording leaves GL's
+// device drew, from whatever state GL was left in, with or without the
+// calls that set what GL already had; recording leaves GL's
 // function pointers as they were; a frame that makes GL objects says it
 // cannot be replayed; and every GL function the device calls is one the
 // recorder knows.
@@ -161,6 +162,7 @@ TEST_F(GLFrameRecorderTest, ARecordedFrameReplaysToTheSamePixelsFromAnyState) {
     recording = recorder.Finish();
   }
   ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   ASSERT_TRUE(recording.Replayable()) << recording.Problem();
   EXPECT_EQ(recording.Count(GLCallKind::kDraw), 3u);
   EXPECT_EQ(recording.Count(GLCallKind::kClear), 1u);
@@ -173,8 +175,14 @@ TEST_F(GLFrameRecorderTest, ARecordedFrameReplaysToTheSamePixelsFromAnyState) {
   EXPECT_NE(Pixel(50, 10), 0xFF102030);
   EXPECT_NE(Pixel(20, 35), Pixel(20, 45));
 
+  // From another frame's state, then from the state a replay leaves. (The
+  // device's own notes of GL's state would be wrong after a replay that
+  // follows another frame: no device call comes after the first replay.)
   OtherFrame();
   ASSERT_NE(Differences(Read(), drawn, kWidth), "");
+  recording.RestoreStartState();
+  recording.Replay(GLFrameRecording::Leaving::kRedundantCalls);
+  EXPECT_EQ(Differences(Read(), drawn, kWidth), "") << "without the redundant calls";
   for (int replay = 0; replay < 2; ++replay) {
     recording.RestoreStartState();
     recording.Replay();
@@ -210,6 +218,34 @@ TEST_F(GLFrameRecorderTest, RecordingLeavesTheGLFunctionsAsTheyWere) {
   EXPECT_EQ(epoxy_glDrawArrays, drawArrays);
   EXPECT_EQ(epoxy_glUniform4f, uniform4f);
   EXPECT_EQ(epoxy_glMapBufferRange, mapBufferRange);
+}
+
+TEST_F(GLFrameRecorderTest, CallsThatSetWhatGLHasAreRedundant) {
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  GLFrameRecorder recorder;
+  glEnable(GL_BLEND);                  // changes
+  glEnable(GL_BLEND);                  // redundant
+  glBlendFunc(GL_ONE, GL_ZERO);        // redundant
+  glBlendFunc(GL_SRC_ALPHA, GL_ZERO);  // changes
+  glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+  glClearColor(0.25f, 0.5f, 0.75f, 1.0f);  // redundant
+  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE1);  // redundant
+  glActiveTexture(GL_TEXTURE0);
+  const GLFrameRecording recording = recorder.Finish();
+  EXPECT_EQ(recording.Calls(), 9u);
+  EXPECT_EQ(recording.Redundant(), 4u);
+  uint32_t blendFuncs = 0, redundantBlendFuncs = 0;
+  for (const GLCallCount& count : recording.Counts())
+    if (count.function == "glBlendFunc") {
+      blendFuncs = count.count;
+      redundantBlendFuncs = count.redundant;
+    }
+  EXPECT_EQ(blendFuncs, 2u);
+  EXPECT_EQ(redundantBlendFuncs, 1u);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
 }
 
 TEST_F(GLFrameRecorderTest, AFrameThatMakesGLObjectsIsNotReplayable) {
