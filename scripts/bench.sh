@@ -6,7 +6,8 @@
 #
 # Usage: scripts/bench.sh [RESULTS_FOLDER]     (default build/bench-results)
 # The JSON of every run (NAME.json, NAME.lp2.json), the programs' own output
-# (NAME.log) and the table (table.md) go to the results folder.
+# (NAME.log; bench_frame_replay's lists each scene's GL calls by function)
+# and the table (table.md) go to the results folder.
 # BENCH_MIN_TIME (seconds, default 0.5) is the least time Google Benchmark
 # spends on a benchmark that does not set its own; BENCH_FILTER (a regular
 # expression, default: all) picks programs by name. About two minutes on a
@@ -21,10 +22,14 @@ filter=${BENCH_FILTER:-.}
 lp2_programs=" bench_sample_demo bench_frozen_bars_vs_gl bench_frame_replay "
 
 command -v jq >/dev/null || { echo "bench.sh: jq is missing (scripts/install-deps.sh)" >&2; exit 1; }
-bash scripts/build.sh >/dev/null
 mkdir -p "$results"
 results=$(cd "$results" && pwd)
 rm -f "$results"/*.json "$results"/*.log "$results"/table.md
+if ! bash scripts/build.sh >"$results/build.log" 2>&1; then
+  tail -n 30 "$results/build.log" >&2
+  echo "bench.sh: the build failed; see $results/build.log" >&2
+  exit 1
+fi
 
 started=$(date +%s)
 
