@@ -157,6 +157,8 @@ void BM_EngineFrameVsReplay(benchmark::State& state) {
     wall[side] += seconds;
     return seconds;
   };
+  // Each replay ends as the recorded frame did, which is the engine's own
+  // frame at this time: the device's notes of GL's state stay right.
   for (auto _ : state) {
     double seconds = timed(0, [&] { replays->sample->DrawFrame(scene.time); });
     recording.RestoreStartState();
@@ -165,8 +167,6 @@ void BM_EngineFrameVsReplay(benchmark::State& state) {
     seconds += timed(2, [&] { recording.Replay(Leaving::kRedundantCalls); });
     state.SetIterationTime(seconds);
   }
-  // Replaying ends as the recorded frame did, the engine's own frame at
-  // this time: its notes of GL's state are right again.
 
   const double frames = static_cast<double>(state.iterations());
   const auto ms = [frames](double seconds) { return 1e3 * seconds / frames; };
