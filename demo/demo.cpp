@@ -6,6 +6,7 @@
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "patterns/object_registry.h"
+#include "platform/startup_trace.h"
 
 namespace Mosa {
 
@@ -30,10 +31,13 @@ void CDemo::Render(double demoTime) {
 
 void CDemo::Prepare() {
   for (const auto& group : groups) group->ActivateAll();
+  Orka::Platform::TraceStartup("effects activated");
   for (const auto& [key, texture] : GetTextureMap()) {
+    const Orka::Platform::StartupSpan span("texture " + key);
     if (texture) texture->Evaluate();
   }
   for (const auto& [key, mesh] : GetMeshMap()) {
+    const Orka::Platform::StartupSpan span("mesh " + key);
     if (!mesh) continue;
     mesh->Evaluate();
     // Draw runs the stack again (from the modifiers' cached results) before

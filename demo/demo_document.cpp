@@ -32,6 +32,7 @@
 #include "patterns/serializer.h"
 #include "platform/files/replace_file.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 
 namespace Mosa {
 
@@ -439,7 +440,9 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
   for (const auto& [key, curve] : GetCurveMap()) {
     if (curve) Patterns::RegisterObject(key, curve);
   }
+  Orka::Platform::TraceStartup("document read");
   demo->Prepare();
+  Orka::Platform::TraceStartup("demo prepared");
   // The editor refreshes its panels once it has taken the new demo.
   return demo;
 }

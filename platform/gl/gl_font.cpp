@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/startup_trace.h"
+
 namespace Orka::Platform {
 
 namespace {
@@ -65,6 +67,7 @@ GLFont::GLFont(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
 std::unique_ptr<GLFont> GLFont::Create(std::shared_ptr<GLDeviceLink> link,
                                        const FontDesc& desc) {
   if (!link || !link->device) return nullptr;
+  const StartupSpan span("font " + desc.face);
   std::unique_ptr<GLFont> font(new GLFont(std::move(link)));
   if (!font->Open(desc)) return nullptr;
   return font;

@@ -1,6 +1,6 @@
 // The program's entry as a user meets it: option errors, --help, a
-// missing work folder, and offline rendering of a demo that would never
-// end, by running the built executable.
+// missing work folder, offline rendering of a demo that would never end,
+// and the start-up trace, by running the built executable.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,6 +105,55 @@ TEST_F(ProcessEntryTest, RenderingADemoThatNeverEndsNeedsFrames) {
       EXPECT_FALSE(wroteFrames);
     }
   }
+}
+
+// With MOSA_STARTUP_TRACE set, the milestones of start-up come in their
+// order, times counting up, and the trace ends with the first frame;
+// without it nothing of the kind is written.
+TEST_F(ProcessEntryTest, StartupTraceNamesTheMilestonesUpToTheFirstFrame) {
+  Mosa::Testing::TempFolder folder;
+  std::ofstream(folder.File("demo.dem"), std::ios::binary) << GroupsDocument({{"main", 0.2}});
+  const std::vector<std::string> argv = {Mosa::Testing::MosaProgram(), "--offscreen", "--size",
+                                         "64x48", "--dir", folder.Path(), "--render",
+                                         folder.File("out"), "--fps", "30"};
+  Mosa::Testing::ChildOptions traced;
+  traced.env = {"MOSA_STARTUP_TRACE=1"};
+  const ChildOutcome outcome = Mosa::Testing::RunChild(argv, traced);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+
+  std::vector<std::string> milestones;
+  std::vector<double> times;
+  std::istringstream lines(outcome.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("startup ", 0) != 0) continue;
+    std::istringstream fields(line.substr(8));
+    double ms = -1.0;
+    std::string unit;
+    fields >> ms >> unit;
+    ASSERT_EQ(unit, "ms") << line;
+    times.push_back(ms);
+    std::string rest;
+    std::getline(fields, rest);
+    const size_t name = rest.find_first_not_of(' ');
+    // Spans give their duration first: "(+   1.2 ms) what".
+    milestones.push_back(rest[name] == '(' ? std::string() : rest.substr(name));
+  }
+  const std::vector<std::string> expected = {"main", "framework", "GL context", "GL device",
+                                             "device created and reset", "document read",
+                                             "demo prepared", "load frame", "first frame"};
+  size_t next = 0;
+  for (const std::string& milestone : milestones)
+    if (next < expected.size() && milestone == expected[next]) ++next;
+  EXPECT_EQ(next, expected.size()) << outcome.err;
+  ASSERT_FALSE(milestones.empty());
+  EXPECT_EQ(milestones.back(), "first frame") << outcome.err;
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i - 1], times[i]) << outcome.err;
+
+  Mosa::Testing::ChildOptions untraced;
+  untraced.unsetEnv = {"MOSA_STARTUP_TRACE"};
+  const ChildOutcome plain = Mosa::Testing::RunChild(argv, untraced);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("startup "), std::string::npos) << plain.err;
 }
 
 }  // namespace
