@@ -1,6 +1,7 @@
 // The program's entry as a user meets it: option errors, --help, a
 // missing work folder, offline rendering of a demo that would never end,
-// and the start-up trace, by running the built executable.
+// the start-up trace and when FFmpeg is loaded, by running the built
+// executable.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,6 +155,37 @@ TEST_F(ProcessEntryTest, StartupTraceNamesTheMilestonesUpToTheFirstFrame) {
   const ChildOutcome plain = Mosa::Testing::RunChild(argv, untraced);
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
   EXPECT_EQ(plain.err.find("startup "), std::string::npos) << plain.err;
+}
+
+// FFmpeg's libraries (and the hundred more they bring) are loaded only by
+// what needs them: a render of a demo without video never loads them, a
+// capture does. The dynamic loader lists what it loads (LD_DEBUG=files).
+TEST_F(ProcessEntryTest, FfmpegIsLoadedOnlyWhenAVideoIsMade) {
+  Mosa::Testing::TempFolder folder;
+  std::ofstream(folder.File("demo.dem"), std::ios::binary) << GroupsDocument({{"main", 0.1}});
+  const std::vector<std::string> common = {Mosa::Testing::MosaProgram(), "--offscreen", "--size",
+                                           "64x48", "--dir", folder.Path(), "--fps", "30"};
+  Mosa::Testing::ChildOptions listing;
+  listing.env = {"LD_DEBUG=files"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> output;
+    bool loadsFfmpeg;
+  };
+  const Case cases[] = {
+      {"frames", {"--render", folder.File("out")}, false},
+      {"video", {"--capture", folder.File("out.mp4")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = common;
+    argv.insert(argv.end(), c.output.begin(), c.output.end());
+    const ChildOutcome outcome = Mosa::Testing::RunChild(argv, listing);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ASSERT_NE(outcome.err.find("file=libSDL2"), std::string::npos) << "no loader listing";
+    EXPECT_EQ(outcome.err.find("file=libavcodec.so") != std::string::npos, c.loadsFfmpeg);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.File("out.mp4")));
 }
 
 }  // namespace
