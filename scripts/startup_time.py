@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times the player's start-up to its first frame, repeated, and reports medians.
 
-Usage: scripts/startup_time.py [--mosa build/mosa] [--dir build/sample]
+Usage: scripts/startup_time.py [--mosa build/mosa ...] [--dir build/sample]
                                [--runs 15] [--cold] [--size WxH]
 
 Each run is `mosa --offscreen --dir DIR --render TMP --fps 30 --frames 1`
@@ -13,7 +13,9 @@ first run; without it the cache is warmed by one run that is not counted.
 
 Printed: the median time of every milestone, the median total of each kind
 of span (all textures, all meshes, ...), and the medians of the first frame
-and of the whole process until it exited.
+and of the whole process until it exited. Given several programs (--mosa
+twice or more), their runs take turns, so that a load that changes meanwhile
+weighs on each alike, and each gets a column.
 """
 import argparse
 import os
@@ -58,34 +60,54 @@ def run_once(mosa, folder, size, env):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--mosa", default="build/mosa")
+    parser.add_argument("--mosa", action="append",
+                        help="the program (default build/mosa); repeat to compare")
     parser.add_argument("--dir", default="build/sample")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--cold", action="store_true",
                         help="no shader cache (MESA_SHADER_CACHE_DISABLE=true)")
     parser.add_argument("--size", default="", help="back buffer, WxH (default 1024x768)")
     options = parser.parse_args()
+    programs = options.mosa or ["build/mosa"]
 
     env = dict(os.environ)
     if options.cold:
         env["MESA_SHADER_CACHE_DISABLE"] = "true"
     else:
-        run_once(options.mosa, options.dir, options.size, env)  # warms the cache
+        for program in programs:
+            run_once(program, options.dir, options.size, env)  # warms the cache
 
-    runs = [run_once(options.mosa, options.dir, options.size, env) for _ in range(options.runs)]
-    order = list(runs[0][0].keys())
+    runs = {program: [] for program in programs}
+    for _ in range(options.runs):
+        for program in programs:
+            runs[program].append(run_once(program, options.dir, options.size, env))
+
+    def median(program, pick):
+        values = [value for value in (pick(run) for run in runs[program]) if value is not None]
+        return f"{statistics.median(values):9.1f}" if values else f"{'-':>9}"
+
+    order = []  # milestones as they come, the process's exit last
+    for program in programs:
+        for name in runs[program][0][0]:
+            if name not in order and name != "process exited":
+                order.append(name)
+    order.append("process exited")
     cache = "cold (no shader cache)" if options.cold else "warm shader cache"
-    print(f"start-up of {options.dir}, {cache}, median of {options.runs} runs")
-    print("milestone                        ms")
+    print(f"start-up of {options.dir}, {cache}, median of {options.runs} runs, in ms")
+    if len(programs) > 1:
+        for number, program in enumerate(programs, 1):
+            print(f"  [{number}] {program}")
+    header = "".join(f"{f'[{n}]':>9}" for n in range(1, len(programs) + 1))
+    print(f"{'milestone':<32}{header if len(programs) > 1 else ''}")
     for name in order:
-        values = [milestones[name] for milestones, _ in runs if name in milestones]
-        print(f"  {name:<28} {statistics.median(values):7.1f}")
-    kinds = sorted({kind for _, spans in runs for kind in spans})
+        cells = "".join(median(p, lambda run, n=name: run[0].get(n)) for p in programs)
+        print(f"  {name:<30}{cells}")
+    kinds = sorted({kind for p in programs for _, spans in runs[p] for kind in spans})
     if kinds:
-        print("work (sum of spans)              ms")
+        print("work (sum of spans)")
         for kind in kinds:
-            values = [spans.get(kind, 0.0) for _, spans in runs]
-            print(f"  {kind:<28} {statistics.median(values):7.1f}")
+            cells = "".join(median(p, lambda run, k=kind: run[1].get(k, 0.0)) for p in programs)
+            print(f"  {kind:<30}{cells}")
 
 
 if __name__ == "__main__":
