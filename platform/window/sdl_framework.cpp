@@ -17,6 +17,7 @@
 
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_device.h"
+#include "platform/gl/gl_font.h"
 #include "platform/services/sdl_services.h"
 #include "platform/services.h"
 #include "platform/startup_trace.h"
@@ -250,6 +251,8 @@ Result SdlFramework::CreateDevice(uint32_t adapter, bool windowed, uint32_t widt
   suggestedHeight_ = settings.height;
   windowedWidth_ = settings.width;
   windowedHeight_ = settings.height;
+  // The device's first font needs fontconfig ready: loaded meanwhile.
+  PreloadFontConfiguration();
   const Result created = headless_ ? CreateHeadlessDevice(settings.width, settings.height)
                                    : CreateWindowedDevice(settings.vsync);
   if (!Succeeded(created)) return created;
