@@ -414,6 +414,42 @@ TEST_F(FileModifierTest, AFilesTextureObjectIsTheMapsOneMadeOfThatFileAlone) {
   map.clear();
 }
 
+// What Prepare decodes ahead: each file a file modifier of the map is to
+// load, once, without videos, files the engine holds and names loaded
+// already.
+TEST_F(FileModifierTest, TheImageFilesToLoadAreThoseTheNextEvaluationReads) {
+  auto file = [](const std::string& name) {
+    auto* modifier = new Mosa::CTextureModifierFile;
+    SetFileName(*modifier, name);
+    return modifier;
+  };
+  CTexture twice, again, video, held, loaded, unmapped, empty;
+  twice.AddModifier(file("a.png"));
+  twice.AddModifier(new Mosa::CTextureModifierEmptyTexture);
+  twice.AddModifier(file("b.png"));
+  again.AddModifier(file("a.png"));
+  video.AddModifier(file("clip.mp4"));
+  Orka::Zef::CTexture* heldTexture = engine.GetTexture("held.png");  // in the engine's cache
+  held.AddModifier(file("held.png"));
+  loaded.AddModifier(file("c.png"));
+  loaded.Evaluate();  // loads c.png: nothing left to load
+  unmapped.AddModifier(file("d.png"));
+  auto& map = Mosa::GetTextureMap();
+  map.emplace("A", &twice);
+  map.emplace("B", &again);
+  map.emplace("C", &video);
+  map.emplace("D", &held);
+  map.emplace("E", &loaded);
+  map.emplace("F", &empty);
+  map.emplace("G", nullptr);
+  EXPECT_EQ(Mosa::ImageFilesToLoad(), (std::vector<std::string>{"a.png", "b.png"}));
+  // A changed name is to load again.
+  SetFileName(static_cast<Mosa::CTextureModifierFile&>(*loaded.modifiers[0]), "e.png");
+  EXPECT_EQ(Mosa::ImageFilesToLoad(), (std::vector<std::string>{"a.png", "b.png", "e.png"}));
+  map.clear();
+  engine.ReleaseTexture(heldTexture);
+}
+
 TEST_F(FileModifierTest, TheDefaultFileIsInvierno) {
   Mosa::CTextureModifierFile modifier;
   EXPECT_EQ(modifier.Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("filename"),
