@@ -382,6 +382,12 @@ class FileModifierTest : public GeneratorsTest {
   static void SetFileName(Mosa::CTextureModifierFile& modifier, const std::string& name) {
     modifier.Orka::Patterns::CParametrizableAgregation<std::string>::SetValue("filename", name);
   }
+  // A new file modifier of that file, for a texture object to own.
+  static Mosa::CTextureModifierFile* File(const std::string& name) {
+    auto* modifier = new Mosa::CTextureModifierFile;
+    SetFileName(*modifier, name);
+    return modifier;
+  }
 
   size_t Loads() const { return device.CountOf(Platform::CallKind::kCreateTextureFromFile); }
 };
@@ -389,17 +395,12 @@ class FileModifierTest : public GeneratorsTest {
 TEST_F(FileModifierTest, AFilesTextureObjectIsTheMapsOneMadeOfThatFileAlone) {
   // Map names in key order: the first object holding a.png with more, the
   // second one of another file, the third a.png alone.
-  auto file = [](const std::string& name) {
-    auto* modifier = new Mosa::CTextureModifierFile;
-    SetFileName(*modifier, name);
-    return modifier;
-  };
   CTexture withMore, other, alone, unmapped, empty;
-  withMore.AddModifier(file("a.png"));
+  withMore.AddModifier(File("a.png"));
   withMore.AddModifier(new Mosa::CTextureModifierEmptyTexture);
-  other.AddModifier(file("b.png"));
-  alone.AddModifier(file("a.png"));
-  unmapped.AddModifier(file("c.png"));
+  other.AddModifier(File("b.png"));
+  alone.AddModifier(File("a.png"));
+  unmapped.AddModifier(File("c.png"));
   auto& map = Mosa::GetTextureMap();
   map.emplace("A", &withMore);
   map.emplace("B", &other);
@@ -418,22 +419,17 @@ TEST_F(FileModifierTest, AFilesTextureObjectIsTheMapsOneMadeOfThatFileAlone) {
 // load, once, without videos, files the engine holds and names loaded
 // already.
 TEST_F(FileModifierTest, TheImageFilesToLoadAreThoseTheNextEvaluationReads) {
-  auto file = [](const std::string& name) {
-    auto* modifier = new Mosa::CTextureModifierFile;
-    SetFileName(*modifier, name);
-    return modifier;
-  };
   CTexture twice, again, video, held, loaded, unmapped, empty;
-  twice.AddModifier(file("a.png"));
+  twice.AddModifier(File("a.png"));
   twice.AddModifier(new Mosa::CTextureModifierEmptyTexture);
-  twice.AddModifier(file("b.png"));
-  again.AddModifier(file("a.png"));
-  video.AddModifier(file("clip.mp4"));
+  twice.AddModifier(File("b.png"));
+  again.AddModifier(File("a.png"));
+  video.AddModifier(File("clip.mp4"));
   Orka::Zef::CTexture* heldTexture = engine.GetTexture("held.png");  // in the engine's cache
-  held.AddModifier(file("held.png"));
-  loaded.AddModifier(file("c.png"));
+  held.AddModifier(File("held.png"));
+  loaded.AddModifier(File("c.png"));
   loaded.Evaluate();  // loads c.png: nothing left to load
-  unmapped.AddModifier(file("d.png"));
+  unmapped.AddModifier(File("d.png"));
   auto& map = Mosa::GetTextureMap();
   map.emplace("A", &twice);
   map.emplace("B", &again);
