@@ -90,11 +90,16 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, VideoO
     if (error) *error = VideoOpenError{step, code < 0 ? code : AVERROR_UNKNOWN};
     return nullptr;
   };
+  if (!LoadFfmpeg()) {
+    // Without FFmpeg's libraries no decoder takes the file (and no FFmpeg
+    // call may be made, not even to free nothing).
+    if (!RegularFile::Open(path, kVideoFile).IsOpen())
+      return fail(VideoOpenStep::kSource, AVERROR(ENOENT));
+    return fail(VideoOpenStep::kDecoder, AVERROR(ENOSYS));
+  }
   auto state = std::make_unique<State>();
   state->file = RegularFile::Open(path, kVideoFile);
   if (!state->file.IsOpen()) return fail(VideoOpenStep::kSource, AVERROR(ENOENT));
-  // Without FFmpeg's libraries no decoder takes the file.
-  if (!LoadFfmpeg()) return fail(VideoOpenStep::kDecoder, AVERROR(ENOSYS));
   av_log_set_level(AV_LOG_ERROR);  // a stream's warnings are not ours to print
 
   constexpr int kBufferBytes = 64 * 1024;
