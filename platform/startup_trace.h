@@ -5,8 +5,8 @@
 //   startup   123.4 ms  GL context
 //   startup   150.2 ms  (+  20.1 ms) compile BasicShaders.fx
 // The times count from the launch when the variable holds the launcher's
-// CLOCK_MONOTONIC time in nanoseconds (scripts/startup_time.py does so),
-// else from the first line. The trace ends with the milestone "first frame";
+// CLOCK_MONOTONIC time in nanoseconds, taken less than a minute before
+// (scripts/startup_time.py does so), else from the first line. The trace ends with the milestone "first frame";
 // without the variable nothing is measured or written.
 #pragma once
 

@@ -29,8 +29,11 @@ const TraceState& State() {
       char* end = nullptr;
       const unsigned long long launched = std::strtoull(value, &end, 10);
       const Clock::time_point launch{std::chrono::nanoseconds(launched)};
-      // A launch time in the future (or none at all) is no origin.
-      if (end != value && *end == '\0' && launched > 0 && launch <= made.origin)
+      // Only a time shortly before now is a launch time; anything else (a
+      // plain "1") makes the first line the origin.
+      constexpr auto kLongestLaunch = std::chrono::minutes(1);
+      if (end != value && *end == '\0' && launch <= made.origin &&
+          made.origin - launch < kLongestLaunch)
         made.origin = launch;
     }
     return made;
