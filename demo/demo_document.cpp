@@ -32,6 +32,7 @@
 #include "patterns/serializer.h"
 #include "platform/files/replace_file.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 
 namespace Mosa {
 
@@ -429,7 +430,9 @@ void FinishLoad(CDemo& demo) {
   for (const auto& [key, curve] : GetCurveMap()) {
     if (curve) Patterns::RegisterObject(key, curve);
   }
+  Orka::Platform::TraceStartup("document read");
   demo.Prepare();
+  Orka::Platform::TraceStartup("demo prepared");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "editor/mosa.h"
 #include "platform/file_watch.h"
 #include "platform/framework.h"
+#include "platform/startup_trace.h"
 #include "platform/window/sdl_framework.h"
 
 namespace {
@@ -68,6 +69,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Orka::Platform::TraceStartup("main");
   const std::string programName = argc > 0 && argv[0] ? argv[0] : "mosa";
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 

@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_decoder.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 
 namespace Orka::Platform {
 
@@ -120,7 +121,10 @@ AudioHandle AudioMixer::StreamCreateFile(const std::string& path, uint32_t flags
   }
   // Opening scans the whole file: done without holding up the output.
   auto stream = std::make_unique<Stream>();
-  stream->decoder = OpenAudioDecoder(path);
+  {
+    const StartupSpan span("music " + path);
+    stream->decoder = OpenAudioDecoder(path);
+  }
   if (!stream->decoder) return 0;
   stream->loop = (flags & kStreamLoop) != 0;
 
