@@ -27,9 +27,10 @@ class CCostStrip : public IProfileSink {
  public:
   static constexpr double kBucketSeconds = 0.05;
   static constexpr double kHotUs = 16600.0;
-  // The band's height and its distance from the ruler's top edge.
-  static constexpr float kHeight = 0.008f;
-  static constexpr float kInset = 0.001f;
+  // The band's distance from the ruler's top edge (inside the timeline's
+  // frame) and its height (above the time labels).
+  static constexpr float kInset = 0.0067f;
+  static constexpr float kHeight = 0.005f;
   // Columns across the timeline.
   static constexpr int kColumns = 256;
   static constexpr Orka::Platform::Color kEmptyColor = 0xFF282828;
