@@ -9,7 +9,7 @@
 // an edit shows after the preview has played the place again. Colours run
 // from cool blue (no time) over cyan, green and yellow to red at
 // kHotUs and above (a frame that misses a 60 Hz display); times no frame
-// has fallen in yet stay dark.
+// has fallen in yet stay light grey.
 #pragma once
 
 #include <map>
@@ -33,7 +33,8 @@ class CCostStrip : public IProfileSink {
   static constexpr float kHeight = 0.005f;
   // Columns across the timeline.
   static constexpr int kColumns = 256;
-  static constexpr Orka::Platform::Color kEmptyColor = 0xFF282828;
+  // Where no frame has fallen yet: light grey on the ruler's white.
+  static constexpr Orka::Platform::Color kEmptyColor = 0xFFC0C0C0;
 
   void OnProfiledFrame(const ProfileFrame& frame) override;
   // The cost (microseconds) of group over [t0, t1): the mean of the buckets

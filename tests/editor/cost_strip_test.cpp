@@ -94,7 +94,7 @@ TEST_F(CostStripDrawingTest, TheBandLiesAtTheRulersTopAlongTheShownGroupsTimeAxi
   // centred 0.02 above the strip.
   EXPECT_GT(band.top, editor->top + 0.006f);
   EXPECT_LT(band.bottom, panel->top - 0.025f);
-  // The dark band over the whole strip, then one column per measured time.
+  // The grey band over the whole strip, then one column per measured time.
   ASSERT_EQ(rects.size(), 3u);
   EXPECT_TRUE(At(rects[0], band));
   EXPECT_EQ(rects[0].color, CCostStrip::kEmptyColor);
