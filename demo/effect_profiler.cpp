@@ -16,6 +16,9 @@ namespace {
 
 CEffectProfiler* g_active = nullptr;
 
+// Frames kept for their lists' room once handed over.
+constexpr size_t kSpareFrames = 4;
+
 // The time of a stamp that never came back.
 constexpr uint64_t kMissing = std::numeric_limits<uint64_t>::max();
 
@@ -75,7 +78,7 @@ void CEffectProfiler::BeginFrame(uint64_t frame, double demoTime,
   }
   inFrame_ = true;
   ++frameSerial_;
-  current_ = Waiting{};
+  current_ = TakeSpare();
   current_.frame.frame = frame;
   current_.frame.demoTime = demoTime;
   current_.gpu = gpu_;
@@ -98,6 +101,19 @@ void CEffectProfiler::EndFrame() {
   waiting_.push_back(std::move(current_));
   current_ = Waiting{};
   Poll();
+}
+
+CEffectProfiler::Waiting CEffectProfiler::TakeSpare() {
+  if (spare_.empty()) return Waiting{};
+  Waiting waiting = std::move(spare_.back());
+  spare_.pop_back();
+  // The lists keep their room, so a frame like the last allocates nothing.
+  waiting.frame.rows.clear();
+  waiting.spans.clear();
+  waiting.frame.cpuUs = 0.0;
+  waiting.frame.gpuUs = -1.0;
+  waiting.frameBegin = waiting.frameEnd = waiting.firstStamp = waiting.lastStamp = 0;
+  return waiting;
 }
 
 void CEffectProfiler::StoreArrived(bool waitForAll) {
@@ -171,6 +187,7 @@ void CEffectProfiler::HandOverFront() {
     ++arrivedBase_;
   }
   for (IProfileSink* sink : sinks_) sink->OnProfiledFrame(waiting.frame);
+  if (spare_.size() < kSpareFrames) spare_.push_back(std::move(waiting));
 }
 
 // ---------------------------------------------------------------------------
@@ -247,8 +264,12 @@ void CEffectProfiler::RunStep(IEffect& effect, double groupTime) {
   const uint32_t row = RowOf(&effect, CurrentGroupName(), effect.name, typeid(effect), &effect);
   const uint64_t begin = Stamp();
   const Clock start = Now();
-  effect.ActivateOnce();
-  const Clock activated = Now();
+  // An active effect's run step has no part of its own to time.
+  Clock activated = start;
+  if (!effect.active) {
+    effect.ActivateOnce();
+    activated = Now();
+  }
   effect.Render(groupTime - effect.start);
   const Clock rendered = Now();
   const uint64_t end = Stamp();

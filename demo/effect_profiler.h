@@ -144,6 +144,8 @@ class CEffectProfiler {
   uint32_t RowOf(const void* key, const std::string& group, const std::string& name,
                  std::type_index type, const IEffect* effect);
   const std::string& CurrentGroupName() const;
+  // A frame to fill: one handed over before, emptied, or a new one.
+  Waiting TakeSpare();
   // Takes the stamps that are back from the device.
   void StoreArrived(bool waitForAll);
   // Whether every stamp of the frame is back (or it has none to wait for).
@@ -166,6 +168,7 @@ class CEffectProfiler {
   Orka::Platform::GpuTimestamps* gpu_ = nullptr;
 
   std::deque<Waiting> waiting_;
+  std::vector<Waiting> spare_;
   // Times of the stamps back so far, by id from arrivedBase_ on (kMissing
   // for an id that never came), and the scratch list Collect fills.
   std::deque<uint64_t> arrived_;
