@@ -36,7 +36,7 @@ void BM_GroupRender1000Profiled(benchmark::State& state) {
   Orka::Testing::HeadlessEngine gl;
   Orka::Platform::GpuTimestamps* gpu = nullptr;
   if (mode == kCpuAndGpu) {
-    if (!gl.Start(64, 48)) {
+    if (!gl.Start(1024, 768)) {
       state.SkipWithError(("no headless OpenGL device: " + gl.Error()).c_str());
       return;
     }

@@ -53,11 +53,15 @@ CEffectProfiler::Clock CEffectProfiler::Now() {
 
 uint64_t CEffectProfiler::Stamp() {
   if (!gpu_) return 0;
+  // No command went to the GPU since the last stamp: it marks this point
+  // too. Consecutive steps share their stamps, halving the queries.
+  if (freshStamp_ != 0) return freshStamp_;
   const uint64_t id = gpu_->Place();
   if (id != 0) {
     if (current_.firstStamp == 0) current_.firstStamp = id;
     current_.lastStamp = std::max(current_.lastStamp, id);
   }
+  freshStamp_ = id;
   return id;
 }
 
@@ -82,6 +86,7 @@ void CEffectProfiler::BeginFrame(uint64_t frame, double demoTime,
   current_.frame.frame = frame;
   current_.frame.demoTime = demoTime;
   current_.gpu = gpu_;
+  freshStamp_ = 0;
   current_.frameBegin = Stamp();
   openGroups_.clear();
   g_active = this;
@@ -95,6 +100,7 @@ void CEffectProfiler::EndFrame() {
   }
   current_.frame.cpuUs = Microseconds(Now() - frameStart_);
   current_.frameEnd = Stamp();
+  freshStamp_ = 0;  // what runs between frames is not watched
   inFrame_ = false;
   if (g_active == this) g_active = nullptr;
   openGroups_.clear();
@@ -263,6 +269,7 @@ void CEffectProfiler::LeaveGroup() {
 void CEffectProfiler::RunStep(IEffect& effect, double groupTime) {
   const uint32_t row = RowOf(&effect, CurrentGroupName(), effect.name, typeid(effect), &effect);
   const uint64_t begin = Stamp();
+  freshStamp_ = 0;  // the effect may draw before a group it draws
   const Clock start = Now();
   // An active effect's run step has no part of its own to time.
   Clock activated = start;
@@ -272,6 +279,8 @@ void CEffectProfiler::RunStep(IEffect& effect, double groupTime) {
   }
   effect.Render(groupTime - effect.start);
   const Clock rendered = Now();
+  // The effect's own code ran last, even after a group it drew.
+  freshStamp_ = 0;
   const uint64_t end = Stamp();
   // Nested groups may have added rows: index again.
   ProfileRow& timed = current_.frame.rows[row];
@@ -283,9 +292,11 @@ void CEffectProfiler::RunStep(IEffect& effect, double groupTime) {
 void CEffectProfiler::PostRender(IEffect& effect, double groupTime) {
   const uint32_t row = RowOf(&effect, CurrentGroupName(), effect.name, typeid(effect), &effect);
   const uint64_t begin = Stamp();
+  freshStamp_ = 0;
   const Clock start = Now();
   effect.PostRender(groupTime);
   const Clock done = Now();
+  freshStamp_ = 0;
   const uint64_t end = Stamp();
   current_.frame.rows[row].postUs += Microseconds(done - start);
   current_.spans.push_back(Span{row, begin, end});

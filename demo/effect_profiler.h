@@ -15,7 +15,8 @@
 // that runs more than once in a frame gets one row with the sums.
 //
 // GPU times come from stamps placed before and after each timed step on
-// the device's GpuTimestamps; a row's GPU time is the sum of its spans.
+// the device's GpuTimestamps (one stamp ends a step and begins the next
+// when nothing ran between them); a row's GPU time is the sum of its spans.
 // The stamps come back some frames later, so a frame is handed to the
 // sinks once all of its stamps are back, frames in order; Finish waits for
 // the last ones at the end of a run.
@@ -166,6 +167,8 @@ class CEffectProfiler {
   Waiting current_;
   std::vector<OpenGroup> openGroups_;
   Orka::Platform::GpuTimestamps* gpu_ = nullptr;
+  // The last stamp, while no effect code has run since (0 otherwise).
+  uint64_t freshStamp_ = 0;
 
   std::deque<Waiting> waiting_;
   std::vector<Waiting> spare_;

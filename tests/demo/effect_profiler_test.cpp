@@ -162,9 +162,11 @@ TEST_F(EffectProfilerTest, OutsideAFrameTheGroupRenderTimesNothing) {
   EXPECT_EQ(GetActiveProfiler(), nullptr);
   main.Render(1.0);
   profiler.Finish();
-  // Stamps only inside the frame: two of the frame's own, two around the
-  // group, two around the effect's run step and two around its post render.
-  EXPECT_EQ(device.CountOf(CallKind::kPlaceTimestamp), 8u);
+  // Stamps only inside the frame, and one wherever steps meet with nothing
+  // run between them: the frame's, the group's and the run step's start;
+  // the run step's end and the post render's start; the post render's,
+  // the group's and the frame's end.
+  EXPECT_EQ(device.CountOf(CallKind::kPlaceTimestamp), 3u);
   ASSERT_EQ(sink.frames.size(), 1u);
 }
 
