@@ -183,6 +183,36 @@ TEST_F(EffectProfilerTest, WithoutGpuStampsFramesComeAtOnceWithCpuTimesOnly) {
   EXPECT_EQ(device.CountOf(CallKind::kPlaceTimestamp), 0u);
 }
 
+// Stamps that are refused (a device whose GPU lags too far behind) or
+// never come back leave the rows they would have timed without GPU time.
+class RefusingTimestamps : public Orka::Platform::GpuTimestamps {
+ public:
+  uint64_t Place() override { return ++placed % 2 == 0 ? 0 : placed; }
+  void Collect(std::vector<Orka::Platform::GpuStamp>* arrived, bool) override {
+    for (; collected < placed; ++collected)
+      if ((collected + 1) % 2 != 0) arrived->push_back({collected + 1, collected * 1000});
+  }
+  uint64_t placed = 0, collected = 0;
+};
+
+TEST_F(EffectProfilerTest, ARowWithARefusedStampHasNoGpuTime) {
+  CGroup main("main");
+  Add(main, "first", 0, 1);
+  Add(main, "second", 0, 1);
+  RefusingTimestamps stamps;
+  profiler.AddSink(&sink);
+  profiler.BeginFrame(0, 0.0, &stamps);
+  main.Render(0.0);
+  profiler.EndFrame();
+  profiler.Finish();
+  ASSERT_EQ(sink.frames.size(), 1u);
+  // Every other stamp refused: each effect lost the end of its spans; the
+  // group's own span, from the first stamp to the last, came back whole.
+  EXPECT_THAT(Describe(sink.frames[0]),
+              ElementsAre("main/ CGroup gpu 8", "main/first Mosa::CDrawingEffect gpu -",
+                          "main/second Mosa::CDrawingEffect gpu -"));
+}
+
 TEST_F(EffectProfilerTest, ANestedGroupsRowsFollowTheEffectThatDrawsItAndRunsAddUp) {
   CGroup main("main"), inner("inner");
   Add(inner, "leaf", 0, 2);
