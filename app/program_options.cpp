@@ -74,6 +74,9 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     } else if (arg == "--capture") {
       if (!value(&parsed.captureFile) || parsed.captureFile.empty())
         return fail("--capture needs a file");
+    } else if (arg == "--profile") {
+      if (!value(&parsed.profileFile) || parsed.profileFile.empty())
+        return fail("--profile needs a file");
     } else if (arg == "--fps") {
       if (!value(&text) || !ParseCount(text, kMaxFps, &parsed.fps))
         return fail("--fps needs a frame rate from 1 to 1000");
@@ -113,6 +116,9 @@ std::string ProgramUsage(const std::string& programName) {
          "  --capture FILE.mp4    render offline into one video (H.264 and AAC)\n"
          "  --fps N               offline frame rate (needed by --render, --capture)\n"
          "  --frames N            stop offline rendering after N frames\n"
+         "  --profile FILE.csv    write every frame's CPU and GPU time of each\n"
+         "                        group and effect to FILE.csv; a summary goes\n"
+         "                        to standard error at the end\n"
          "  --list-classes        list every effect, modifier and operator class\n"
          "                        with its parameters\n"
          "  --help                show this list\n";

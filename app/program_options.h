@@ -20,6 +20,7 @@ struct CProgramOptions {
   std::string captureFile;         // an MP4 file instead of a render folder
   uint32_t fps = 0;                // offline rendering's frame rate
   uint32_t frames = 0;             // 0: until the demo ends
+  std::string profileFile;         // CSV of every frame's times; empty: no profiling
 };
 
 // Parses the arguments after the program name. On failure returns false and

@@ -32,11 +32,14 @@ void IEffect::Reserved2() {}
 void IEffect::Seek(double) {}
 
 void IEffect::RunStep(double groupTime) {
-  if (!active) {
-    Activate();
-    active = true;
-  }
+  ActivateOnce();
   Render(groupTime - start);
+}
+
+void IEffect::ActivateOnce() {
+  if (active) return;
+  Activate();
+  active = true;
 }
 
 IEffect* CreateEffect(const std::string& className) {

@@ -54,6 +54,9 @@ class IEffect : public Orka::Zef::CZefResource,
   // One frame of the effect: activates it the first time, then renders at
   // groupTime - start. The window and layer are the group's business.
   void RunStep(double groupTime);
+  // The run step's first part: Activate() unless the effect is active,
+  // which it then is.
+  void ActivateOnce();
 
  private:
   friend IEffect* CreateNamedEffect(const std::string& className, const std::string& name);

@@ -5,6 +5,7 @@
 
 #include "controls/button.h"
 #include "controls/h_scroll_bar.h"
+#include "editor/cost_strip.h"
 #include "demo/group.h"
 #include "editor/group_editor_host.h"
 #include "editor/group_editor_panel.h"
@@ -61,6 +62,11 @@ void CGroupEditor::OnMouseMove(float x, float y) {
   if (!panel->boxCursorShown || panel->Dragging() || panel->ChildAt(x, y)) return;
   Orka::Platform::GetCursors().Set(Orka::Platform::CursorShape::kArrow);
   panel->boxCursorShown = false;
+}
+
+void CGroupEditor::Draw() {
+  CControl::Draw();
+  if (costs) costs->Draw(*panel);
 }
 
 void CGroupEditor::SeekPreview(double t) {

@@ -15,6 +15,7 @@ class CHScrollBar;
 
 namespace Mosa {
 
+class CCostStrip;
 class CGroupEditorPanel;
 class IGroupEditorHost;
 
@@ -34,6 +35,9 @@ class CGroupEditor : public Orka::App::CControl {
   // shape gets the arrow back (a box hears no move once the pointer has
   // left it).
   void OnMouseMove(float x, float y) override;
+  // The frame and its children, then the cost strip (cost_strip.h) along
+  // the ruler's top edge.
+  void Draw() override;
 
   // The "Play" / "Pause" button.
   void Play() { preview.Play(); }
@@ -52,6 +56,7 @@ class CGroupEditor : public Orka::App::CControl {
   Orka::App::Controls::CHScrollBar* scrollBar;   // owned as a child
   Orka::App::Controls::CButton* zoomInButton;    // "+", owned as a child
   Orka::App::Controls::CButton* zoomOutButton;   // "-", owned as a child
+  const CCostStrip* costs = nullptr;             // drawn over the ruler; not owned
 
  protected:
   ~CGroupEditor() override = default;

@@ -126,7 +126,18 @@ CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) 
   if (editing_) {
     previousMessageBoxes_ = &Platform::GetMessageBoxes();
     Platform::SetMessageBoxes(&messageBoxes);
+    SetProfiler(nullptr);
   }
+}
+
+void CMosa::SetProfiler(CEffectProfiler* profiler) {
+  if (profiler_) profiler_->RemoveSink(&costStrip_);
+  if (!profiler && editing_) {
+    if (!ownProfiler_) ownProfiler_ = std::make_unique<CEffectProfiler>();
+    profiler = ownProfiler_.get();
+  }
+  profiler_ = profiler;
+  if (profiler_ && editing_) profiler_->AddSink(&costStrip_);
 }
 
 CMosa::~CMosa() {
@@ -139,6 +150,7 @@ CMosa::~CMosa() {
   for (const CQueuedMessage& message : messageBoxes.Pending())
     Platform::DebugString(message.caption + ": " + message.text + "\n");
   if (GetDemoPlayer() == this) SetDemoPlayer(nullptr);
+  if (profiler_) profiler_->RemoveSink(&costStrip_);
 }
 
 CControl* CMosa::GetModalControl() {
@@ -246,6 +258,7 @@ void CMosa::OnCreateDevice() {
   for (CControl* control : PanelMembers(P::kGroups)) control->SetVisible(false);
 
   groupEditor = Build(new CGroupEditor(CRect{0.3f, 1.0f, 0.725f, 1.0f}, this), kIdGroupEditor);
+  groupEditor->costs = &costStrip_;
   groupEditor->panel->ShowGroup(FindGroup("main"));
   RefreshGroupList();
 
@@ -924,7 +937,15 @@ void CMosa::Playback() {
     Platform::GetProcessExit().Exit(0);
     return;
   }
+  BeginProfiledFrame();
   demo->Render(demoTime);
+  if (profiler_) profiler_->EndFrame();
+}
+
+void CMosa::BeginProfiledFrame() {
+  if (!profiler_) return;
+  Platform::Device* device = GetDevice();
+  profiler_->BeginFrame(profiledFrames_++, demoTime, device ? device->GetGpuTimestamps() : nullptr);
 }
 
 void CMosa::FollowDocumentChange() {
@@ -955,8 +976,13 @@ void CMosa::EditorFrame() {
   // with the demo. The music plays only while the preview does: paused, it
   // stands at the preview time.
   demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
-  CEffectBass::HoldMusic(!groupEditor || !groupEditor->IsPlaying());
-  if (CGroup* shown = GetShownGroup()) shown->Render(demoTime);
+  const bool playing = groupEditor && groupEditor->IsPlaying();
+  CEffectBass::HoldMusic(!playing);
+  CGroup* shown = GetShownGroup();
+  // The playing preview's frames are timed for the cost strip.
+  if (playing && shown) BeginProfiledFrame();
+  if (shown) shown->Render(demoTime);
+  if (profiler_) profiler_->EndFrame();
 }
 
 void CMosa::DrawControls() {

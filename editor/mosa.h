@@ -29,6 +29,8 @@
 #include "app/application.h"
 #include "base/demo_player.h"
 #include "demo/demo.h"
+#include "demo/effect_profiler.h"
+#include "editor/cost_strip.h"
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
@@ -134,6 +136,13 @@ class CMosa : public Orka::App::CApplication,
   // or one of no finite length) once it is loaded, with a line on the
   // debug output, and ends the process with exit code 1.
   void RefuseEndlessDemo() { refuseEndless_ = true; }
+  // Times every playback frame with profiler (not owned; null: none), and
+  // while editing the frames of the playing preview, which feed the
+  // timeline's cost strip. The editor times its preview with a profiler of
+  // its own unless given one.
+  void SetProfiler(CEffectProfiler* profiler);
+  CEffectProfiler* GetProfiler() const { return profiler_; }
+  const CCostStrip& GetCostStrip() const { return costStrip_; }
 
   // --- CApplication and CHandler --------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
@@ -344,6 +353,8 @@ class CMosa : public Orka::App::CApplication,
   // the one playing, at the same demo time; one that does not read whole
   // leaves it playing.
   void FollowDocumentChange();
+  // The profiler, if any, starts timing a frame at the demo time.
+  void BeginProfiledFrame();
   void RefuseIfEndless();
   void EditorFrame();
 
@@ -358,6 +369,12 @@ class CMosa : public Orka::App::CApplication,
   // The millisecond timer's reading at the first drawn frame, taken once.
   bool clockStarted_ = false;
   uint32_t t0_ = 0;
+  // Frame timing: the profiler in use, the editor's own one, the costs the
+  // timeline shows, and the number of the next frame timed.
+  CEffectProfiler* profiler_ = nullptr;
+  std::unique_ptr<CEffectProfiler> ownProfiler_;
+  CCostStrip costStrip_;
+  uint64_t profiledFrames_ = 0;
   // The message-box service in use before the editor put its own in place.
   Orka::Platform::MessageBoxes* previousMessageBoxes_ = nullptr;
   // Demos replaced by loads, kept until the application ends.

@@ -297,6 +297,29 @@ class Line {
   virtual void OnResetDevice() = 0;
 };
 
+// GPU time stamps, for profiling. A stamp goes into the command stream
+// and takes the GPU's clock when the GPU has carried out every command
+// issued before it; the difference of two stamps is the GPU time of the
+// commands between them. Times come back some frames later: Collect never
+// waits for the GPU unless asked to, so timing does not stall the pipeline.
+struct GpuStamp {
+  uint64_t id = 0;           // as Place returned it
+  uint64_t nanoseconds = 0;  // on the GPU's clock
+};
+
+class GpuTimestamps {
+ public:
+  virtual ~GpuTimestamps() = default;
+  // Places a stamp after the commands issued so far and returns its id:
+  // 1, 2, 3, ... in placement order. 0 when no stamp could be placed (too
+  // many still waiting for the GPU); that stamp never comes back.
+  virtual uint64_t Place() = 0;
+  // Appends the stamps whose times have come back to *arrived, oldest
+  // first, stopping at the first one still pending: without waitForAll it
+  // returns at once, with it only once every placed stamp is back.
+  virtual void Collect(std::vector<GpuStamp>* arrived, bool waitForAll) = 0;
+};
+
 // Effect files are text: a few hundred techniques fit in well under a
 // megabyte, so 16 MiB leaves room for any real one and stops a hostile
 // name (a device, a huge file) from filling memory.
@@ -358,6 +381,11 @@ class Device {
                                uint32_t primitiveCount) = 0;
   virtual Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
                                  const void* vertices, uint32_t stride) = 0;
+
+  // Profiling
+  // The device's GPU time stamps; null when the GPU cannot be timed.
+  // Nothing is set up until the first call.
+  virtual GpuTimestamps* GetGpuTimestamps() = 0;
 };
 
 // Vertices a primitive count covers.

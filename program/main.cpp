@@ -5,7 +5,8 @@
 // end the process with exit code 2. Otherwise it
 // ends with the framework's exit code, which is 0 unless the framework could
 // not do its job (no device, an offline-render folder it cannot write), so
-// scripts that render frames see such failures.
+// scripts that render frames see such failures; a profile file that cannot
+// be written ends it with exit code 1 before anything runs.
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "app/application.h"
 #include "app/builder_set.h"
 #include "app/class_list.h"
+#include "app/profile_session.h"
 #include "app/program_options.h"
 #include "editor/mosa.h"
 #include "platform/file_watch.h"
@@ -43,6 +45,16 @@ Orka::Platform::SdlFrameworkOptions FrameworkOptions(const Orka::App::CProgramOp
 }
 
 int RunProgram(const Orka::App::CProgramOptions& options) {
+  // A profile that cannot be written stops the run before it starts.
+  std::unique_ptr<Orka::App::CProfileSession> profile;
+  if (!options.profileFile.empty()) {
+    profile = std::make_unique<Orka::App::CProfileSession>();
+    std::string error;
+    if (!profile->Start(options.profileFile, &error)) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
   Orka::App::CBuilderSet builders;
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
@@ -58,8 +70,11 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
     // Offline output without a frame limit ends only with the demo.
     if ((!options.renderDir.empty() || !options.captureFile.empty()) && options.frames == 0)
       application->RefuseEndlessDemo();
+    if (profile) application->SetProfiler(&profile->Profiler());
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
+    // The device and its context still exist: the last GPU times can be read.
+    if (profile && !profile->Finish() && exitCode == 0) exitCode = 1;
   }
   Orka::Platform::SetFileWatch(nullptr);
   Orka::Platform::SetFramework(nullptr);

@@ -16,6 +16,7 @@
 #include "platform/gl/gl_effect.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/gl/gl_shader.h"
+#include "platform/gl/gl_timestamps.h"
 #include "platform/services.h"
 
 namespace Orka::Platform {
@@ -235,6 +236,7 @@ void GLDevice::ReleaseFramebuffer() {
 GLDevice::~GLDevice() {
   // Resources that outlive the device must no longer reach it.
   link_->device = nullptr;
+  timestamps_.reset();
   ReleaseFramebuffer();
   fixed_.reset();
   DeleteTexture(whiteTexture_);

@@ -32,6 +32,7 @@
 //   gl_effect.cpp            effects: files compiled once, techniques linked on use
 //   gl_font.cpp              FreeType fonts with a glyph atlas
 //   gl_line.cpp              screen-space polylines
+//   gl_timestamps.cpp        GPU time stamps for profiling
 #pragma once
 
 #include <array>
@@ -49,6 +50,7 @@ class GLEffect;
 class GLEffectFile;
 class GLEffectFiles;
 class GLTexture;
+class GLTimestamps;
 class GLVertexBuffer;
 struct GLFixedPrograms;
 
@@ -130,6 +132,9 @@ class GLDevice final : public Device {
                        uint32_t primitiveCount) override;
   Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                          uint32_t stride) override;
+
+  // Profiling (gl_timestamps.cpp): GL_TIMESTAMP queries, made on first use.
+  GpuTimestamps* GetGpuTimestamps() override;
 
  private:
   friend class GLTexture;
@@ -281,6 +286,9 @@ class GLDevice final : public Device {
   std::unique_ptr<GLEffectFiles> effectFiles_;
   std::vector<GLEffect*> effects_;
   GLEffect* activeEffect_ = nullptr;
+
+  std::unique_ptr<GLTimestamps> timestamps_;
+  bool timestampsTried_ = false;  // GetGpuTimestamps has looked for them
 };
 
 }  // namespace Orka::Platform

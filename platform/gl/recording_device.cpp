@@ -54,6 +54,10 @@ struct RecordingJournal {
 
   int liveTextures = 0, liveVertexBuffers = 0, liveEffects = 0, liveFonts = 0, liveLines = 0;
 
+  // The clock of the recorded GPU time stamps.
+  uint64_t scenesBegun = 0;
+  uint64_t drawsMade = 0;
+
   RecordingJournal() {
     renderStates = {
         {RenderState::kZEnable, 1},
@@ -191,6 +195,7 @@ const char* CallKindName(CallKind kind) {
     case CallKind::kLineLost: return "LineLost";
     case CallKind::kLineReset: return "LineReset";
     case CallKind::kReleaseLine: return "ReleaseLine";
+    case CallKind::kPlaceTimestamp: return "PlaceTimestamp";
   }
   return "?";
 }
@@ -592,7 +597,7 @@ void RecordingLine::OnResetDevice() { journal_->Record(CallKind::kLineReset, kOk
 // ---------------------------------------------------------------------------
 
 RecordingDevice::RecordingDevice(uint32_t backBufferWidth, uint32_t backBufferHeight)
-    : journal_(std::make_shared<RecordingJournal>()) {
+    : journal_(std::make_shared<RecordingJournal>()), timestamps_(journal_) {
   journal_->ResizeBackBuffer(backBufferWidth, backBufferHeight);
 }
 
@@ -634,7 +639,10 @@ Result RecordingDevice::Clear(uint32_t flags, Color color, float z, uint32_t ste
 Result RecordingDevice::BeginScene() {
   Result result = journal_->FailureFor(CallKind::kBeginScene);
   if (Succeeded(result) && journal_->inScene) result = kFail;
-  if (Succeeded(result)) journal_->inScene = true;
+  if (Succeeded(result)) {
+    journal_->inScene = true;
+    ++journal_->scenesBegun;
+  }
   Record(CallKind::kBeginScene, result);
   return result;
 }
@@ -887,8 +895,37 @@ Result RecordingDevice::Draw(CallKind kind, PrimitiveType type, uint32_t primiti
   call.buffer = kind == CallKind::kDrawPrimitive ? journal_->streams[0].buffer : nullptr;
   call.offset = kind == CallKind::kDrawPrimitive ? journal_->streams[0].offset : 0;
   call.draw = journal_->Snapshot();
-  if (Succeeded(result)) call.vertices.assign(vertices, vertices + needed);
+  if (Succeeded(result)) {
+    call.vertices.assign(vertices, vertices + needed);
+    ++journal_->drawsMade;
+  }
   return result;
+}
+
+GpuTimestamps* RecordingDevice::GetGpuTimestamps() {
+  return timestampsSupported_ ? &timestamps_ : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] GPU time stamps
+// ---------------------------------------------------------------------------
+
+RecordingTimestamps::RecordingTimestamps(std::shared_ptr<RecordingJournal> journal)
+    : journal_(std::move(journal)) {}
+
+uint64_t RecordingTimestamps::Place() {
+  const uint64_t id = nextId_++;
+  pending_.push_back(Stamp{id, journal_->drawsMade * kDrawNanoseconds,
+                           journal_->scenesBegun + latency_});
+  journal_->Record(CallKind::kPlaceTimestamp, kOk).value = static_cast<uint32_t>(id);
+  return id;
+}
+
+void RecordingTimestamps::Collect(std::vector<GpuStamp>* arrived, bool waitForAll) {
+  while (!pending_.empty() && (waitForAll || pending_.front().dueScene <= journal_->scenesBegun)) {
+    arrived->push_back(GpuStamp{pending_.front().id, pending_.front().nanoseconds});
+    pending_.pop_front();
+  }
 }
 
 Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,

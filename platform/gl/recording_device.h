@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -81,6 +82,8 @@ enum class CallKind {
   kLineLost,
   kLineReset,
   kReleaseLine,
+  // GPU time stamps
+  kPlaceTimestamp,
 };
 
 // "DrawPrimitiveUP", "EffectSetMatrix", ...: for test failure messages.
@@ -346,6 +349,36 @@ class RecordingLine : public Line {
   bool begun_ = false;
 };
 
+// GPU time stamps without a GPU. The clock is the count of draws the
+// device has made (DrawPrimitive and DrawPrimitiveUP that succeeded), at
+// kDrawNanoseconds each, so a span's time tells how many draws it holds.
+// A stamp comes back once `latency` more scenes have begun after it, as a
+// real GPU's results come back some frames later. Placing one records a
+// kPlaceTimestamp call whose value is the stamp's id.
+class RecordingTimestamps : public GpuTimestamps {
+ public:
+  static constexpr uint64_t kDrawNanoseconds = 1000;
+
+  explicit RecordingTimestamps(std::shared_ptr<RecordingJournal> journal);
+
+  uint64_t Place() override;
+  void Collect(std::vector<GpuStamp>* arrived, bool waitForAll) override;
+
+  // Scenes that must begin after a stamp before it comes back (2 unless set).
+  void SetLatency(uint32_t scenes) { latency_ = scenes; }
+  // Stamps placed and not collected yet.
+  size_t Pending() const { return pending_.size(); }
+
+ private:
+  struct Stamp {
+    uint64_t id, nanoseconds, dueScene;
+  };
+  std::shared_ptr<RecordingJournal> journal_;
+  std::deque<Stamp> pending_;
+  uint64_t nextId_ = 1;
+  uint32_t latency_ = 2;
+};
+
 class RecordingDevice : public Device {
  public:
   static constexpr uint32_t kStages = DrawState::kStages;
@@ -388,8 +421,13 @@ class RecordingDevice : public Device {
                        uint32_t primitiveCount) override;
   Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                          uint32_t stride) override;
+  // Null after SetGpuTimestampsSupported(false).
+  GpuTimestamps* GetGpuTimestamps() override;
 
   // Set-up for tests
+  // Whether GetGpuTimestamps offers the device's stamps (it does unless told).
+  void SetGpuTimestampsSupported(bool supported) { timestampsSupported_ = supported; }
+  RecordingTimestamps& Timestamps() { return timestamps_; }
   // Resizes the back buffer (black) and resets the viewport to all of it.
   void SetBackBufferSize(uint32_t width, uint32_t height);
   // Every later call of this kind fails with the result (create calls
@@ -435,6 +473,8 @@ class RecordingDevice : public Device {
               const uint8_t* vertices, size_t available, uint32_t stride);
 
   std::shared_ptr<RecordingJournal> journal_;
+  RecordingTimestamps timestamps_;
+  bool timestampsSupported_ = true;
 };
 
 }  // namespace Orka::Platform

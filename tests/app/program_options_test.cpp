@@ -19,6 +19,7 @@ TEST(ProgramOptionsTest, NoArgumentsPlaysFullScreenAtTheSuggestedSizeHere) {
   EXPECT_EQ(options.width, 0u);
   EXPECT_TRUE(options.dir.empty());
   EXPECT_TRUE(options.renderDir.empty());
+  EXPECT_TRUE(options.profileFile.empty());
 }
 
 TEST(ProgramOptionsTest, ReadsEveryOption) {
@@ -26,7 +27,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
   std::string error;
   ASSERT_TRUE(ParseProgramOptions({"--windowed", "--edit", "--size", "1600x900", "--dir",
                                    "samples", "--offscreen", "--render", "out", "--fps", "30",
-                                   "--frames", "90", "--list-classes"},
+                                   "--frames", "90", "--list-classes", "--profile", "p.csv"},
                                   &options, &error))
       << error;
   EXPECT_TRUE(options.windowed);
@@ -39,6 +40,7 @@ TEST(ProgramOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.fps, 30u);
   EXPECT_EQ(options.frames, 90u);
   EXPECT_TRUE(options.listClasses);
+  EXPECT_EQ(options.profileFile, "p.csv");
 }
 
 TEST(ProgramOptionsTest, CaptureTakesAFileAndTheOfflineOptions) {
@@ -60,7 +62,8 @@ TEST(ProgramOptionsTest, HelpIsRecognised) {
   EXPECT_TRUE(options.help);
   const std::string usage = ProgramUsage("mosa");
   for (const char* option : {"--edit", "--windowed", "--size", "--dir", "--offscreen", "--render",
-                             "--capture", "--fps", "--frames", "--list-classes", "--help"}) {
+                             "--capture", "--fps", "--frames", "--profile", "--list-classes",
+                             "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
@@ -93,6 +96,8 @@ TEST(ProgramOptionsTest, RejectsBadArguments) {
       {"--capture", ""},
       {"--capture", "out.mp4"},                                     // needs --fps
       {"--capture", "out.mp4", "--render", "out", "--fps", "30"},  // one or the other
+      {"--profile"},
+      {"--profile", ""},
   };
   for (const auto& args : cases) {
     CProgramOptions options;

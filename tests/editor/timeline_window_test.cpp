@@ -313,7 +313,10 @@ TEST(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
     Image shot = editor.Settle();
     ASSERT_FALSE(shot.argb.empty()) << "the editor does not take clicks";
     Keep(shot, "17_reloaded_timeline");
-    EXPECT_EQ(DifferingShare(shot, savedTimeline, kTimeline), 0.0)
+    // The cost strip along the ruler's top shows what the first run
+    // measured while its preview played; this run has measured nothing yet.
+    const PixelRegion belowCosts = Area(0.3f, 1.0f, 0.725f + 0.012f, 1.0f);
+    EXPECT_EQ(DifferingShare(shot, savedTimeline, belowCosts), 0.0)
         << "the timeline differs from the one before saving";
     EXPECT_EQ(RectangleEdge(shot), startEdge);
 
