@@ -703,6 +703,34 @@ struct Capture<&epoxy_glGetTexLevelParameteriv> {
     };
   }
 };
+// The profiler's timer queries: their results land in scratch on replay.
+template <>
+struct Capture<&epoxy_glGetQueryiv> {
+  static std::function<void()> Make(GLenum target, GLenum pname, GLint*) {
+    return [=] {
+      GLint scratch = 0;
+      glGetQueryiv(target, pname, &scratch);
+    };
+  }
+};
+template <>
+struct Capture<&epoxy_glGetQueryObjectuiv> {
+  static std::function<void()> Make(GLuint id, GLenum pname, GLuint*) {
+    return [=] {
+      GLuint scratch = 0;
+      glGetQueryObjectuiv(id, pname, &scratch);
+    };
+  }
+};
+template <>
+struct Capture<&epoxy_glGetQueryObjectui64v> {
+  static std::function<void()> Make(GLuint id, GLenum pname, GLuint64*) {
+    return [=] {
+      GLuint64 scratch = 0;
+      glGetQueryObjectui64v(id, pname, &scratch);
+    };
+  }
+};
 template <>
 struct Capture<&epoxy_glGetUniformLocation> {
   static std::function<void()> Make(GLuint program, const GLchar* name) {
@@ -1084,6 +1112,10 @@ const std::vector<Function>& Functions() {
       MOSA_GL(glReadPixels, kQuery),
       MOSA_GL(glGetUniformLocation, kQuery),
       MOSA_GL(glCheckFramebufferStatus, kQuery),
+      MOSA_GL(glQueryCounter, kQuery),
+      MOSA_GL(glGetQueryiv, kQuery),
+      MOSA_GL(glGetQueryObjectuiv, kQuery),
+      MOSA_GL(glGetQueryObjectui64v, kQuery),
 
       MOSA_GL(glFlush, kSync),
       MOSA_GL(glFinish, kSync),
@@ -1094,6 +1126,8 @@ const std::vector<Function>& Functions() {
       MOSA_GL(glGenSamplers, kObject),
       MOSA_GL(glGenFramebuffers, kObject),
       MOSA_GL(glGenRenderbuffers, kObject),
+      MOSA_GL(glGenQueries, kObject),
+      MOSA_GL(glDeleteQueries, kObject),
       MOSA_GL(glDeleteTextures, kObject),
       MOSA_GL(glDeleteBuffers, kObject),
       MOSA_GL(glDeleteVertexArrays, kObject),
