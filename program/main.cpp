@@ -19,8 +19,10 @@
 #include "app/builder_set.h"
 #include "app/class_list.h"
 #include "app/program_options.h"
+#include "app/quiet_output.h"
 #include "editor/mosa.h"
 #include "platform/framework.h"
+#include "platform/services.h"
 #include "platform/window/sdl_framework.h"
 
 namespace {
@@ -41,6 +43,9 @@ Orka::Platform::SdlFrameworkOptions FrameworkOptions(const Orka::App::CProgramOp
 }
 
 int RunProgram(const Orka::App::CProgramOptions& options) {
+  // --quiet: the trace of reading and writing is left out, the rest stays.
+  Orka::App::CQuietOutput quiet(Orka::Platform::GetDebugOutput());
+  if (options.quiet) Orka::Platform::SetDebugOutput(&quiet);
   Orka::App::CBuilderSet builders;
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
@@ -50,10 +55,13 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
     // Offline output without a frame limit ends only with the demo.
     if ((!options.renderDir.empty() || !options.captureFile.empty()) && options.frames == 0)
       application->RefuseEndlessDemo();
+    if (options.loop) application->LoopDemo();
+    application->StartAt(options.start);
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
   }
   Orka::Platform::SetFramework(nullptr);
+  if (options.quiet) Orka::Platform::SetDebugOutput(nullptr);
   return exitCode < 0 ? 1 : exitCode;
 }
 
