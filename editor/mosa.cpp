@@ -412,6 +412,8 @@ void CMosa::TogglePreview() {
     groupEditor->Pause();
     playButton->text = "Play";
   }
+  // The music stops or plays on at once, not a frame later.
+  CEffectBass::HoldMusic(!groupEditor->IsPlaying());
 }
 
 //-----------------------------------------------------------------------------
@@ -567,6 +569,7 @@ bool CMosa::OnPlaybackKey(int key) {
       playerClock_.Pause();
     else
       playerClock_.Play();
+    CEffectBass::HoldMusic(!playerClock_.IsPlaying());
   } else {
     const CGroup* main = demo->FindGroup("main");
     SeekPlayer(action.SeekTarget(playerClock_.PreviewTime(), main ? main->length : 0.0));
