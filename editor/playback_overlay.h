@@ -1,5 +1,6 @@
-// Mosa::CPlaybackOverlay: the box that F1 shows over the picture's top left
-// corner, in the player and the editor alike: the demo time (and whether
+// Mosa::CPlaybackOverlay: the box that F1 shows over the picture's top right
+// corner (where the editor's panels leave the picture free), in the player
+// and the editor alike: the demo time (and whether
 // playback is paused), the frame rate and the frame time. The frame figures
 // are the mean over the last frames, measured on the millisecond timer
 // that the demo clock reads too, so a fixed-step render shows its own step.
@@ -18,7 +19,7 @@ class CPlaybackOverlay {
   // Frames the mean is taken over.
   static constexpr size_t kFrames = 32;
   // Where the box lies, a fraction of the picture.
-  static constexpr Orka::Zef::CRect kBox{0.005f, 0.225f, 0.006f, 0.066f};
+  static constexpr Orka::Zef::CRect kBox{0.775f, 0.995f, 0.006f, 0.066f};
   static constexpr Orka::Platform::Color kBoxColor = 0x00000000;
   static constexpr Orka::Platform::Color kTextColor = 0xFFFFFFFF;
 
