@@ -213,6 +213,21 @@ TEST_F(PlayerTest, StartBeginsThereWithTheMusic) {
   EXPECT_TRUE(services.processExit.codes.empty());
 }
 
+// At a fixed step (offline output) the music starts where the frames are,
+// without a drift check to place it.
+TEST_F(PlayerTest, AtAFixedStepStartBeginsThereWithTheMusicInStep) {
+  mixer_->SetFixedStep(true);
+  services.timer.fixedStep = true;
+  app->StartAt(5.0);
+  FirstFrame();
+  for (int frame = 0; frame < 4; ++frame) {
+    PlayFor(frame == 0 ? 0 : 100);
+    EXPECT_NEAR(GetDemoTime(), 5.0 + 0.1 * frame, 1e-9) << frame;
+    if (frame > 0) EXPECT_NEAR(MusicSeconds(), GetDemoTime(), 0.001) << frame;
+  }
+  EXPECT_EQ(Desyncs(), 0);
+}
+
 TEST_F(PlayerTest, AStartPastTheEndOfMainIsRefused) {
   app->StartAt(kMainLength + 0.5);
   FirstFrame();

@@ -1,11 +1,13 @@
 // The sample demo as a user first meets it: the program plays it in a real
 // window (Xvfb) with its music on SDL's dummy audio driver, and the music
 // stays in step with the demo clock; and an offline rendering of the whole
-// sample keeps the music in step with the frames. Skips without Xvfb or a
-// built sample.
+// sample keeps the music in step with the frames, from the start and from
+// a later start time. Skips without Xvfb or a built sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "platform/audio/offline_audio.h"
 #include "platform/window/sdl_framework.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_music.h"
 
 namespace {
 
@@ -73,6 +76,52 @@ TEST_P(SampleOfflineRender, MusicNeverLeavesTheFrames) {
   EXPECT_TRUE(std::filesystem::exists(out.File(Orka::Platform::OfflineFrameName(30 * fps))));
   EXPECT_GT(std::filesystem::file_size(out.File(Orka::Platform::kOfflineAudioName)), 1000u);
   EXPECT_EQ(CountOccurrences(outcome.err, "BASS DESYNC!"), 0) << outcome.err.substr(0, 2000);
+}
+
+// Rendered from 20 s on: the sound track is the music from 20 s on, from its
+// first frame, and the music never has to be moved.
+TEST(SampleOfflineRenderFromAStart, TheSoundTrackIsTheMusicFromThere) {
+  if (!HaveSampleWithMusic()) GTEST_SKIP() << "no sample with music or no mosa built";
+  constexpr double kStart = 20.0;
+  TempFolder out;
+  ChildOptions options;
+  options.unsetEnv = {"DISPLAY"};
+  options.timeoutSeconds = 590;
+  const ChildOutcome outcome =
+      RunChild({MosaProgram(), "--offscreen", "--size", "160x120", "--dir", SampleFolder(),
+                "--render", out.Path(), "--fps", "30", "--frames", "30", "--start", "20"},
+               options);
+  ASSERT_FALSE(outcome.timedOut);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
+  EXPECT_EQ(CountOccurrences(outcome.err, "BASS DESYNC!"), 0) << outcome.err.substr(0, 2000);
+
+  const std::vector<float> track = DecodeMusic(out.File(Orka::Platform::kOfflineAudioName));
+  const std::vector<float> music = DecodeMusic(SampleFolder() + "/Moon Pulse.mp3");
+  const size_t start = static_cast<size_t>(kStart * 44100) * 2;
+  // The track holds one second; the music starts on the second frame.
+  ASSERT_GE(track.size(), size_t{44100} * 2 - 8);
+  ASSERT_GT(music.size(), start + track.size());
+  // The best match within 10 ms of 20 s (the decoders' seeks may differ by
+  // a few samples), over what follows the first frame.
+  const size_t from = 44100 / 30 * 2 * 2;
+  double best = 1e9, loudest = 0.0;
+  long bestLag = 0;
+  for (long lag = -441; lag <= 441; ++lag) {
+    double error = 0.0;
+    for (size_t i = from; i < track.size(); ++i) {
+      const float wanted = music[static_cast<size_t>(static_cast<long>(start + i) + 2 * lag)];
+      error += std::fabs(track[i] - wanted);
+      if (lag == 0) loudest = std::max(loudest, static_cast<double>(std::fabs(wanted)));
+    }
+    error /= static_cast<double>(track.size() - from);
+    if (error < best) {
+      best = error;
+      bestLag = lag;
+    }
+  }
+  EXPECT_GT(loudest, 0.05) << "the music plays there";
+  EXPECT_LT(best, 1.0e-4) << "the track is the music from " << kStart << " s on (lag " << bestLag
+                          << " samples)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SampleOfflineRender, ::testing::Values(10, 30),
