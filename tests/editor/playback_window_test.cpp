@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app/builder_set.h"
@@ -94,18 +95,28 @@ bool WaitUntilStill(EditorSession& player, Image* last) {
   return false;
 }
 
-TEST(PlaybackWindowTest, SpacePausesAndResumesThePlayerAndF1ShowsTheOverlay) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
+// An X server and its screen for each test.
+class PlaybackWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+    if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    display = std::make_unique<XvfbDisplay>();
+    if (!display->Available()) GTEST_SKIP() << "no Xvfb server";
+    screen = std::make_unique<XScreen>(display->Display());
+    ASSERT_TRUE(screen->Open()) << "cannot read the screen of " << display->Display();
+  }
+
+  std::unique_ptr<XvfbDisplay> display;
+  std::unique_ptr<XScreen> screen;
   TempFolder work;
+};
+
+TEST_F(PlaybackWindowTest, SpacePausesAndResumesThePlayerAndF1ShowsTheOverlay) {
   SaveFadingDemo(work.Path());
   if (HasFatalFailure()) return;
 
-  EditorSession player(display.Display(), &screen, work.Path(), {"--windowed"});
+  EditorSession player(display->Display(), screen.get(), work.Path(), {"--windowed"});
   ASSERT_TRUE(player.Started());
   ASSERT_TRUE(player.WaitForWindow()) << player.Program().ErrSoFar();
 
@@ -165,16 +176,8 @@ TEST(PlaybackWindowTest, SpacePausesAndResumesThePlayerAndF1ShowsTheOverlay) {
 // In the editor's window F1 shows the same box, over the free corner of the
 // picture, and Space (no text box has the focus) plays the preview as the
 // "Play" button does, whose caption turns to "Pause".
-TEST(PlaybackWindowTest, F1AndSpaceInTheEditor) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
-  TempFolder work;
-
-  EditorSession editor(display.Display(), &screen, work.Path());
+TEST_F(PlaybackWindowTest, F1AndSpaceInTheEditor) {
+  EditorSession editor(display->Display(), screen.get(), work.Path());
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";

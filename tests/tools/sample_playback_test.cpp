@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/offline_audio.h"
 #include "platform/window/sdl_framework.h"
@@ -59,17 +60,23 @@ TEST(SamplePlayback, FiveSecondsWithMusicStayInStep) {
 // the frames are and never has to be moved.
 class SampleOfflineRender : public ::testing::TestWithParam<int> {};
 
+// The sample rendered headless into out at fps, with extra options.
+ChildOutcome RenderSample(const TempFolder& out, int fps, const std::vector<std::string>& extra) {
+  ChildOptions options;
+  options.unsetEnv = {"DISPLAY"};
+  options.timeoutSeconds = 590;
+  std::vector<std::string> argv = {MosaProgram(), "--offscreen", "--size", "160x120",
+                                   "--dir", SampleFolder(), "--render", out.Path(),
+                                   "--fps", std::to_string(fps)};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return RunChild(argv, options);
+}
+
 TEST_P(SampleOfflineRender, MusicNeverLeavesTheFrames) {
   if (!HaveSampleWithMusic()) GTEST_SKIP() << "no sample with music or no mosa built";
   const int fps = GetParam();
   TempFolder out;
-  ChildOptions options;
-  options.unsetEnv = {"DISPLAY"};
-  options.timeoutSeconds = 590;
-  const ChildOutcome outcome =
-      RunChild({MosaProgram(), "--offscreen", "--size", "160x120", "--dir", SampleFolder(),
-                "--render", out.Path(), "--fps", std::to_string(fps)},
-               options);
+  const ChildOutcome outcome = RenderSample(out, fps, {});
   ASSERT_FALSE(outcome.timedOut);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
   // The sample's "main" lasts 30.72 s: the render ended with it.
@@ -84,13 +91,7 @@ TEST(SampleOfflineRenderFromAStart, TheSoundTrackIsTheMusicFromThere) {
   if (!HaveSampleWithMusic()) GTEST_SKIP() << "no sample with music or no mosa built";
   constexpr double kStart = 20.0;
   TempFolder out;
-  ChildOptions options;
-  options.unsetEnv = {"DISPLAY"};
-  options.timeoutSeconds = 590;
-  const ChildOutcome outcome =
-      RunChild({MosaProgram(), "--offscreen", "--size", "160x120", "--dir", SampleFolder(),
-                "--render", out.Path(), "--fps", "30", "--frames", "30", "--start", "20"},
-               options);
+  const ChildOutcome outcome = RenderSample(out, 30, {"--frames", "30", "--start", "20"});
   ASSERT_FALSE(outcome.timedOut);
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err.substr(0, 2000);
   EXPECT_EQ(CountOccurrences(outcome.err, "BASS DESYNC!"), 0) << outcome.err.substr(0, 2000);
