@@ -9,7 +9,7 @@
 // Its per-frame operation is the playback frame: the first frame loads
 // "demo.dem"; after that the player advances the demo time with the
 // millisecond timer, ends the process once the demo time passes the length
-// of "main" and renders the demo. The editor (editing) renders the group the
+// of "main" (or, looping, starts "main" again) and renders the demo. The editor (editing) renders the group the
 // group editor shows at the preview time instead (the music plays only
 // while the preview does), never ends with the demo,
 // and draws the control tree over the picture, with the editor's message
@@ -151,7 +151,6 @@ class CMosa : public Orka::App::CApplication,
   void StartAt(double seconds) { startTime_ = seconds; }
   // Whether the player's demo clock stands still (Space).
   bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
-  const CPlaybackOverlay& GetPlaybackOverlay() const { return overlay_; }
 
   // --- CApplication and CHandler --------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
