@@ -223,7 +223,9 @@ TEST_F(PlayerTest, AtAFixedStepStartBeginsThereWithTheMusicInStep) {
   for (int frame = 0; frame < 4; ++frame) {
     PlayFor(frame == 0 ? 0 : 100);
     EXPECT_NEAR(GetDemoTime(), 5.0 + 0.1 * frame, 1e-9) << frame;
-    if (frame > 0) EXPECT_NEAR(MusicSeconds(), GetDemoTime(), 0.001) << frame;
+    if (frame > 0) {
+      EXPECT_NEAR(MusicSeconds(), GetDemoTime(), 0.001) << frame;
+    }
   }
   EXPECT_EQ(Desyncs(), 0);
 }
