@@ -13,12 +13,6 @@ namespace {
 
 CEffectBass::SharedState g_shared;
 
-constexpr float kDecay = 0.8f;
-// A band value above this many times the reference counts as a beat.
-constexpr float kBeatFactor = 5.0f;
-// 1/300 in single precision.
-constexpr float kInverseHistoryLength = 0.0033333334f;
-
 // How far the music at position (seconds) is from where the clock wants
 // it. The stream loops, so the clock's place is localTime modulo the
 // music's length, and the distance is measured around the loop: just after
@@ -139,28 +133,19 @@ void CEffectBass::Render(double localTime) {
   }
 
   KeepInStep(localTime);
-  const float value = ReadBeatBand();
+  const float value = g_shared.beat.Step(ReadBeatBand());
+  CParametrizableAgregation<float>::SetValue("v1", value);
+}
 
-  g_shared.history[g_shared.historyIndex] = value;
-  bool wrapFrame = false;
-  if (++g_shared.historyIndex == kHistoryLength) {
-    g_shared.historyIndex = 0;
-    wrapFrame = true;
-  }
-  // The reference is the mean of the history on the frame the history
-  // wraps, and 0 on every other frame.
-  float reference = 0.0f;
-  if (wrapFrame) {
-    float sum = 0.0f;
-    for (float stored : g_shared.history) sum += stored;
-    reference = sum * kInverseHistoryLength;
-  }
-
-  if (value > kBeatFactor * reference)
-    g_shared.accumulator = (g_shared.accumulator + 1.0f) * kDecay;
-  else
-    g_shared.accumulator = g_shared.accumulator * kDecay;
-  CParametrizableAgregation<float>::SetValue("v1", g_shared.accumulator);
+std::vector<float> CEffectBass::BeatAtFixedStep(const std::vector<float>& bandBefore) {
+  std::vector<float> v1;
+  if (bandBefore.empty()) return v1;
+  v1.reserve(bandBefore.size());
+  CBeatDetector beat;
+  v1.push_back(beat.accumulator);  // the first frame computes nothing
+  for (size_t k = 1; k < bandBefore.size(); ++k)
+    v1.push_back(beat.Step(k == 1 ? 0.0f : bandBefore[k]));  // nothing sounded by frame 1
+  return v1;
 }
 
 void CEffectBass::KeepInStep(double localTime) {

@@ -12,11 +12,12 @@
 // replaced (ReleaseMusic).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "demo/effect.h"
+#include "effects/beat_detector.h"
 #include "platform/audio.h"
 
 namespace Mosa {
@@ -27,9 +28,9 @@ class CEffectBass : public CEffect<CEffectBass> {
   static constexpr const char* kDefaultFileName = "Moon Pulse.mp3";
 
   // Frames of spectrum history whose mean is the beat reference.
-  static constexpr int kHistoryLength = 300;
+  static constexpr int kHistoryLength = CBeatDetector::kHistoryLength;
   // The spectrum band read every frame (of 0..255).
-  static constexpr uint32_t kBeatBand = 200;
+  static constexpr uint32_t kBeatBand = CBeatDetector::kBand;
   // Largest distance between music and clock that is left alone, seconds.
   static constexpr double kMaxDrift = 0.1;
 
@@ -39,9 +40,8 @@ class CEffectBass : public CEffect<CEffectBass> {
     int playState = 0;
     // The last information read from the audio system (its latency).
     Orka::Platform::AudioInfo info;
-    std::array<float, kHistoryLength> history{};
-    int historyIndex = 0;  // where the next value goes, 0..299
-    float accumulator = 0.0f;  // the beat value, what "v1" receives
+    // The band history and the beat value, what "v1" receives.
+    CBeatDetector beat;
     // The music is held (the editor's preview is paused): the stream stands
     // still at the clock's place instead of playing.
     bool held = false;
@@ -82,6 +82,17 @@ class CEffectBass : public CEffect<CEffectBass> {
   // effect initialises the audio system, gets a stream of its own and plays
   // it by that demo's clock.
   static void ReleaseMusic();
+
+  // The "v1" of every frame when the effect plays its music from its first
+  // frame on at a fixed step (as offline rendering does, with an output
+  // of no latency): bandBefore[k] is the beat band of the spectrum of the
+  // music's last 512 samples before local time k steps (silence before the
+  // music's start). Frame 0 only marks the play state (0 here; "v1" keeps
+  // its stored value); frame 1 starts the stream, which has not sounded
+  // yet; from frame 2 on the band is that of the music just played. Exact
+  // for steps of at least 512 samples (up to 86 frames per second), where
+  // the spectrum holds nothing from before the stream started.
+  static std::vector<float> BeatAtFixedStep(const std::vector<float>& bandBefore);
 
   static const SharedState& GetSharedState();
   // Back to the state of process start, for tests.

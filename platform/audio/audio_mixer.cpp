@@ -268,7 +268,7 @@ void AudioMixer::MixStream(Stream& stream, float* stereo, uint32_t frameCount) {
       float left = scratch_[size_t{i} * 2], right = scratch_[size_t{i} * 2 + 1];
       stereo[size_t{done + i} * 2] += left;
       stereo[size_t{done + i} * 2 + 1] += right;
-      stream.PushRing(0.5f * (left + right));
+      stream.PushRing(SpectrumSample(left, right));
     }
     done += got;
     if (got > 0) wrapped = false;

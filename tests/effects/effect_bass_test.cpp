@@ -47,7 +47,7 @@ class LatentNullOutput : public Platform::NullAudioOutput {
   uint32_t LatencyMs() const override { return kLatencyMs; }
 };
 
-float Accumulator() { return CEffectBass::GetSharedState().accumulator; }
+float Accumulator() { return CEffectBass::GetSharedState().beat.accumulator; }
 
 template <class T>
 Orka::Patterns::CParametrizableAgregation<T>& Set(CEffectBass& effect) {
@@ -237,7 +237,7 @@ TEST_F(MusicEffectTest, SteadyBeatApproachesFourExceptOnWrapFrames) {
     } else if (k == CEffectBass::kHistoryLength - 1) {
       // A steady band equals its mean: no beat on the wrap frame.
       EXPECT_EQ(v1, previous * 0.8f) << k;
-      EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, 0);
+      EXPECT_EQ(CEffectBass::GetSharedState().beat.historyIndex, 0);
     } else {
       EXPECT_EQ(v1, (previous + 1.0f) * 0.8f) << k;
     }
@@ -503,7 +503,7 @@ class OfflineMusicRenderTest : public MusicEffectTest {
     }
     run.ran = Platform::Succeeded(framework.MainLoop());
     framework.Shutdown();
-    run.bands = CEffectBass::GetSharedState().history;
+    run.bands = CEffectBass::GetSharedState().beat.history;
     effect.reset();
     run.desyncs = static_cast<int>(std::count(services.debugOutput.debug.begin(),
                                               services.debugOutput.debug.end(), kDesync));
@@ -757,7 +757,7 @@ TEST_F(BeatArithmeticTest, OnlyTheBeatBandCounts) {
   EXPECT_EQ(V1(effect_), 0.0f);
   FrameWithBand(1e-6f);
   EXPECT_EQ(V1(effect_), 0.8f) << "off the wrap frames any sound is a beat";
-  EXPECT_EQ(CEffectBass::GetSharedState().history[1], 1e-6f);
+  EXPECT_EQ(CEffectBass::GetSharedState().beat.history[1], 1e-6f);
 }
 
 struct WrapCase {
@@ -775,10 +775,10 @@ class WrapFrameTest : public BeatArithmeticTest,
 TEST_P(WrapFrameTest, WrapFrameComparesWithTheMeanOfTheHistory) {
   const WrapCase& c = GetParam();
   for (int k = 0; k < CEffectBass::kHistoryLength - 1; ++k) FrameWithBand(c.before);
-  EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, CEffectBass::kHistoryLength - 1);
+  EXPECT_EQ(CEffectBass::GetSharedState().beat.historyIndex, CEffectBass::kHistoryLength - 1);
   const float before = Accumulator();
   FrameWithBand(c.onWrap);
-  EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, 0);
+  EXPECT_EQ(CEffectBass::GetSharedState().beat.historyIndex, 0);
   EXPECT_EQ(Accumulator(), c.beat ? (before + 1.0f) * 0.8f : before * 0.8f);
   // The frame after the wrap compares with 0 again.
   const float after = Accumulator();
