@@ -4,7 +4,7 @@
 // seek by one or ten seconds within the demo, Home goes to the start, and
 // the music follows each; --loop starts "main" again, --start begins
 // later. In the editor the keys drive the preview, unless a text box has
-// the focus. F1 shows the overlay in both. A loaded or new demo's music
+// the focus, and the options place and repeat it. F1 shows the overlay in both. A loaded or new demo's music
 // plays and follows the preview.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -338,6 +338,27 @@ TEST_F(EditorPlaybackTest, KeysDriveThePreviewUnlessATextBoxHasTheFocus) {
   ClickRow(app->effectClassList, 0);
   Press("Space");
   EXPECT_TRUE(PreviewPlays());
+}
+
+// In the editor --start places the preview (paused) and --loop plays the
+// shown group over and over.
+TEST_F(EditorPlaybackTest, StartPlacesThePreviewAndLoopRepeatsTheShownGroup) {
+  app->StartAt(12.5);
+  app->LoopDemo();
+  FirstFrame();
+  PlayFor(100);
+  EXPECT_DOUBLE_EQ(PreviewTime(), 12.5);
+  EXPECT_DOUBLE_EQ(app->groupEditor->panel->cursorTime, 12.5);
+  EXPECT_FALSE(PreviewPlays());
+
+  Press("Space");
+  PlayFor(60000 - 12500);
+  EXPECT_DOUBLE_EQ(PreviewTime(), 60.0) << "the end of \"main\"";
+  PlayFor(500);
+  EXPECT_DOUBLE_EQ(PreviewTime(), 0.0) << "and again from the start";
+  EXPECT_TRUE(PreviewPlays());
+  PlayFor(500);
+  EXPECT_DOUBLE_EQ(GetDemoTime(), 0.5);
 }
 
 // The music of a demo loaded, or made new, after another demo's music
