@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/window_message.h"
 
@@ -21,11 +22,15 @@ CPlaybackAction CPlaybackKeys::OnKeyDown(int key) {
   const double step = shiftDown_ ? kShiftStep : kStep;
   switch (key) {
     case VK::kShift: shiftDown_ = true; break;
-    case VK::kSpace: return {Kind::kTogglePause};
+    case VK::kSpace:
+      if (std::exchange(spaceDown_, true)) break;  // a repeat
+      return {Kind::kTogglePause};
     case VK::kLeft: return {Kind::kSeek, -step};
     case VK::kRight: return {Kind::kSeek, step};
     case VK::kHome: return {Kind::kSeek, 0.0, true};
-    case VK::kF1: return {Kind::kToggleOverlay};
+    case VK::kF1:
+      if (std::exchange(f1Down_, true)) break;
+      return {Kind::kToggleOverlay};
     default: break;
   }
   return {};
@@ -33,6 +38,8 @@ CPlaybackAction CPlaybackKeys::OnKeyDown(int key) {
 
 void CPlaybackKeys::OnKeyUp(int key) {
   if (key == VK::kShift) shiftDown_ = false;
+  if (key == VK::kSpace) spaceDown_ = false;
+  if (key == VK::kF1) f1Down_ = false;
 }
 
 }  // namespace Mosa

@@ -5,7 +5,8 @@
 // framework closes the program on it.
 //
 // The key messages carry no modifier state, so Shift is followed from its
-// own presses and releases.
+// own presses and releases. A held key repeats its press: the arrows seek
+// on while held, Space and F1 toggle once per press.
 #pragma once
 
 namespace Mosa {
@@ -34,6 +35,9 @@ class CPlaybackKeys {
 
  private:
   bool shiftDown_ = false;
+  // Space and F1 pressed and not yet let go.
+  bool spaceDown_ = false;
+  bool f1Down_ = false;
 };
 
 }  // namespace Mosa

@@ -83,16 +83,20 @@ class PlaybackFixture : public EditorShellFixture {
     output_->Advance(milliseconds * 0.001);
     framework.Frame(0.0);
   }
-  // Presses: "Space", "Left", "Right", "Home", "F1", each with "Shift+".
+  // Presses: "Space", "Left", "Right", "Home", "F1", each with "Shift+",
+  // or held long enough to repeat its press twice (" held").
   void Press(const std::string& name) {
     const bool shift = name.starts_with("Shift+");
-    const std::string key = shift ? name.substr(6) : name;
+    const bool held = name.ends_with(" held");
+    std::string key = shift ? name.substr(6) : name;
+    if (held) key.resize(key.size() - 5);
     const int32_t code = key == "Space"  ? VK::kSpace
                          : key == "Left" ? VK::kLeft
                          : key == "Right" ? VK::kRight
                          : key == "Home" ? VK::kHome
                                           : VK::kF1;
     if (shift) framework.Send(Kind::kKeyDown, VK::kShift);
+    for (int repeat = 0; repeat < (held ? 2 : 0); ++repeat) framework.Send(Kind::kKeyDown, code);
     Key(code);
     if (shift) framework.Send(Kind::kKeyUp, VK::kShift);
   }
@@ -151,11 +155,15 @@ TEST_F(PlayerTest, KeysPauseResumeAndSeekTheDemoAndTheMusicFollows) {
       {"the timer runs on, the demo time stands", {}, 2000, 1.0, true},
       {"Space resumes where it stood", {"Space"}, 250, 1.25, false},
       {"and plays on", {}, 250, 1.5, false},
+      {"a held Space pauses once", {"Space held"}, 500, 1.5, true},
+      {"and resumes once", {"Space held"}, 0, 1.5, false},
       {"Right: a second on", {"Right"}, 0, 2.5, false},
       {"Shift+Right: ten seconds on", {"Shift+Right"}, 0, 12.5, false},
       {"Left: a second back", {"Left"}, 0, 11.5, false},
       {"Shift+Left: ten seconds back", {"Shift+Left"}, 0, 1.5, false},
       {"Shift let go: a second again", {"Left"}, 100, 0.6, false},
+      {"a held Right seeks on with every repeat", {"Right held"}, 0, 3.6, false},
+      {"a held Left likewise", {"Left held"}, 0, 0.6, false},
       {"Left stops at 0", {"Left"}, 0, 0.0, false},
       {"Home: the start", {"Right", "Right", "Right", "Home"}, 100, 0.1, false},
       {"Right stops at the end", {"Shift+Right", "Shift+Right"}, 0, kMainLength, false},
