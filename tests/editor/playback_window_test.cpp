@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <thread>
 
 #include "app/builder_set.h"
@@ -95,20 +94,8 @@ bool WaitUntilStill(EditorSession& player, Image* last) {
   return false;
 }
 
-// An X server and its screen for each test.
-class PlaybackWindowTest : public ::testing::Test {
+class PlaybackWindowTest : public XWindowTest {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-    if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    display = std::make_unique<XvfbDisplay>();
-    if (!display->Available()) GTEST_SKIP() << "no Xvfb server";
-    screen = std::make_unique<XScreen>(display->Display());
-    ASSERT_TRUE(screen->Open()) << "cannot read the screen of " << display->Display();
-  }
-
-  std::unique_ptr<XvfbDisplay> display;
-  std::unique_ptr<XScreen> screen;
   TempFolder work;
 };
 

@@ -38,6 +38,15 @@ void KeepShot(const Image& shot, const std::string& folder, const std::string& n
                                shot.height, shot.argb);
 }
 
+void XWindowTest::SetUp() {
+  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  display = std::make_unique<XvfbDisplay>();
+  if (!display->Available()) GTEST_SKIP() << "no Xvfb server";
+  screen = std::make_unique<XScreen>(display->Display());
+  ASSERT_TRUE(screen->Open()) << "cannot read the screen of " << display->Display();
+}
+
 EditorSession::EditorSession(const std::string& display, XScreen* screen,
                              const std::string& workDir, const std::vector<std::string>& options)
     : display_(display), screen_(*screen) {

@@ -5,7 +5,10 @@
 // 1024 x 768, all picture); every wait polls the screen with a deadline.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +61,16 @@ inline const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
 std::string ScreenshotFolder(const std::string& folder);
 void KeepShot(const Orka::Platform::Image& shot, const std::string& folder,
               const std::string& name);
+
+// A fixture with an X server of the test's own and its screen; the test
+// skips without mosa, xdotool or Xvfb.
+class XWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::unique_ptr<XvfbDisplay> display;
+  std::unique_ptr<XScreen> screen;
+};
 
 class EditorSession {
  public:
