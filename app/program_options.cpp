@@ -2,6 +2,7 @@
 #include "app/program_options.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace Orka::App {
 
@@ -10,6 +11,7 @@ namespace {
 constexpr uint32_t kMaxSide = 16384;
 constexpr uint32_t kMaxFps = 1000;
 constexpr uint32_t kMaxFrames = 100000000;
+constexpr double kMaxStart = 1.0e7;  // seconds: almost four months
 
 // A whole decimal number from 1 to max, digits only.
 bool ParseCount(const std::string& text, uint32_t max, uint32_t* value) {
@@ -22,6 +24,30 @@ bool ParseCount(const std::string& text, uint32_t max, uint32_t* value) {
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   if (parsed < 1 || parsed > max) return false;
   *value = static_cast<uint32_t>(parsed);
+  return true;
+}
+
+// A decimal number of seconds from 0 to kMaxStart: digits with at most one
+// point among or after them ("12", "0.5", ".5", "3."), nothing else.
+bool ParseSeconds(const std::string& text, double* value) {
+  if (text.empty() || text.size() > 20) return false;
+  bool digit = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  double parsed = 0.0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
+                                   std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (!std::isfinite(parsed) || parsed > kMaxStart) return false;
+  *value = parsed;
   return true;
 }
 
@@ -62,6 +88,13 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
       parsed.edit = true;
     } else if (arg == "--offscreen") {
       parsed.offscreen = true;
+    } else if (arg == "--loop") {
+      parsed.loop = true;
+    } else if (arg == "--quiet") {
+      parsed.quiet = true;
+    } else if (arg == "--start") {
+      if (!value(&text) || !ParseSeconds(text, &parsed.start))
+        return fail("--start needs a number of seconds from 0 to 10000000, such as 12.5");
     } else if (arg == "--size") {
       if (!value(&text)) return fail("--size needs WIDTHxHEIGHT");
       if (!ParseSize(text, &parsed.width, &parsed.height))
@@ -97,6 +130,9 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     return fail(std::string(parsed.renderDir.empty() ? "--capture" : "--render") + " needs --fps");
   if (!offline && (fpsGiven || framesGiven))
     return fail(std::string(fpsGiven ? "--fps" : "--frames") + " needs --render or --capture");
+  if (offline && parsed.loop && !framesGiven)
+    return fail(std::string("--loop with ") + (parsed.renderDir.empty() ? "--capture" : "--render") +
+                " never ends: give --frames N");
 
   *options = parsed;
   return true;
@@ -119,9 +155,23 @@ std::string ProgramUsage(const std::string& programName) {
          "  --profile FILE.csv    write every frame's CPU and GPU time of each\n"
          "                        group and effect to FILE.csv; a summary goes\n"
          "                        to standard error at the end\n"
+         "  --start SECONDS       begin at that demo time (offline output too)\n"
+         "  --loop                start again at 0 when \"main\" is over (offline\n"
+         "                        output needs --frames with it)\n"
+         "  --quiet               leave out the \"RD ...\" lines of reading and\n"
+         "                        writing documents\n"
          "  --list-classes        list every effect, modifier and operator class\n"
          "                        with its parameters\n"
-         "  --help                show this list\n";
+         "  --help                show this list\n"
+         "\n"
+         "Keys, in the player and in the editor's preview:\n"
+         "  Space                 pause and resume\n"
+         "  Left, Right           one second back, on (with Shift: ten seconds)\n"
+         "  Home                  back to the start\n"
+         "  F1                    show or hide demo time, frame rate and frame time\n"
+         "  Escape                quit\n"
+         "  Alt+Enter             full screen or window\n"
+         "In the editor the keys type into a text box while it has the focus.\n";
 }
 
 }  // namespace Orka::App

@@ -21,6 +21,9 @@ struct CProgramOptions {
   uint32_t fps = 0;                // offline rendering's frame rate
   uint32_t frames = 0;             // 0: until the demo ends
   std::string profileFile;         // CSV of every frame's times; empty: no profiling
+  bool loop = false;               // "main" over: start again at 0
+  double start = 0.0;              // seconds of demo time to begin at
+  bool quiet = false;              // no "RD ..." trace of reading and writing
 };
 
 // Parses the arguments after the program name. On failure returns false and

@@ -123,6 +123,7 @@ void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) 
 
 CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) {
   SetDemoPlayer(this);
+  playerClock_.Play();
   if (editing_) {
     previousMessageBoxes_ = &Platform::GetMessageBoxes();
     Platform::SetMessageBoxes(&messageBoxes);
@@ -425,6 +426,8 @@ void CMosa::TogglePreview() {
     groupEditor->Pause();
     playButton->text = "Play";
   }
+  // The music stops or plays on at once, not a frame later.
+  CEffectBass::HoldMusic(!groupEditor->IsPlaying());
 }
 
 //-----------------------------------------------------------------------------
@@ -540,6 +543,7 @@ void CMosa::OnControlText(int id, std::string text) {
 }
 
 void CMosa::OnKeyDown(int key) {
+  if (OnPlaybackKey(key)) return;
   if (!controlsBuilt_ || key != Platform::VK::kDelete) return;
   if (Orka::App::GetFocusedControl() != meshList) return;
   auto& meshes = GetMeshMap();
@@ -552,11 +556,49 @@ void CMosa::OnKeyDown(int key) {
   RefreshMeshModifierList();
 }
 
+void CMosa::OnKeyUp(int key) { playbackKeys_.OnKeyUp(key); }
+
+bool CMosa::OnPlaybackKey(int key) {
+  using Kind = CPlaybackAction::Kind;
+  const CPlaybackAction action = playbackKeys_.OnKeyDown(key);
+  switch (action.kind) {
+    case Kind::kNone: return false;
+    case Kind::kToggleOverlay: overlay_.visible = !overlay_.visible; return true;
+    case Kind::kTogglePause:
+    case Kind::kSeek: break;
+  }
+  if (editing_) {
+    if (!groupEditor || dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return false;
+    if (action.kind == Kind::kTogglePause) {
+      TogglePreview();
+    } else {
+      const CGroup* shown = GetShownGroup();
+      groupEditor->SeekPreview(action.SeekTarget(groupEditor->PreviewTime(),
+                                                 shown ? shown->length : 0.0));
+    }
+    return true;
+  }
+  if (action.kind == Kind::kTogglePause) {
+    if (playerClock_.IsPlaying())
+      playerClock_.Pause();
+    else
+      playerClock_.Play();
+    CEffectBass::HoldMusic(!playerClock_.IsPlaying());
+  } else {
+    const CGroup* main = demo->FindGroup("main");
+    SeekPlayer(action.SeekTarget(playerClock_.PreviewTime(), main ? main->length : 0.0));
+  }
+  return true;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] The document
 //-----------------------------------------------------------------------------
 
 void CMosa::LoadDemo(const std::string& fileName) {
+  // The replaced demo's music stops; the loaded one's music effect opens
+  // the audio system anew and plays by the new demo's clock.
+  CEffectBass::ReleaseMusic();
   std::unique_ptr<CDemo> loaded = Mosa::LoadDemo(fileName);
   replacedDemos_.push_back(std::move(demo));
   demo = std::move(loaded);
@@ -568,6 +610,7 @@ void CMosa::LoadDemo(const std::string& fileName) {
 }
 
 void CMosa::NewDemo() {
+  CEffectBass::ReleaseMusic();
   GetOperatorMap().clear();
   GetMeshMap().clear();
   GetTextureMap().clear();
@@ -906,36 +949,56 @@ int CMosa::OnFrameRender(double, const std::string&) {
     firstFrame_ = false;
     if (refuseEndless_ && !editing_) RefuseIfEndless();
     // The load frame only prepares; recordings start with the demo.
-    if (Platform::Framework* framework = Platform::GetFramework()) {
-      framework->OmitFrame();
-      const CGroup* main = demo->FindGroup("main");
-      if (main && !editing_) framework->SetPlayLength(main->length);
-    }
-  } else if (editing_) {
-    EditorFrame();
+    if (Platform::Framework* framework = Platform::GetFramework()) framework->OmitFrame();
+    BeginPlayback();
   } else {
-    Playback();
+    overlay_.Tick();
+    if (editing_)
+      EditorFrame();
+    else
+      Playback();
   }
   if (editing_) DrawControls();
+  const bool paused = editing_ ? !groupEditor || !groupEditor->IsPlaying()
+                               : !playerClock_.IsPlaying();
+  overlay_.Draw(demoTime, paused);
   return 0;
 }
 
-void CMosa::Playback() {
-  const uint32_t now = Platform::GetTimer().Milliseconds();
-  if (!clockStarted_) {
-    t0_ = now;
-    clockStarted_ = true;
+void CMosa::BeginPlayback() {
+  if (editing_) {
+    if (groupEditor && startTime_ > 0.0) groupEditor->SeekPreview(startTime_);
+    return;
   }
-  // Unsigned difference: the count wraps at 2^32 ms, the demo time does not.
-  demoTime = static_cast<uint32_t>(now - t0_) * 0.001;
+  const CGroup* main = demo->FindGroup("main");
+  if (main && startTime_ > main->length) {
+    Platform::DebugString("ERROR: cannot start " + std::string(kDefaultDocument) + " at " +
+                          EffectTimeText(startTime_) + " s: its group \"main\" ends at " +
+                          EffectTimeText(main->length) + " s\n");
+    Platform::GetProcessExit().Exit(1);
+    return;
+  }
+  if (startTime_ > 0.0) SeekPlayer(startTime_);
+  // A looping demo plays until its frames are done.
+  Platform::Framework* framework = Platform::GetFramework();
+  if (framework && main && !loop_) framework->SetPlayLength(main->length - startTime_);
+}
+
+void CMosa::Playback() {
+  demoTime = playerClock_.Advance();
+  // Paused, the music stands at the demo time.
+  CEffectBass::HoldMusic(!playerClock_.IsPlaying());
   FollowDocumentChange();
 
   // Without a "main" group the demo has no end; it plays (draws nothing)
   // until the window closes.
   const CGroup* main = demo->FindGroup("main");
   if (main && main->length < demoTime) {
-    Platform::GetProcessExit().Exit(0);
-    return;
+    if (!loop_) {
+      Platform::GetProcessExit().Exit(0);
+      return;
+    }
+    SeekPlayer(0.0);
   }
   BeginProfiledFrame();
   demo->Render(demoTime);
@@ -960,6 +1023,12 @@ void CMosa::FollowDocumentChange() {
   demo->SeekAll(demoTime, nullptr);
 }
 
+void CMosa::SeekPlayer(double t) {
+  playerClock_.Seek(t);
+  demoTime = t;
+  demo->SeekAll(t, nullptr);
+}
+
 void CMosa::RefuseIfEndless() {
   const CGroup* main = demo->FindGroup("main");
   if (main && std::isfinite(main->length)) return;
@@ -976,9 +1045,14 @@ void CMosa::EditorFrame() {
   // with the demo. The music plays only while the preview does: paused, it
   // stands at the preview time.
   demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
+  // Looping, the preview starts again once past the end of its group.
+  CGroup* shown = GetShownGroup();
+  if (loop_ && shown && groupEditor->IsPlaying() && shown->length < demoTime) {
+    groupEditor->SeekPreview(0.0);
+    demoTime = groupEditor->PreviewTime();
+  }
   const bool playing = groupEditor && groupEditor->IsPlaying();
   CEffectBass::HoldMusic(!playing);
-  CGroup* shown = GetShownGroup();
   // The playing preview's frames are timed for the cost strip.
   if (playing && shown) BeginProfiledFrame();
   if (shown) shown->Render(demoTime);

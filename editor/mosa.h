@@ -9,11 +9,15 @@
 // Its per-frame operation is the playback frame: the first frame loads
 // "demo.dem"; after that the player advances the demo time with the
 // millisecond timer, ends the process once the demo time passes the length
-// of "main" and renders the demo. The editor (editing) renders the group the
+// of "main" (or, looping, starts "main" again) and renders the demo. The editor (editing) renders the group the
 // group editor shows at the preview time instead (the music plays only
 // while the preview does), never ends with the demo,
 // and draws the control tree over the picture, with the editor's message
 // boxes on top. Without editing no input reaches the controls.
+//
+// The playback keys (CPlaybackKeys) pause, resume and seek the player's
+// demo clock, with the music following, or the editor's preview; F1 shows
+// the playback overlay over everything, in either.
 //
 // [SECTION] index of mosa.cpp: construction, building the controls, panels,
 // commands, selections, text edits, keys, the document, textures, meshes,
@@ -34,6 +38,9 @@
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
+#include "editor/playback_keys.h"
+#include "editor/playback_overlay.h"
+#include "editor/preview_clock.h"
 
 namespace Orka::App {
 class CControl;
@@ -143,11 +150,22 @@ class CMosa : public Orka::App::CApplication,
   void SetProfiler(CEffectProfiler* profiler);
   CEffectProfiler* GetProfiler() const { return profiler_; }
   const CCostStrip& GetCostStrip() const { return costStrip_; }
+  // The player starts again at 0 when "main" is over instead of ending (the
+  // music with it); the editor's preview starts again at the end of the
+  // shown group.
+  void LoopDemo() { loop_ = true; }
+  // Playback begins at seconds, a number of at least 0: the player's demo
+  // time (a start past the end of "main" is refused, as an endless demo is),
+  // or the editor's preview.
+  void StartAt(double seconds) { startTime_ = seconds; }
+  // Whether the player's demo clock stands still (Space).
+  bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
 
   // --- CApplication and CHandler --------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
   void OnControlSelect(int id, int index) override;
   void OnKeyDown(int key) override;
+  void OnKeyUp(int key) override;
   void OnControlText(int id, std::string text) override;
   // The playback frame. The framework time and the statistics text are not
   // used; the result is always 0.
@@ -357,6 +375,15 @@ class CMosa : public Orka::App::CApplication,
   void BeginProfiledFrame();
   void RefuseIfEndless();
   void EditorFrame();
+  // The playback keys (CPlaybackKeys): in the player they drive the demo
+  // clock, in the editor the preview, unless a text box has the focus
+  // (whatever it types is its own). True when key was one of them.
+  bool OnPlaybackKey(int key);
+  // The first frame's part of playback: the start time, and the play length
+  // an offline render shows its progress against.
+  void BeginPlayback();
+  // The player's demo clock, the demo and its music go to t.
+  void SeekPlayer(double t);
 
   bool editing_ = false;
   bool controlsBuilt_ = false;
@@ -366,15 +393,19 @@ class CMosa : public Orka::App::CApplication,
   bool firstFrame_ = true;
   uint64_t documentVersion_ = 0;  // of kDefaultDocument on disk when loaded
   bool refuseEndless_ = false;
-  // The millisecond timer's reading at the first drawn frame, taken once.
-  bool clockStarted_ = false;
-  uint32_t t0_ = 0;
   // Frame timing: the profiler in use, the editor's own one, the costs the
   // timeline shows, and the number of the next frame timed.
   CEffectProfiler* profiler_ = nullptr;
   std::unique_ptr<CEffectProfiler> ownProfiler_;
   CCostStrip costStrip_;
   uint64_t profiledFrames_ = 0;
+  bool loop_ = false;
+  double startTime_ = 0.0;
+  // The player's demo clock: it follows the millisecond timer from the
+  // first drawn frame on, playing unless paused.
+  CPreviewClock playerClock_;
+  CPlaybackKeys playbackKeys_;
+  CPlaybackOverlay overlay_;
   // The message-box service in use before the editor put its own in place.
   Orka::Platform::MessageBoxes* previousMessageBoxes_ = nullptr;
   // Demos replaced by loads, kept until the application ends.

@@ -10,7 +10,8 @@ double CPreviewClock::Advance() {
   const uint32_t now = Orka::Platform::GetTimer().Milliseconds();
   if (started_) {
     // Unsigned difference: the timer wraps at 2^32 ms, the clock does not.
-    previewClock += static_cast<uint32_t>(now - lastMilliseconds_) * 0.001;
+    elapsedMilliseconds_ += static_cast<uint32_t>(now - lastMilliseconds_);
+    previewClock = static_cast<double>(elapsedMilliseconds_) * 0.001;
   }
   started_ = true;
   lastMilliseconds_ = now;

@@ -1,8 +1,11 @@
-// Mosa::CPreviewClock: the clock the timeline's preview plays by. The clock
-// follows the wall clock (the system millisecond timer) whenever Advance is
-// called, once a frame; the preview time is clock - offset while playing
-// and a stored time while paused. Play and Pause switch between the two
-// without a jump; Seek moves the preview time in either state.
+// Mosa::CPreviewClock: the demo clock of the timeline's preview and of the
+// player. The clock follows the wall clock (the system millisecond timer)
+// whenever Advance is called, once a frame; the preview time is clock -
+// offset while playing and a stored time while paused. Play and Pause
+// switch between the two without a jump; Seek moves the preview time in
+// either state. The clock counts whole milliseconds, so that a clock that
+// was never paused or moved reads exactly the milliseconds passed, as a
+// fixed-step render's frames expect.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +36,7 @@ class CPreviewClock {
  private:
   bool started_ = false;
   uint32_t lastMilliseconds_ = 0;
+  uint64_t elapsedMilliseconds_ = 0;  // what previewClock shows
 };
 
 }  // namespace Mosa

@@ -141,6 +141,13 @@ void CEffectBass::HoldMusic(bool held) {
     audio.ChannelPlay(g_shared.started, false);
 }
 
+void CEffectBass::ReleaseMusic() {
+  Platform::GetAudio().Free();
+  const bool held = g_shared.held;
+  g_shared = SharedState{};
+  g_shared.held = held;
+}
+
 void CEffectBass::StartStream(double localTime) {
   Platform::AudioSystem& audio = Platform::GetAudio();
   g_shared.started = stream_;

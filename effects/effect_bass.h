@@ -8,7 +8,8 @@
 // The play state, the output information, the spectrum history and the
 // beat accumulator are shared by every music effect of the process: only
 // the first music effect to render starts its stream, and only the first
-// to initialise the audio system gets a stream at all.
+// to initialise the audio system gets a stream at all, until the demo is
+// replaced (ReleaseMusic).
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,12 @@ class CEffectBass : public CEffect<CEffectBass> {
   // frames keep it at the clock's place, so that it plays on in step when
   // let go. Nothing happens when the state does not change.
   static void HoldMusic(bool held);
+  // The demo that played gives way to another (a load, a new demo): every
+  // stream stops, the audio system closes and the shared state starts
+  // again (held or not, as it was), so that the next demo's first music
+  // effect initialises the audio system, gets a stream of its own and plays
+  // it by that demo's clock.
+  static void ReleaseMusic();
 
   // The "v1" of every frame when the effect plays its music from its first
   // frame on at a fixed step (as offline rendering does, with an output

@@ -21,10 +21,12 @@
 #include "app/class_list.h"
 #include "app/profile_session.h"
 #include "app/program_options.h"
+#include "app/quiet_output.h"
 #include "editor/mosa.h"
 #include "platform/file_watch.h"
 #include "platform/framework.h"
 #include "platform/startup_trace.h"
+#include "platform/services.h"
 #include "platform/window/sdl_framework.h"
 
 namespace {
@@ -55,6 +57,9 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
       return 1;
     }
   }
+  // --quiet: the trace of reading and writing is left out, the rest stays.
+  Orka::App::CQuietOutput quiet(Orka::Platform::GetDebugOutput());
+  if (options.quiet) Orka::Platform::SetDebugOutput(&quiet);
   Orka::App::CBuilderSet builders;
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
@@ -71,6 +76,8 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
     if ((!options.renderDir.empty() || !options.captureFile.empty()) && options.frames == 0)
       application->RefuseEndlessDemo();
     if (profile) application->SetProfiler(&profile->Profiler());
+    if (options.loop) application->LoopDemo();
+    application->StartAt(options.start);
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
     // The device and its context still exist: the last GPU times can be read.
@@ -78,6 +85,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   }
   Orka::Platform::SetFileWatch(nullptr);
   Orka::Platform::SetFramework(nullptr);
+  if (options.quiet) Orka::Platform::SetDebugOutput(nullptr);
   return exitCode < 0 ? 1 : exitCode;
 }
 

@@ -20,6 +20,9 @@ TEST(ProgramOptionsTest, NoArgumentsPlaysFullScreenAtTheSuggestedSizeHere) {
   EXPECT_TRUE(options.dir.empty());
   EXPECT_TRUE(options.renderDir.empty());
   EXPECT_TRUE(options.profileFile.empty());
+  EXPECT_FALSE(options.loop);
+  EXPECT_EQ(options.start, 0.0);
+  EXPECT_FALSE(options.quiet);
 }
 
 TEST(ProgramOptionsTest, ReadsEveryOption) {
@@ -55,6 +58,51 @@ TEST(ProgramOptionsTest, CaptureTakesAFileAndTheOfflineOptions) {
   EXPECT_EQ(options.frames, 120u);
 }
 
+TEST(ProgramOptionsTest, PlaybackOptionsLiveAndOffline) {
+  struct Case {
+    std::vector<std::string> args;
+    bool loop;
+    double start;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {{"--loop"}, true, 0.0, false},
+      {{"--start", "12.5"}, false, 12.5, false},
+      {{"--start", "0"}, false, 0.0, false},
+      {{"--start", "7"}, false, 7.0, false},
+      {{"--start", ".25"}, false, 0.25, false},
+      {{"--start", "3."}, false, 3.0, false},
+      {{"--start", "10000000"}, false, 1.0e7, false},
+      {{"--quiet"}, false, 0.0, true},
+      {{"--edit", "--loop", "--start", "4"}, true, 4.0, false},
+      // Offline output renders from the start time; a loop ends with --frames.
+      {{"--render", "out", "--fps", "30", "--start", "2.5", "--quiet"}, false, 2.5, true},
+      {{"--capture", "a.mp4", "--fps", "30", "--frames", "90", "--loop"}, true, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& arg : c.args) joined += arg + " ";
+    CProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(c.args, &options, &error)) << joined << error;
+    EXPECT_EQ(options.loop, c.loop) << joined;
+    EXPECT_DOUBLE_EQ(options.start, c.start) << joined;
+    EXPECT_EQ(options.quiet, c.quiet) << joined;
+  }
+}
+
+TEST(ProgramOptionsTest, AnOfflineLoopWithoutAFrameCountIsRefusedAsEndless) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--render", "out", "--fps", "30", "--loop"},
+        std::vector<std::string>{"--loop", "--capture", "a.mp4", "--fps", "30"}}) {
+    CProgramOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseProgramOptions(args, &options, &error));
+    EXPECT_NE(error.find("never ends"), std::string::npos) << error;
+    EXPECT_NE(error.find("--frames"), std::string::npos) << error;
+  }
+}
+
 TEST(ProgramOptionsTest, HelpIsRecognised) {
   CProgramOptions options;
   std::string error;
@@ -63,8 +111,16 @@ TEST(ProgramOptionsTest, HelpIsRecognised) {
   const std::string usage = ProgramUsage("mosa");
   for (const char* option : {"--edit", "--windowed", "--size", "--dir", "--offscreen", "--render",
                              "--capture", "--fps", "--frames", "--profile", "--list-classes",
-                             "--help"}) {
+                             "--help", "--loop", "--start", "--quiet"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  // The keys, each with what it does.
+  for (const char* key : {"Space                 pause and resume",
+                          "Left, Right           one second back, on (with Shift: ten seconds)",
+                          "Home                  back to the start",
+                          "F1                    show or hide demo time, frame rate and frame time",
+                          "Escape                quit"}) {
+    EXPECT_NE(usage.find(key), std::string::npos) << key;
   }
 }
 
@@ -98,6 +154,21 @@ TEST(ProgramOptionsTest, RejectsBadArguments) {
       {"--capture", "out.mp4", "--render", "out", "--fps", "30"},  // one or the other
       {"--profile"},
       {"--profile", ""},
+      {"--start"},
+      {"--start", ""},
+      {"--start", "-1"},
+      {"--start", "+1"},
+      {"--start", "1e3"},
+      {"--start", "1,5"},
+      {"--start", "1.2.3"},
+      {"--start", "."},
+      {"--start", "nan"},
+      {"--start", "inf"},
+      {"--start", " 1"},
+      {"--start", "12s"},
+      {"--start", "0x10"},
+      {"--start", "10000000.5"},
+      {"--start", "99999999999999999999"},
   };
   for (const auto& args : cases) {
     CProgramOptions options;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "editor/music_strip.h"
@@ -64,21 +63,7 @@ std::string ToneDemoText() {
 })";
 }
 
-// An X server of the test's own and its screen; skips without them.
-class MusicStripWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-    if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    display = std::make_unique<XvfbDisplay>();
-    if (!display->Available()) GTEST_SKIP() << "no Xvfb server";
-    screen = std::make_unique<XScreen>(display->Display());
-    ASSERT_TRUE(screen->Open()) << "cannot read the screen of " << display->Display();
-  }
-
-  std::unique_ptr<XvfbDisplay> display;
-  std::unique_ptr<XScreen> screen;
-};
+class MusicStripWindowTest : public XWindowTest {};
 
 TEST_F(MusicStripWindowTest, TheToneShowsBehindTheRowsFromTheEffectsStartToItsEnd) {
   if (!std::filesystem::exists(MosaDocProgram())) GTEST_SKIP() << "no mosa-doc built";

@@ -1,6 +1,7 @@
 // The program's entry as a user meets it: option errors, --help, a
 // missing work folder, offline rendering of a demo that would never end,
-// the start-up trace and when FFmpeg is loaded, by running the built
+// the start-up trace and when FFmpeg is loaded, from a start time and in a
+// loop, and --quiet, by running the built
 // executable.
 #include <gtest/gtest.h>
 
@@ -40,12 +41,20 @@ TEST_F(ProcessEntryTest, HelpListsTheOptions) {
   const ChildOutcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_NE(outcome.out.find("--render FOLDER"), std::string::npos) << outcome.out;
+  for (const char* key : {"Space", "Left, Right", "Shift", "Home", "F1", "Escape"})
+    EXPECT_NE(outcome.out.find(key), std::string::npos) << key;
   EXPECT_TRUE(outcome.err.empty()) << outcome.err;
 }
 
 TEST_F(ProcessEntryTest, OptionErrorsShowTheUsageAndExitWith2) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--frobnicate"}, {"--size", "big"}, {"--render", "out"}};
+      {"--frobnicate"},
+      {"--size", "big"},
+      {"--render", "out"},
+      {"--start", "-2"},
+      {"--start", "soon"},
+      {"--start"},
+      {"--render", "out", "--fps", "30", "--loop"}};
   for (const auto& args : cases) {
     const ChildOutcome outcome = Run(args);
     EXPECT_EQ(outcome.exitCode, 2) << args[0];
@@ -212,6 +221,98 @@ TEST_F(ProcessEntryTest, FfmpegIsLoadedOnlyWhenAVideoIsMade) {
     EXPECT_EQ(outcome.err.find("file=libavcodec.so") != std::string::npos, c.loadsFfmpeg);
   }
   EXPECT_TRUE(std::filesystem::exists(folder.File("out.mp4")));
+}
+
+// The frames a render of a document of one empty "main" writes, with extra
+// options; the outcome in *outcome.
+int RenderedFrames(double mainLength, const std::vector<std::string>& extra,
+                   ChildOutcome* outcome) {
+  Mosa::Testing::TempFolder folder;
+  std::ofstream(folder.File("demo.dem"), std::ios::binary)
+      << GroupsDocument({{"main", mainLength}});
+  std::vector<std::string> args = {"--offscreen", "--size", "64x48", "--dir", folder.Path(),
+                                   "--render", folder.File("out"), "--fps", "10"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<std::string> argv{Mosa::Testing::MosaProgram()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  *outcome = Mosa::Testing::RunChild(argv);
+  int frames = 0;
+  if (std::filesystem::exists(folder.File("out")))
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("out")))
+      frames += entry.path().extension() == ".png";
+  return frames;
+}
+
+// Offline output renders from --start on, and a looping demo renders as many
+// frames as --frames asks for, past the end of "main".
+TEST_F(ProcessEntryTest, RenderingFromAStartTimeAndInALoop) {
+  struct Case {
+    const char* name;
+    double length;
+    std::vector<std::string> extra;
+    int exitCode;
+    int frames;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Demo times 0.0 to 1.0 in steps of 0.1.
+      {"whole", 1.0, {}, 0, 11, ""},
+      // 0.5 to 1.0.
+      {"from 0.5 s", 1.0, {"--start", "0.5"}, 0, 6, ""},
+      {"from the end", 1.0, {"--start", "1"}, 0, 1, ""},
+      {"looping", 1.0, {"--loop", "--frames", "25"}, 0, 25, ""},
+      {"past the end", 1.0, {"--start", "1.5"}, 1, 0,
+       "ERROR: cannot start demo.dem at 1.5 s: its group \"main\" ends at 1 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOutcome outcome;
+    EXPECT_EQ(RenderedFrames(c.length, c.extra, &outcome), c.frames);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    if (!c.error.empty()) {
+      EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// The lines of text without the progress lines, whose rates vary.
+std::string StableLines(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, stable;
+  while (std::getline(lines, line)) {
+    if (line.find("frames/s") == std::string::npos && line.find("fps") == std::string::npos)
+      stable += line + "\n";
+  }
+  return stable;
+}
+
+// --quiet leaves the trace of reading the document out of the standard
+// output and changes nothing else the program writes there.
+TEST_F(ProcessEntryTest, QuietLeavesOutTheTraceOfReading) {
+  ChildOutcome loud, quiet;
+  ASSERT_EQ(RenderedFrames(0.2, {}, &loud), 3);
+  ASSERT_EQ(RenderedFrames(0.2, {"--quiet"}, &quiet), 3);
+  EXPECT_EQ(loud.exitCode, 0) << loud.err;
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  // Every line but the trace, in order; the trace's "RD array ..." lines
+  // carry an empty line of their own.
+  std::istringstream lines(loud.out);
+  std::string line, untraced;
+  int traced = 0;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("RD ")) {
+      untraced += line + "\n";
+      continue;
+    }
+    ++traced;
+    if (line.starts_with("RD array") && lines.peek() == '\n') std::getline(lines, line);
+  }
+  EXPECT_GT(traced, 0) << "reading a document traces it: " << loud.out;
+  EXPECT_EQ(quiet.out, untraced);
+  EXPECT_EQ(quiet.out.find("RD "), std::string::npos) << quiet.out;
+  // The error stream keeps what it says (the progress line's rates aside).
+  EXPECT_EQ(StableLines(quiet.err), StableLines(loud.err));
+  EXPECT_NE(quiet.err.find("frames"), std::string::npos) << quiet.err;
 }
 
 }  // namespace

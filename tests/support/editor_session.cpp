@@ -38,19 +38,37 @@ void KeepShot(const Image& shot, const std::string& folder, const std::string& n
                                shot.height, shot.argb);
 }
 
+void XWindowTest::SetUp() {
+  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  display = std::make_unique<XvfbDisplay>();
+  if (!display->Available()) GTEST_SKIP() << "no Xvfb server";
+  screen = std::make_unique<XScreen>(display->Display());
+  ASSERT_TRUE(screen->Open()) << "cannot read the screen of " << display->Display();
+}
+
 EditorSession::EditorSession(const std::string& display, XScreen* screen,
-                             const std::string& workDir)
+                             const std::string& workDir, const std::vector<std::string>& options)
     : display_(display), screen_(*screen) {
-  ChildOptions options;
-  options.workDir = workDir;
+  ChildOptions child;
+  child.workDir = workDir;
   // The program loads the GL drivers, whose allocations a leak check
   // cannot tell from the program's own.
-  options.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
-  options.timeoutSeconds = 600;
-  started_ = program_.Start({MosaProgram(), "--edit", "--windowed"}, options);
+  child.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+  child.timeoutSeconds = 600;
+  std::vector<std::string> argv{MosaProgram()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  started_ = program_.Start(argv, child);
 }
 
 bool EditorSession::WaitForEditor() {
+  if (!WaitForWindow()) return false;
+  // The File tab's grey face is there once the editor draws.
+  const Image drawn = WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; });
+  return !drawn.argb.empty();
+}
+
+bool EditorSession::WaitForWindow() {
   const auto deadline = DeadlineIn(kEditorDeadline);
   while (Clock::now() < deadline && program_.Running()) {
     const ChildOutcome found = Xdotool({"search", "--name", "^Zef 2005 Window$"});
@@ -64,9 +82,7 @@ bool EditorSession::WaitForEditor() {
   const ChildOutcome geometry = Xdotool({"getwindowgeometry", "--shell", window_});
   originX_ = ShellValue(geometry.out, "X");
   originY_ = ShellValue(geometry.out, "Y");
-  // The File tab's grey face is there once the editor draws.
-  const Image drawn = WaitFor([](const Image& shot) { return RgbAt(shot, 10, 10) == kButtonFace; });
-  return !drawn.argb.empty();
+  return true;
 }
 
 bool EditorSession::DismissMessage(const std::string& folder, const std::string& name) {

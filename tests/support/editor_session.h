@@ -1,11 +1,14 @@
 // The editor in a real window for end-to-end tests: one run of `mosa --edit
-// --windowed` on an Xvfb display, driven by xdotool as a user would (mouse
+// --windowed` (or of the player, `mosa --windowed`) on an Xvfb display, driven by xdotool as a user would (mouse
 // moves, clicks, drags, typing, keys), with screenshots of its window read
 // from the screen. Places are picture-normalised coordinates (the window is
 // 1024 x 768, all picture); every wait polls the screen with a deadline.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,16 +62,31 @@ std::string ScreenshotFolder(const std::string& folder);
 void KeepShot(const Orka::Platform::Image& shot, const std::string& folder,
               const std::string& name);
 
+// A fixture with an X server of the test's own and its screen; the test
+// skips without mosa, xdotool or Xvfb.
+class XWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  std::unique_ptr<XvfbDisplay> display;
+  std::unique_ptr<XScreen> screen;
+};
+
 class EditorSession {
  public:
   // Starts the editor in workDir on display; screen reads that display.
-  EditorSession(const std::string& display, XScreen* screen, const std::string& workDir);
+  // Other options (the player: "--windowed" alone) run the program so
+  // instead.
+  EditorSession(const std::string& display, XScreen* screen, const std::string& workDir,
+                const std::vector<std::string>& options = {"--edit", "--windowed"});
 
   bool Started() const { return started_; }
   ChildProcess& Program() { return program_; }
 
   // Waits for the window and for its first drawn controls.
   bool WaitForEditor();
+  // Waits for the window only (the player draws no controls).
+  bool WaitForWindow();
   // "File doesn't exist" on a start in an empty folder: waits for the box,
   // keeps a shot of it as name when name is not empty, clicks OK and waits
   // until the editor takes clicks again.
