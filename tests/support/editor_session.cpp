@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 namespace Mosa::Testing {
@@ -137,9 +138,26 @@ Image EditorSession::Settle() {
   const Image before = Shot();
   Click(kCurvesTimeline);
   const Image swapped = WaitForChange(before, kTimeline);
-  if (swapped.argb.empty()) return swapped;
+  if (swapped.argb.empty()) {
+    ReportUnanswered();
+    return swapped;
+  }
   Click(kCurvesTimeline);
-  return WaitForChange(swapped, kTimeline);
+  const Image back = WaitForChange(swapped, kTimeline);
+  if (back.argb.empty()) ReportUnanswered();
+  return back;
+}
+
+void EditorSession::ReportUnanswered() {
+  // A click that changed nothing: either the program is stuck (its threads'
+  // stacks say where) or the click never reached it.
+  if (!program_.Running()) return;
+  std::cerr << "The editor (pid " << program_.Pid() << ") did not answer a click; its output so far:\n"
+            << program_.ErrSoFar() << "\n";
+  if (!HaveProgram("gdb")) return;
+  const ChildOutcome stacks = RunChild({"gdb", "-p", std::to_string(program_.Pid()), "-batch",
+                                        "-ex", "thread apply all bt"});
+  std::cerr << "Its threads:\n" << stacks.out << "\n";
 }
 
 void EditorSession::MoveTo(Place place) {

@@ -132,6 +132,9 @@ class EditorSession {
  private:
   ChildOutcome Xdotool(std::vector<std::string> args);
   void Focus();
+  // Writes what the program said and, where gdb is installed, its threads'
+  // stacks to the test's error output.
+  void ReportUnanswered();
 
   std::string display_;
   XScreen& screen_;
