@@ -4,11 +4,15 @@
 // through "main" at 30 frames per second, without writing frames. The first
 // benchmark plays the whole of "main"; the second one scene of it (its
 // argument: 0 crystal, 1 bars, 2 maze, 3 finale), to show where the time
-// goes. Needs the sample made by the build (build/sample); skips without it.
+// goes: with the fragments that passed the depth test per frame (every
+// layer, overdraw included) against the pixels of the picture, and the GL
+// draw calls. Needs the sample made by the build (build/sample); skips
+// without it.
 #include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include "bench/sample_bench.h"
 
@@ -25,13 +29,26 @@ void PlayFrames(benchmark::State& state, int first, int count) {
   Orka::Platform::GLDevice* device = sample.Device();
   if (count == 0) count = sample.Frames();
   std::vector<uint32_t> pixels;
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  uint64_t fragments = 0;
+  device->ResetCounters();
   int frame = 0;
   for (auto _ : state) {
+    glBeginQuery(GL_SAMPLES_PASSED, query);
     sample.DrawFrame((first + frame++ % count) / 30.0);
+    device->FlushDraws();
+    glEndQuery(GL_SAMPLES_PASSED);
     device->ReadBackBuffer(&pixels);  // the frame is finished inside the timing
+    GLuint64 passed = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &passed);
+    fragments += passed;
   }
-  state.counters["fps"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  glDeleteQueries(1, &query);
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["fragments_per_pixel"] = double(fragments) / frames / (1024.0 * 768.0);
+  state.counters["gl_draw_calls"] = double(device->GetCounters().drawCalls) / frames;
 }
 
 void BM_SampleDemoFrame(benchmark::State& state) { PlayFrames(state, 0, 0); }
