@@ -29,26 +29,33 @@ void PlayFrames(benchmark::State& state, int first, int count) {
   Orka::Platform::GLDevice* device = sample.Device();
   if (count == 0) count = sample.Frames();
   std::vector<uint32_t> pixels;
-  GLuint query = 0;
-  glGenQueries(1, &query);
-  uint64_t fragments = 0;
   device->ResetCounters();
   int frame = 0;
   for (auto _ : state) {
-    glBeginQuery(GL_SAMPLES_PASSED, query);
     sample.DrawFrame((first + frame++ % count) / 30.0);
+    device->ReadBackBuffer(&pixels);  // the frame is finished inside the timing
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["gl_draw_calls"] = double(device->GetCounters().drawCalls) / frames;
+
+  // The fill, untimed (counting fragments slows llvmpipe's fragment code
+  // down): twenty frames spread over the range.
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  uint64_t fragments = 0;
+  constexpr int kCounted = 20;
+  for (int k = 0; k < kCounted; ++k) {
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    sample.DrawFrame((first + k * count / kCounted) / 30.0);
     device->FlushDraws();
     glEndQuery(GL_SAMPLES_PASSED);
-    device->ReadBackBuffer(&pixels);  // the frame is finished inside the timing
     GLuint64 passed = 0;
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &passed);
     fragments += passed;
   }
   glDeleteQueries(1, &query);
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-  state.counters["fragments_per_pixel"] = double(fragments) / frames / (1024.0 * 768.0);
-  state.counters["gl_draw_calls"] = double(device->GetCounters().drawCalls) / frames;
+  state.counters["fragments_per_pixel"] = double(fragments) / kCounted / (1024.0 * 768.0);
 }
 
 void BM_SampleDemoFrame(benchmark::State& state) { PlayFrames(state, 0, 0); }
