@@ -28,7 +28,7 @@
 // parameters, attribute pointers, uniform values) and issues only the calls
 // that change something; sampler states reach GL when a draw samples with
 // them. Code that changes GL state behind the device's back calls
-// ResetGLState afterwards.
+// FlushDraws before and ResetGLState afterwards.
 //
 // Batching: a draw from a vertex buffer waits until the next draw shows
 // whether it can join it. Consecutive draws of the same vertices that
@@ -111,7 +111,8 @@ class GLDevice final : public Device {
   // After code outside the device changed GL state directly (bindings,
   // enables, programs, uniforms of the device's programs, sampler
   // parameters): puts GL back into a state the device knows, so the next
-  // draws set everything they need again.
+  // draws set everything they need again. Such code calls FlushDraws
+  // before it changes anything, so no waiting draw sees its state.
   void ResetGLState();
 
   // GL calls the device made, by kind, for benchmarks and tests.

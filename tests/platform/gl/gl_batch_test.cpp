@@ -205,7 +205,9 @@ TEST_F(GLBatchTest, AChangeBetweenDrawsShowsInTheLaterDrawOnlyBatchedOrNot) {
     EXPECT_EQ(pictures[true], pictures[false]);
     EXPECT_EQ(calls[true].instancedCalls, std::string(change.name) == "nothing" ? 1u : 0u);
     // The first square is red, whatever came after it (a clear aside).
-    if (std::string(change.name) != "a clear") EXPECT_EQ(Pixel(16, 24), kRed);
+    if (std::string(change.name) != "a clear") {
+      EXPECT_EQ(Pixel(16, 24), kRed);
+    }
   }
 }
 
