@@ -3,13 +3,18 @@
 // of the maze automaton; and whole frames of the maze and the frozen bars
 // drawn through the engine on the headless GL device (the CPU column is
 // the engine's thread; each frame ends with glFinish so frames do not pile
-// up in the rasteriser).
+// up in the rasteriser). The frames count what the effect's Render
+// allocates with operator new (allocations_per_frame): nothing, once its
+// buffers have grown.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <string>
 
@@ -17,6 +22,7 @@
 #include "effects/effect_fluid_dynamics.h"
 #include "effects/effect_frozen_bars.h"
 #include "effects/effect_maze.h"
+#include "effects/effect_particle.h"
 #include "effects/maze_automaton.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
@@ -24,6 +30,23 @@
 #include "platform/gl/gl_device.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/headless_engine.h"
+
+namespace {
+
+// Every allocation of the process goes through here, counted.
+std::atomic<uint64_t> g_allocations{0};
+
+}  // namespace
+
+// Not inlined: the compiler would otherwise pair the new-expressions it
+// sees with free() and warn.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -64,7 +87,7 @@ struct EngineScene {
   Platform::GLDevice* device = nullptr;
   Orka::Zef::CZef* engine = nullptr;
   std::unique_ptr<Platform::Effect> shader;
-  Mosa::CMosaMesh chamferBox, box;
+  Mosa::CMosaMesh chamferBox, box, sting;
   std::string error;
 
   bool Init() {
@@ -86,7 +109,8 @@ struct EngineScene {
         M::MatrixPerspectiveFovLH(std::numbers::pi_v<float> / 4, 4.0f / 3.0f, 1.0f, 100.0f));
     engine->SetCurrentEffect(shader.get(), "Specular");
     for (auto [mesh, name] : {std::pair{&chamferBox, "KSC_box_ChamferBox01"},
-                              std::pair{&box, "KSC_box_box01"}}) {
+                              std::pair{&box, "KSC_box_box01"},
+                              std::pair{&sting, "KSC_quartz_sting"}}) {
       mesh->name = name;
       mesh->AddModifier(new Orka::Testing::CBoxSource(0.45f));
       Mosa::GetMeshMap().emplace(name, mesh);
@@ -94,14 +118,18 @@ struct EngineScene {
     return true;
   }
 
+  // Returns what draw allocated.
   template <class Draw>
-  void Frame(Draw&& draw) {
+  uint64_t Frame(Draw&& draw) {
     for (auto& [name, mesh] : Mosa::GetMeshMap()) mesh->ResetModifiers();
     device->Clear(Platform::kClearTarget | Platform::kClearZBuffer, 0xFF202020, 1.0f, 0);
     device->BeginScene();
+    const uint64_t before = g_allocations.load();
     draw();
+    const uint64_t allocated = g_allocations.load() - before;
     device->EndScene();
     glFinish();
+    return allocated;
   }
 };
 
@@ -122,11 +150,13 @@ void BM_FrozenBarsFrame(benchmark::State& state) {
   }
   Mosa::CEffectFrozenBars effect;
   double t = 0.0;
+  uint64_t allocations = 0;
   for (auto _ : state) {
-    scene->Frame([&] { effect.Render(t); });
+    allocations += scene->Frame([&] { effect.Render(t); });
     t += 1.0 / 60.0;
   }
   state.counters["draws"] = 441;
+  state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_FrozenBarsFrame)->Unit(benchmark::kMillisecond);
 
@@ -139,11 +169,36 @@ void BM_MazeFrame(benchmark::State& state) {
   Mosa::CEffectMaze effect;
   effect.Activate();
   double t = 0.0;
+  uint64_t allocations = 0;
   for (auto _ : state) {
-    scene->Frame([&] { effect.Render(t); });
+    allocations += scene->Frame([&] { effect.Render(t); });
     t += 1.0 / 60.0;
   }
+  state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_MazeFrame)->Unit(benchmark::kMillisecond);
+
+// The particle spiral of the sample's finale: 200 stings.
+void BM_ParticleFrame(benchmark::State& state) {
+  EngineScene* scene = GetEngineScene();
+  if (!scene->shader) {
+    state.SkipWithError(("no headless GL device: " + scene->error).c_str());
+    return;
+  }
+  Mosa::CEffectParticle effect;
+  using Ints = Orka::Patterns::CParametrizableAgregation<int>;
+  using Floats = Orka::Patterns::CParametrizableAgregation<float>;
+  static_cast<Ints&>(effect).SetValue("type", 0);
+  static_cast<Ints&>(effect).SetValue("particles", 200);
+  static_cast<Floats&>(effect).SetValue("radius", 2.8f);
+  double t = 0.0;
+  uint64_t allocations = 0;
+  for (auto _ : state) {
+    allocations += scene->Frame([&] { effect.Render(t); });
+    t += 1.0 / 60.0;
+  }
+  state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+}
+BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,9 +4,14 @@
 // vertex buffer and uniforms, the per-draw matrices and no engine. One
 // benchmark alternates the two frame for frame and reports both times and
 // the engine's overhead as a ratio measured in the same run, so machine
-// load affects both alike. Every frame ends with glFinish.
+// load affects both alike. Every frame ends with glFinish. The argument
+// turns the device's batching off (0) or on (1); the CPU counters are the
+// drawing thread's own time per frame, which other programs on the machine
+// disturb far less than the wall-clock times.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -300,6 +305,12 @@ double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double ThreadCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Both frames in every iteration; the reported time is the pair.
 void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
   Sides* sides = GetSides();
@@ -307,25 +318,38 @@ void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
     state.SkipWithError(("no headless GL: " + sides->error).c_str());
     return;
   }
-  double engineMs = 0.0, bareMs = 0.0, t = 0.0;
+  double engineMs = 0.0, bareMs = 0.0, engineCpuMs = 0.0, bareCpuMs = 0.0, t = 0.0;
+  sides->engine.device->SetBatching(state.range(0) != 0);
+  sides->engine.device->ResetCounters();
   for (auto _ : state) {
     const auto start = Clock::now();
+    const double startCpu = ThreadCpuMilliseconds();
     sides->engine.Frame(t);
     const auto middle = Clock::now();
+    const double middleCpu = ThreadCpuMilliseconds();
     sides->bare.Frame(t);
     const auto end = Clock::now();
     engineMs += Milliseconds(middle - start);
     bareMs += Milliseconds(end - middle);
+    engineCpuMs += middleCpu - startCpu;
+    bareCpuMs += ThreadCpuMilliseconds() - middleCpu;
     t += 1.0 / 60.0;
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["engine_ms"] = engineMs / frames;
   state.counters["bare_gl_ms"] = bareMs / frames;
+  state.counters["engine_cpu_ms"] = engineCpuMs / frames;
+  state.counters["bare_gl_cpu_ms"] = bareCpuMs / frames;
+  // What the engine's 441 draws became in GL.
+  const Platform::GLDevice::Counters& gl = sides->engine.device->GetCounters();
+  state.counters["engine_gl_draw_calls"] = double(gl.drawCalls) / frames;
+  state.counters["engine_gl_state_calls"] = double(gl.stateCalls) / frames;
+  state.counters["engine_gl_uniform_uploads"] = double(gl.uniformUploads) / frames;
   state.counters["engine_lit_pixels"] = EngineLitPixels(sides->engine);
   state.counters["bare_lit_pixels"] = BareLitPixels(sides->bare);
-  // The goal is below 1.15.
+  // The goal is below 0.5: one instanced draw against 441 separate ones.
   state.counters["engine_over_bare"] = bareMs > 0.0 ? engineMs / bareMs : 0.0;
 }
-BENCHMARK(BM_FrozenBarsEngineVsBareGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FrozenBarsEngineVsBareGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

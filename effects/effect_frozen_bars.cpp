@@ -27,7 +27,8 @@ float CEffectFrozenBars::BarHeight(float i, float j, float w, float bombo) {
 }
 
 void CEffectFrozenBars::Render(double localTime) {
-  CMosaMesh* mesh = FindMesh(Strings::GetValue("meshID"));
+  Strings::CopyValue("meshID", &meshName_);
+  CMosaMesh* mesh = FindMesh(meshName_);
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   if (!mesh || !engine) return;
   const float bombo = Floats::GetValue("bombo");

@@ -2,6 +2,8 @@
 // heights wave with time, optionally lifted into a bulge at the centre.
 #pragma once
 
+#include <string>
+
 #include "demo/effect.h"
 
 namespace Mosa {
@@ -21,6 +23,8 @@ class CEffectFrozenBars : public CEffect<CEffectFrozenBars> {
   // Height of the bar at grid point (i, j) with phase w = 2t: a wave plus
   // a bulge of height bombo x 2 at the centre, falling to 0 at the corners.
   static float BarHeight(float i, float j, float w, float bombo);
+ private:
+  std::string meshName_;  // "meshID" as last read, its storage reused every frame
 };
 
 }  // namespace Mosa

@@ -50,7 +50,8 @@ CEffectParticle::CEffectParticle() {
 }
 
 void CEffectParticle::Render(double localTime) {
-  CMosaMesh* mesh = FindMesh(Strings::GetValue("mesh_id"));
+  Strings::CopyValue("mesh_id", &meshName_);
+  CMosaMesh* mesh = FindMesh(meshName_);
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   if (!mesh || !engine) return;
   const float laps = Floats::GetValue("laps");

@@ -5,6 +5,8 @@
 // any of them draws.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "demo/effect.h"
@@ -26,6 +28,8 @@ class CEffectParticle : public CEffect<CEffectParticle> {
   // when the mesh map has no such mesh. Overwrites the table entries of
   // the particles drawn.
   void Render(double localTime) override;
+ private:
+  std::string meshName_;  // "mesh_id" as last read, its storage reused every frame
 };
 
 // The process-wide particle position table; never shortened.

@@ -10,6 +10,7 @@
 //   [2D]         screen placement, rectangles, lines, text, clipping
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/matrix.h"
@@ -62,6 +63,24 @@ ScreenVertex ScreenPoint(float x, float y, Color color, float u, float v) {
 
 constexpr uint32_t kScreenStride = sizeof(ScreenVertex);
 
+// The effect parameters the engine binds, made once: most are too long
+// for a string kept in place, and every mesh draw names them.
+struct EffectNames {
+  const std::string texture{"txScene"};
+  const std::string worldViewProj{"matWorldViewProj"};
+  const std::string world{"matWorld"};
+  const std::string invTransposeWorld{"matInvTransposeWorld"};
+  const std::string lightDir{"vecLightDir"};
+  const std::string eye{"vecEye"};
+  const std::string diffuseColor{"vecDiffuseColor"};
+  const std::string specularColor{"vecSpecularColor"};
+};
+
+const EffectNames& Names() {
+  static const EffectNames* names = new EffectNames;
+  return *names;
+}
+
 }  // namespace
 
 // [FONT] ---------------------------------------------------------------------
@@ -97,7 +116,7 @@ void CZef::SetTexture(CTexture* texture) {
   currentTexture_->OnBind();
   Platform::Texture* deviceTexture = currentTexture_->GetDeviceTexture();
   if (currentEffect_) {
-    currentEffect_->SetTexture("txScene", deviceTexture);
+    currentEffect_->SetTexture(Names().texture, deviceTexture);
   } else if (Platform::Device* device = GetDevice()) {
     device->SetTexture(0, deviceTexture);
   }
@@ -151,15 +170,16 @@ uint32_t CZef::BeginEffect() {
   Matrix inverseWorld = Matrix::Identity();
   Math::MatrixInverse(world_, &inverseWorld);
 
-  effect.SetMatrix("matWorldViewProj", worldViewProj);
-  effect.SetMatrix("matWorld", world_);
-  effect.SetMatrix("matInvTransposeWorld", Math::MatrixTranspose(inverseWorld));
+  const EffectNames& names = Names();
+  effect.SetMatrix(names.worldViewProj, worldViewProj);
+  effect.SetMatrix(names.world, world_);
+  effect.SetMatrix(names.invTransposeWorld, Math::MatrixTranspose(inverseWorld));
   // The light shines along the viewing direction.
-  effect.SetVector("vecLightDir",
+  effect.SetVector(names.lightDir,
                    Vector4{-direction_.x, -direction_.y, -direction_.z, -direction_.w});
-  effect.SetVector("vecEye", eye_);
-  effect.SetVector("vecDiffuseColor", Vector4{1.0f, 0.0f, 0.0f, 1.0f});
-  effect.SetVector("vecSpecularColor", Vector4{1.0f, 1.0f, 1.0f, 1.0f});
+  effect.SetVector(names.eye, eye_);
+  effect.SetVector(names.diffuseColor, Vector4{1.0f, 0.0f, 0.0f, 1.0f});
+  effect.SetVector(names.specularColor, Vector4{1.0f, 1.0f, 1.0f, 1.0f});
 
   uint32_t passes = 0;
   effectBegun_ = Platform::Succeeded(effect.Begin(&passes));

@@ -108,6 +108,19 @@ class CParametrizableAgregation : public IParametrizableAgregation {
     if (!variable) return T{};
     return variable->GetValue();
   }
+  // The same into *out, reusing its storage: a stored value is copied
+  // without a new allocation once *out is large enough (render paths read
+  // their names every frame).
+  void CopyValue(const std::string& name, T* out) const {
+    const Variable* variable = FindVariable(name);
+    if (!variable) {
+      *out = T{};
+    } else if (!variable->IsReference() && !variable->GetSource()) {
+      *out = variable->GetStoredValue();
+    } else {
+      *out = variable->GetValue();
+    }
+  }
 
   bool Write(std::ostream& out) override {
     WriteU32(out, static_cast<uint32_t>(variables.size()));

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/gl/gl_effect.h"
+#include "platform/gl/gl_instancing.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/gl/gl_shader.h"
 #include "platform/gl/gl_timestamps.h"
@@ -154,11 +155,19 @@ bool GLDevice::Init(std::string* error) {
   }
   fixed_ = GLFixedPrograms::Create(error);
   if (!fixed_) return false;
+  {
+    std::vector<GLUniform> uniforms = ActiveUniforms(fixed_->scene);
+    std::vector<int32_t> units;
+    for (const GLUniform& uniform : uniforms) units.push_back(uniform.type == GL_SAMPLER_2D ? 0 : -1);
+    fixedScene_ = std::make_unique<GLProgram>(
+        fixed_->scene, std::move(uniforms), std::move(units),
+        GLProgram::Sources{GLFixedPrograms::SceneVertexSource(),
+                           GLFixedPrograms::SceneFragmentSource(), 1, 1, "fixed scene"});
+  }
 
   // Direct3D's clip-space depth runs from 0 to 1; without clip control the
   // fixed programs remap it and effects keep GL's -1 to 1.
   zeroToOneDepth_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-  if (zeroToOneDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
 
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
@@ -176,12 +185,27 @@ bool GLDevice::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
   glGenSamplers(GLsizei(kTextureUnits), samplers_.data());
-  for (uint32_t unit = 0; unit < kTextureUnits; ++unit) {
-    ApplySamplerStates(unit);
-    glBindSampler(unit, samplers_[unit]);
-  }
-  gl_.unit0Sampler = samplers_[0];
 
+  // Per-instance matrices take four attribute locations each after the
+  // vertex attributes.
+  GLint attributes = 0;
+  glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+  maxInstanceMatrices_ =
+      std::min(kMaxInstanceMatrices, uint32_t(std::max(0, attributes - int(kAttribFirstInstance))) / 4);
+
+  if (target_ == Target::kOwnFramebuffer && !AllocateFramebuffer(width_, height_)) {
+    if (error) *error = "cannot create a framebuffer object of the back-buffer size";
+    return false;
+  }
+  SetInitialGLState();
+  if (glGetError() != GL_NO_ERROR) DebugString("GL reported an error while the device started\n");
+  return true;
+}
+
+void GLDevice::SetInitialGLState() {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  glBindVertexArray(vertexArray_);
+  if (zeroToOneDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glDepthFunc(GL_LEQUAL);
@@ -193,14 +217,41 @@ bool GLDevice::Init(std::string* error) {
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
-
-  if (target_ == Target::kOwnFramebuffer && !AllocateFramebuffer(width_, height_)) {
-    if (error) *error = "cannot create a framebuffer object of the back-buffer size";
-    return false;
+  glUseProgram(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  for (uint32_t unit = kTextureUnits; unit-- > 0;) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindSampler(unit, samplers_[unit]);
+    ApplySamplerStates(unit, true);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  if (glGetError() != GL_NO_ERROR) DebugString("GL reported an error while the device started\n");
-  return true;
+  changedSamplers_ = 0;
+  for (uint32_t location = kAttribFirstInstance;
+       location < kAttribFirstInstance + 4 * maxInstanceMatrices_; ++location) {
+    glDisableVertexAttribArray(location);
+    glVertexAttribDivisor(location, 1);
+  }
+  instanceArrays_ = 0;
+  // The shadow of the above (its defaults), with what draws set first
+  // marked unknown.
+  gl_ = GlState{};
+  gl_.unit0Sampler = samplers_[0];
+  statesDirty_ = true;
+  viewportDirty_ = true;
+  fixed_->uploadedViewport = 0;
+  fixed_->uploadedAlphaFromDiffuse = -1.0f;
+}
+
+void GLDevice::ResetGLState() {
+  FlushDraws();
+  SetInitialGLState();
+  fixedScene_->ForgetValues();
+  for (GLEffect* effect : effects_) effect->ForgetUploads();
+}
+
+void GLDevice::SetBatching(bool on) {
+  FlushDraws();
+  batching_ = on;
 }
 
 bool GLDevice::AllocateFramebuffer(uint32_t width, uint32_t height) {
@@ -235,9 +286,12 @@ void GLDevice::ReleaseFramebuffer() {
 
 GLDevice::~GLDevice() {
   // Resources that outlive the device must no longer reach it.
+  FlushDraws();
   link_->device = nullptr;
   timestamps_.reset();
   ReleaseFramebuffer();
+  if (fixedScene_) fixedScene_->DeleteInstanced();
+  fixedScene_.reset();
   fixed_.reset();
   DeleteTexture(whiteTexture_);
   if (samplers_[0]) {
@@ -255,6 +309,7 @@ GLDevice::~GLDevice() {
 
 Result GLDevice::Resize(uint32_t width, uint32_t height) {
   if (width == 0 || height == 0) return kFail;
+  FlushDraws();
   if (target_ == Target::kOwnFramebuffer && !AllocateFramebuffer(width, height)) {
     AllocateFramebuffer(width_, height_);  // keep the old size usable
     return kFail;
@@ -280,6 +335,7 @@ Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
                  int32_t(viewport_.x + viewport_.width), int32_t(viewport_.y + viewport_.height)};
   area = Intersect(area, PixelRect{0, 0, int32_t(width_), int32_t(height_)});
   if (states_.scissorTestEnable) area = Intersect(area, scissorRect_);
+  FlushDraws();
   GLbitfield bits = 0;
   if (flags & kClearTarget) {
     bits |= GL_COLOR_BUFFER_BIT;
@@ -317,6 +373,7 @@ Result GLDevice::BeginScene() {
 Result GLDevice::EndScene() {
   if (!inScene_) return kFail;
   inScene_ = false;
+  FlushDraws();
   glFlush();
   return kOk;
 }
@@ -338,6 +395,7 @@ SurfaceDesc GLDevice::GetBackBufferDesc() const {
 
 Result GLDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
   if (!argb) return kFail;
+  FlushDraws();
   const size_t rowTexels = width_;
   argb->resize(rowTexels * height_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -356,6 +414,7 @@ Result GLDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
 
 Result GLDevice::StartBackBufferRead() {
   if (PendingBackBufferReads() >= kPendingReads) return kFail;
+  FlushDraws();
   const uint32_t bytes = width_ * height_ * 4;
   if (!readBuffers_[0]) glGenBuffers(GLsizei(kPendingReads), readBuffers_.data());
   if (bytes != readBufferBytes_) {
@@ -444,7 +503,7 @@ Result GLDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t va
   uint32_t* field = samplerStates_[stage].Field(state);
   if (*field != value) {
     *field = value;
-    ApplySamplerStates(stage);
+    changedSamplers_ |= 1u << stage;
   }
   return kOk;
 }
@@ -482,15 +541,20 @@ Matrix GLDevice::GetTransform(TransformKind kind) const {
 
 void GLDevice::BindTexture(uint32_t unit, uint32_t name) {
   if (unit >= kTextureUnits || gl_.textures[unit] == name) return;
+  FlushDraws();
   if (gl_.activeUnit != unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     gl_.activeUnit = unit;
+    ++counters_.stateCalls;
   }
   glBindTexture(GL_TEXTURE_2D, name);
   gl_.textures[unit] = name;
+  ++counters_.stateCalls;
 }
 
 void GLDevice::EditTexture(uint32_t name) {
+  // The texture may be one that waiting draws sample.
+  FlushDraws();
   BindTexture(0, name);
   if (gl_.activeUnit != 0) {
     glActiveTexture(GL_TEXTURE0);
@@ -500,6 +564,7 @@ void GLDevice::EditTexture(uint32_t name) {
 
 void GLDevice::DeleteTexture(uint32_t name) {
   if (!name) return;
+  FlushDraws();
   // GL unbinds a deleted texture from every unit; the cache follows.
   for (uint32_t& bound : gl_.textures)
     if (bound == name) bound = 0;
@@ -510,34 +575,64 @@ void GLDevice::BindArrayBuffer(uint32_t name) {
   if (gl_.arrayBuffer == name) return;
   glBindBuffer(GL_ARRAY_BUFFER, name);
   gl_.arrayBuffer = name;
+  ++counters_.stateCalls;
 }
 
 void GLDevice::UseProgram(uint32_t name) {
   if (gl_.program == name) return;
+  FlushDraws();
   glUseProgram(name);
   gl_.program = name;
+  ++counters_.stateCalls;
 }
 
 void GLDevice::BindUnit0Sampler(uint32_t name) {
   if (gl_.unit0Sampler == name) return;
+  FlushDraws();
   glBindSampler(0, name);
   gl_.unit0Sampler = name;
+  ++counters_.stateCalls;
 }
 
-void GLDevice::ApplySamplerStates(uint32_t stage) {
+void GLDevice::ApplySamplerStates(uint32_t stage, bool all) {
   const SamplerStates& states = samplerStates_[stage];
+  SamplerStates& held = samplersInGL_[stage];
+  if (!all && states == held) return;
+  FlushDraws();
   const GLuint sampler = samplers_[stage];
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                      GLint(MinFilter(states.minFilter, states.mipFilter)));
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                      states.magFilter == kFilterLinear ? GL_LINEAR : GL_NEAREST);
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Wrap(states.addressU)));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Wrap(states.addressV)));
-  // Texels are stored with red and blue swapped and swizzled back, and the
-  // swizzle applies to the border too: the colour goes in as B, G, R, A.
-  const Color c = states.borderColor;
-  const GLfloat border[4] = {Channel(c, 0), Channel(c, 8), Channel(c, 16), Channel(c, 24)};
-  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+  if (all || states.minFilter != held.minFilter || states.mipFilter != held.mipFilter) {
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                        GLint(MinFilter(states.minFilter, states.mipFilter)));
+    ++counters_.stateCalls;
+  }
+  if (all || states.magFilter != held.magFilter) {
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                        states.magFilter == kFilterLinear ? GL_LINEAR : GL_NEAREST);
+    ++counters_.stateCalls;
+  }
+  if (all || states.addressU != held.addressU) {
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Wrap(states.addressU)));
+    ++counters_.stateCalls;
+  }
+  if (all || states.addressV != held.addressV) {
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Wrap(states.addressV)));
+    ++counters_.stateCalls;
+  }
+  if (all || states.borderColor != held.borderColor) {
+    // Texels are stored with red and blue swapped and swizzled back, and the
+    // swizzle applies to the border too: the colour goes in as B, G, R, A.
+    const Color c = states.borderColor;
+    const GLfloat border[4] = {Channel(c, 0), Channel(c, 8), Channel(c, 16), Channel(c, 24)};
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    ++counters_.stateCalls;
+  }
+  held = states;
+}
+
+void GLDevice::ApplyChangedSamplers() {
+  for (uint32_t stage = 0; stage < kTextureUnits; ++stage)
+    if (changedSamplers_ & (1u << stage)) ApplySamplerStates(stage);
+  changedSamplers_ = 0;
 }
 
 void GLDevice::ApplyScissorBox(const PixelRect& rect) {
@@ -546,11 +641,15 @@ void GLDevice::ApplyScissorBox(const PixelRect& rect) {
                                    std::max(0, rect.right - rect.left),
                                    std::max(0, rect.bottom - rect.top)};
   if (box == gl_.scissorBox) return;
+  FlushDraws();
   glScissor(box[0], box[1], box[2], box[3]);
   gl_.scissorBox = box;
+  ++counters_.stateCalls;
 }
 
 void GLDevice::ApplyViewport() {
+  FlushDraws();
+  counters_.stateCalls += 2;
   glViewport(GLint(viewport_.x), GLint(height_) - GLint(viewport_.y + viewport_.height),
              GLsizei(viewport_.width), GLsizei(viewport_.height));
   glDepthRange(viewport_.minZ, viewport_.maxZ);
@@ -559,9 +658,15 @@ void GLDevice::ApplyViewport() {
 
 void GLDevice::ApplyStates() {
   statesDirty_ = false;
+  // Every call below changes what waiting draws would see: they go first.
+  const auto changing = [this] {
+    FlushDraws();
+    ++counters_.stateCalls;
+  };
 
   const bool blend = states_.alphaBlendEnable != 0;
   if (blend != gl_.blend) {
+    changing();
     blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
     gl_.blend = blend;
   }
@@ -571,11 +676,13 @@ void GLDevice::ApplyStates() {
     if (states_.srcBlend == kBlendBothSrcAlpha || states_.srcBlend == kBlendBothInvSrcAlpha)
       dst = BlendFactor(states_.srcBlend, false);
     if (src != gl_.srcFactor || dst != gl_.dstFactor) {
+      changing();
       glBlendFunc(src, dst);
       gl_.srcFactor = src;
       gl_.dstFactor = dst;
     }
     if ((UsesConstant(src) || UsesConstant(dst)) && gl_.blendColor != states_.blendFactor) {
+      changing();
       const Color c = states_.blendFactor;
       glBlendColor(Channel(c, 16), Channel(c, 8), Channel(c, 0), Channel(c, 24));
       gl_.blendColor = c;
@@ -584,11 +691,13 @@ void GLDevice::ApplyStates() {
 
   const bool depthTest = states_.zEnable != 0;
   if (depthTest != gl_.depthTest) {
+    changing();
     depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
     gl_.depthTest = depthTest;
   }
   const bool depthWrite = states_.zWriteEnable != 0;
   if (depthWrite != gl_.depthWrite) {
+    changing();
     glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     gl_.depthWrite = depthWrite;
   }
@@ -599,6 +708,7 @@ void GLDevice::ApplyStates() {
   if (states_.cullMode == kCullCW) cull = GL_BACK;
   if (states_.cullMode == kCullCCW) cull = GL_FRONT;
   if (cull != gl_.cullFace) {
+    changing();
     if (!cull) {
       glDisable(GL_CULL_FACE);
     } else {
@@ -610,6 +720,7 @@ void GLDevice::ApplyStates() {
 
   const bool scissor = states_.scissorTestEnable != 0;
   if (scissor != gl_.scissor) {
+    changing();
     scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
     gl_.scissor = scissor;
   }
@@ -693,26 +804,40 @@ Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCoun
 
   // Text and lines sample their own textures as those are set up (the
   // glyph atlas texel for pixel); everything else samples as the stages say.
-  BindUnit0Sampler(which == DrawProgram::kOverlay ? 0 : samplers_[0]);
+  const bool overlay = which == DrawProgram::kOverlay;
+  BindUnit0Sampler(overlay ? 0 : samplers_[0]);
+  if (changedSamplers_) ApplyChangedSamplers();
+  GLProgram* program = nullptr;
   if (which == DrawProgram::kCurrent && activeEffect_) {
-    activeEffect_->ApplyPass();
+    program = activeEffect_->ApplyPass();
   } else {
-    const bool overlay = which == DrawProgram::kOverlay;
     UseProgram(fvf == kFvfSceneVertex ? fixed_->scene : fixed_->screen);
     UpdateFixedUniforms(fvf, overlay);
     if (!overlay && stageTexture_) stageTexture_->UploadWrittenLevels();
     BindTexture(0, overlay ? overlayTexture
                            : (stageTexture_ ? stageTexture_->Name() : whiteTexture_));
+    if (fvf == kFvfSceneVertex) program = fixedScene_.get();
   }
   PointAttributes(buffer, offset, stride, fvf);
+  // Vertices streamed from memory are not drawn twice; everything else may
+  // join a batch.
+  if (program && buffer != streamBuffer_) {
+    BatchDraw(program, glMode, firstVertex, vertexCount);
+    return kOk;
+  }
+  FlushDraws();
+  if (program) counters_.uniformUploads += program->UploadMatrices(program->current.data());
   glDrawArrays(glMode, GLint(firstVertex), GLsizei(vertexCount));
+  ++counters_.drawCalls;
   return kOk;
 }
 
 void GLDevice::UpdateFixedUniforms(uint32_t fvf, bool overlay) {
   GLFixedPrograms& p = *fixed_;
   if (fvf == kFvfSceneVertex) {
-    if (p.uploadedTransform == transformSerial_) return;
+    // The scene program's one uniform is its per-draw matrix, which goes to
+    // GL with the draw (BatchDraw).
+    if (fixedSceneTransform_ == transformSerial_) return;
     Matrix wvp = Multiply(Multiply(world_, view_), projection_);
     if (!zeroToOneDepth_) {
       // z' = 2z - w maps Direct3D's 0..1 depth onto GL's -1..1.
@@ -721,16 +846,18 @@ void GLDevice::UpdateFixedUniforms(uint32_t fvf, bool overlay) {
       remap.m[3][2] = -1.0f;
       wvp = Multiply(wvp, remap);
     }
-    glUniformMatrix4fv(p.sceneWorldViewProj, 1, GL_TRUE, &wvp.m[0][0]);
-    p.uploadedTransform = transformSerial_;
+    fixedScene_->current[0] = wvp;
+    fixedSceneTransform_ = transformSerial_;
     return;
   }
+  FlushDraws();  // the screen program is current: nothing waits
   if (p.uploadedViewport != viewportSerial_) {
     glUniform4f(p.screenViewport, float(viewport_.x), float(viewport_.y),
                 float(std::max(1u, viewport_.width)), float(std::max(1u, viewport_.height)));
     glUniform2f(p.screenDepthToClip, zeroToOneDepth_ ? 1.0f : 2.0f,
                 zeroToOneDepth_ ? 0.0f : -1.0f);
     p.uploadedViewport = viewportSerial_;
+    counters_.uniformUploads += 2;
   }
   // The texture's alpha alone when one is bound, as Direct3D's default
   // stage 0 selects it; the diffuse alpha without one. Overlays (glyph
@@ -739,6 +866,7 @@ void GLDevice::UpdateFixedUniforms(uint32_t fvf, bool overlay) {
   if (p.uploadedAlphaFromDiffuse != alphaFromDiffuse) {
     glUniform1f(p.screenAlphaFromDiffuse, alphaFromDiffuse);
     p.uploadedAlphaFromDiffuse = alphaFromDiffuse;
+    ++counters_.uniformUploads;
   }
 }
 
@@ -747,6 +875,8 @@ void GLDevice::PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t strid
   if (gl_.attribBuffer == buffer && gl_.attribOffset == offset &&
       gl_.attribStride == stride && gl_.attribFvf == fvf)
     return;
+  FlushDraws();
+  counters_.stateCalls += 3;
   BindArrayBuffer(buffer);
   const auto at = [offset](uintptr_t field) { return reinterpret_cast<const void*>(offset + field); };
   if (fvf == kFvfSceneVertex) {
@@ -784,6 +914,7 @@ bool GLDevice::StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
   // A ring in one buffer: each upload goes after the previous one, at a
   // multiple of its stride so the attribute pointers stay put; when the end
   // is reached the storage is orphaned rather than waited for.
+  FlushDraws();
   uint32_t start = (streamUsed_ + stride - 1) / stride * stride;
   BindArrayBuffer(streamBuffer_);
   if (uint64_t{start} + bytes > streamCapacity_) {

@@ -21,11 +21,27 @@
 //
 // Coordinates follow Direct3D: viewports and scissor rectangles have their
 // origin at the top left, clip-space depth runs from 0 to 1, and the back
-// buffer reads back top row first. GL state is cached and only changed on
-// draws whose states differ from the last ones.
+// buffer reads back top row first.
+//
+// The device shadows what it set in GL (enables, blend, depth, culling,
+// scissor, viewport, program, bound textures and buffers, sampler
+// parameters, attribute pointers, uniform values) and issues only the calls
+// that change something; sampler states reach GL when a draw samples with
+// them. Code that changes GL state behind the device's back calls
+// FlushDraws before and ResetGLState afterwards.
+//
+// Batching: a draw from a vertex buffer waits until the next draw shows
+// whether it can join it. Consecutive draws of the same vertices that
+// change nothing in GL but their per-draw matrices (the world matrix and
+// what the engine derives from it) go to GL as one instanced draw
+// (gl_instancing.h), with exactly the picture of the separate draws. Any
+// GL call of the device that would change what the waiting draws see
+// (another state, uniform, texture or buffer content, a clear, a read,
+// the end of the scene) issues them first; FlushDraws does so explicitly.
 //
 // Sections of the implementation:
 //   gl_device.cpp            creation, frame, states, transforms, drawing
+//   gl_device_batch.cpp      batching draws into instanced ones
 //   gl_device_resources.cpp  textures and vertex buffers
 //   gl_shader.cpp            GLSL compiling and the fixed-pipeline programs
 //   gl_effect_source.cpp     the effect-file format
@@ -53,6 +69,7 @@ class GLTexture;
 class GLTimestamps;
 class GLVertexBuffer;
 struct GLFixedPrograms;
+class GLProgram;
 
 // What a device resource holds to reach its device. The device clears the
 // pointer when it goes, so a resource outliving it neither touches freed
@@ -82,6 +99,35 @@ class GLDevice final : public Device {
   Result Resize(uint32_t width, uint32_t height);
   // Whether the program wants the cursor shown; the framework applies it.
   bool IsCursorShown() const { return cursorShown_; }
+
+  // Batching draws into instanced ones (on by default). Off, every draw
+  // goes to GL at once, as its own draw call.
+  void SetBatching(bool on);
+  bool Batching() const { return batching_; }
+  // Issues the draws waiting to join a batch. Everything in the device that
+  // reads or changes what they draw does so itself; code that reads the
+  // render target or calls GL directly calls it first.
+  void FlushDraws() {
+    if (pending_.draws) IssuePendingDraws();
+  }
+  // After code outside the device changed GL state directly (bindings,
+  // enables, programs, uniforms of the device's programs, sampler
+  // parameters): puts GL back into a state the device knows, so the next
+  // draws set everything they need again. Such code calls FlushDraws
+  // before it changes anything, so no waiting draw sees its state.
+  void ResetGLState();
+
+  // GL calls the device made, by kind, for benchmarks and tests.
+  struct Counters {
+    uint64_t stateCalls = 0;      // enables, blend, depth, culling, scissor, viewport,
+                                  // bindings, sampler parameters, programs, attributes
+    uint64_t uniformUploads = 0;
+    uint64_t drawCalls = 0;       // glDrawArrays and glDrawArraysInstanced
+    uint64_t instancedCalls = 0;  // of which instanced
+    uint64_t batchedDraws = 0;    // device draws that went into instanced calls
+  };
+  const Counters& GetCounters() const { return counters_; }
+  void ResetCounters() { counters_ = Counters{}; }
 
   // Frame
   Result Clear(uint32_t flags, Color color, float z, uint32_t stencil) override;
@@ -206,8 +252,14 @@ class GLDevice final : public Device {
   // Binds the sampler object on unit 0: the stage's own, or none (0) so a
   // texture's own parameters apply.
   void BindUnit0Sampler(uint32_t name);
-  // Writes a stage's sampler states into its GL sampler object.
-  void ApplySamplerStates(uint32_t stage);
+  // Writes a stage's sampler states into its GL sampler object: the ones
+  // that differ from what it holds, or all of them.
+  void ApplySamplerStates(uint32_t stage, bool all = false);
+  // Applies the sampler states set since the last draw.
+  void ApplyChangedSamplers();
+  // The GL state every context of the device starts from, and the shadow
+  // of it.
+  void SetInitialGLState();
   void ApplyStates();
   void ApplyScissorBox(const PixelRect& rect);
   void ApplyViewport();
@@ -225,6 +277,10 @@ class GLDevice final : public Device {
                       uint32_t* firstVertex);
   void PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf);
   void UpdateFixedUniforms(uint32_t fvf, bool overlay);
+  // A draw of program that may join the waiting draws (gl_device_batch.cpp).
+  void BatchDraw(GLProgram* program, uint32_t glMode, uint32_t firstVertex,
+                 uint32_t vertexCount);
+  void IssuePendingDraws();
   // Draws screen vertices over the picture (text, lines): alpha blending of
   // the colour's and the texture's alpha, no depth test, no culling; the
   // caller's render states are restored afterwards.
@@ -263,6 +319,28 @@ class GLDevice final : public Device {
   // parameters of whatever texture is bound there.
   std::array<SamplerStates, kTextureUnits> samplerStates_{};
   std::array<uint32_t, kTextureUnits> samplers_{};
+  std::array<SamplerStates, kTextureUnits> samplersInGL_{};  // what the objects hold
+  uint32_t changedSamplers_ = 0;  // stages whose states changed since a draw, bit per stage
+
+  // The fixed scene program with its per-draw matrix, and the transform
+  // serial its matrix was computed for.
+  std::unique_ptr<GLProgram> fixedScene_;
+  uint64_t fixedSceneTransform_ = 0;
+
+  // Draws waiting to join a batch: all of program, with the same vertices;
+  // per draw, the program's per-draw matrices.
+  struct PendingDraws {
+    GLProgram* program = nullptr;
+    uint32_t mode = 0, first = 0, count = 0;
+    uint32_t draws = 0;
+    std::vector<Matrix> matrices;
+  };
+  PendingDraws pending_;
+  bool batching_ = true;
+  uint32_t maxInstanceMatrices_ = 0;  // what the vertex attributes of GL allow
+  uint32_t instanceArrays_ = 0;       // instance attribute arrays enabled
+  std::vector<float> instanceData_;   // the matrices of a batch, column-major
+  Counters counters_;
 
   States states_;
   bool statesDirty_ = true;

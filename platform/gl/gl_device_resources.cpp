@@ -189,6 +189,7 @@ std::unique_ptr<GLVertexBuffer> GLVertexBuffer::Create(std::shared_ptr<GLDeviceL
 
 GLVertexBuffer::~GLVertexBuffer() {
   if (GLDevice* device = link_ ? link_->device : nullptr) {
+    device->FlushDraws();
     device->ForgetVertexBuffer(this);
     if (device->gl_.arrayBuffer == name_) device->gl_.arrayBuffer = 0;
     if (device->gl_.attribBuffer == name_) device->gl_.attribBuffer = ~0u;
@@ -209,6 +210,7 @@ Result GLVertexBuffer::Unlock() {
   if (!device || !locked_) return kFail;
   locked_ = false;
   if (readOnly_) return kOk;
+  device->FlushDraws();  // waiting draws were made with the old contents
   device->BindArrayBuffer(name_);
   // Orphan the old storage so an upload never waits for draws still using it.
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_STATIC_DRAW);

@@ -80,13 +80,23 @@ std::shared_ptr<GLEffectFile> GLEffectFile::Create(std::shared_ptr<GLDeviceLink>
 GLEffectFile::~GLEffectFile() {
   GLDevice* device = link_ ? link_->device : nullptr;
   if (!device) return;
+  device->FlushDraws();  // waiting draws may use the file's programs
   for (Technique& technique : techniques_) {
     DeleteStages(technique);
     for (const GLEffectPass& pass : technique.passes) {
-      if (device->gl_.program == pass.program) device->UseProgram(0);
+      const uint32_t instanced = pass.state ? pass.state->InstancedName() : 0;
+      if (device->gl_.program == pass.program || (instanced && device->gl_.program == instanced))
+        device->UseProgram(0);
+      if (pass.state) pass.state->DeleteInstanced();
       glDeleteProgram(pass.program);
     }
   }
+}
+
+void GLEffectFile::ForgetUploads() {
+  for (Technique& technique : techniques_)
+    for (GLEffectPass& pass : technique.passes)
+      if (pass.state) pass.state->ForgetValues();
 }
 
 void GLEffectFile::DeleteStages(Technique& technique) {
@@ -137,8 +147,7 @@ bool GLEffectFile::LinkTechnique(Technique& technique, size_t index, std::string
     pass.program = LinkProgram(technique.stages[p].vertex, technique.stages[p].fragment, label, log);
     if (!pass.program) return false;
     pass.uniforms = ActiveUniforms(pass.program);
-    pass.uploaded.assign(pass.uniforms.size(), 0);
-    technique.passes.push_back(pass);  // from here on the program is the technique's to delete
+    technique.passes.push_back(std::move(pass));  // from here on the program is the technique's to delete
     GLEffectPass& linked = technique.passes.back();
     // Sampler units: txScene on 0, the others after it in order. Only 2D
     // textures are ever bound, one per unit: a pass that needs more units
@@ -168,6 +177,10 @@ bool GLEffectFile::LinkTechnique(Technique& technique, size_t index, std::string
         if (linked.uniforms[u].name == setting.sampler && linked.unitOfUniform[u] >= 0)
           linked.samplerSettings.push_back(
               GLStageSetting{uint32_t(linked.unitOfUniform[u]), setting.state, setting.value});
+    linked.state = std::make_unique<GLProgram>(
+        linked.program, linked.uniforms, linked.unitOfUniform,
+        GLProgram::Sources{passSource.vertex, passSource.fragment, passSource.vertexLine,
+                           passSource.fragmentLine, label});
   }
   return true;
 }
@@ -289,20 +302,12 @@ void GLEffect::Resolve(const GLEffectPass& pass, Binding& binding) const {
 }
 
 Result GLEffect::SetMatrix(const std::string& name, const Matrix& value) {
-  Parameter& parameter = FindOrAdd(name, Kind::kMatrix);
-  if (!(parameter.matrix == value) || parameter.serial == 1) {
-    parameter.matrix = value;
-    parameter.serial = file_->NextSerial();
-  }
+  FindOrAdd(name, Kind::kMatrix).matrix = value;
   return kOk;
 }
 
 Result GLEffect::SetVector(const std::string& name, const Vector4& value) {
-  Parameter& parameter = FindOrAdd(name, Kind::kVector);
-  if (!(parameter.vector == value) || parameter.serial == 1) {
-    parameter.vector = value;
-    parameter.serial = file_->NextSerial();
-  }
+  FindOrAdd(name, Kind::kVector).vector = value;
   return kOk;
 }
 
@@ -318,39 +323,29 @@ void GLEffect::ForgetTexture(GLTexture* texture) {
     if (parameter.texture == texture) parameter.texture = nullptr;
 }
 
-void GLEffect::Upload(const Parameter& parameter, const GLUniform& uniform) {
-  const GLint location = uniform.location;
-  if (parameter.kind == Kind::kMatrix) {
-    const Matrix& m = parameter.matrix;
-    if (uniform.type == GL_FLOAT_MAT4) {
-      glUniformMatrix4fv(location, 1, GL_TRUE, &m.m[0][0]);
-    } else if (uniform.type == GL_FLOAT_MAT3) {
-      const float upper[9] = {m.m[0][0], m.m[0][1], m.m[0][2], m.m[1][0], m.m[1][1],
-                              m.m[1][2], m.m[2][0], m.m[2][1], m.m[2][2]};
-      glUniformMatrix3fv(location, 1, GL_TRUE, upper);
-    }
-  } else if (parameter.kind == Kind::kVector) {
-    const Vector4& v = parameter.vector;
-    switch (uniform.type) {
-      case GL_FLOAT_VEC4: glUniform4f(location, v.x, v.y, v.z, v.w); break;
-      case GL_FLOAT_VEC3: glUniform3f(location, v.x, v.y, v.z); break;
-      case GL_FLOAT_VEC2: glUniform2f(location, v.x, v.y); break;
-      case GL_FLOAT: glUniform1f(location, v.x); break;
-    }
-  }
-}
-
-void GLEffect::ApplyPass() {
+GLProgram* GLEffect::ApplyPass() {
   GLDevice* device = link_->device;
   GLEffectPass& pass = (*passes_)[size_t(pass_)];
   Binding& binding = bindings_[begunTechnique_][size_t(pass_)];
   Resolve(pass, binding);
   device->UseProgram(pass.program);
+  GLProgram& program = *pass.state;
   for (size_t i = 0; i < parameters_.size(); ++i) {
     const int32_t u = binding.uniformOfParam[i];
-    if (u < 0 || pass.uploaded[size_t(u)] == parameters_[i].serial) continue;
-    Upload(parameters_[i], pass.uniforms[size_t(u)]);
-    pass.uploaded[size_t(u)] = parameters_[i].serial;
+    const Parameter& parameter = parameters_[i];
+    if (u < 0 || parameter.kind == Kind::kTexture) continue;
+    // Per-draw matrices go with the draw; a batch takes them per instance.
+    if (const int32_t slot = program.SlotOfUniform(size_t(u)); slot >= 0) {
+      if (parameter.kind == Kind::kMatrix) program.current[size_t(slot)] = parameter.matrix;
+      continue;
+    }
+    const GLUniformValue value = parameter.kind == Kind::kMatrix
+                                     ? GLUniformValue::Of(parameter.matrix)
+                                     : GLUniformValue::Of(parameter.vector);
+    if (program.Holds(size_t(u), value)) continue;
+    device->FlushDraws();  // waiting draws were made with the old value
+    program.Upload(size_t(u), value);
+    ++device->counters_.uniformUploads;
   }
   // Uploads go through unit 0, so they all happen before any unit is bound.
   for (size_t u = 0; u < pass.uniforms.size(); ++u) {
@@ -365,6 +360,7 @@ void GLEffect::ApplyPass() {
     const GLTexture* texture = p >= 0 ? parameters_[size_t(p)].texture : nullptr;
     device->BindTexture(uint32_t(unit), texture ? texture->Name() : device->whiteTexture_);
   }
+  return &program;
 }
 
 // ---------------------------------------------------------------------------

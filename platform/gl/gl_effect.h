@@ -50,6 +50,7 @@
 #include "platform/device.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_effect_source.h"
+#include "platform/gl/gl_instancing.h"
 #include "platform/gl/gl_shader.h"
 
 namespace Orka::Platform {
@@ -67,9 +68,10 @@ struct GLEffectPass {
   uint32_t program = 0;
   std::vector<GLUniform> uniforms;
   std::vector<int32_t> unitOfUniform;  // sampler uniforms: texture unit; others -1
-  // Per uniform: the serial of the parameter value the program holds, so a
-  // program shared by several effects is given each effect's values again.
-  std::vector<uint64_t> uploaded;
+  // The values the program holds (so a program shared by several effects
+  // is given each effect's values again, and the same value only once),
+  // its per-draw matrices and its instanced form.
+  std::unique_ptr<GLProgram> state;
   std::vector<GLStageSetting> samplerSettings;
 };
 
@@ -95,8 +97,8 @@ class GLEffectFile {
   std::vector<GLEffectPass>* LinkedPasses(size_t technique);
   // Techniques linked so far.
   size_t LinkedTechniques() const;
-  // A serial for a new parameter value, unique among the file's effects.
-  uint64_t NextSerial() { return nextSerial_++; }
+  // The uniform values the file's programs hold are no longer known.
+  void ForgetUploads();
 
  private:
   enum class LinkState { kPending, kLinked, kFailed };
@@ -119,7 +121,6 @@ class GLEffectFile {
   std::string text_;
   EffectSource source_;
   std::vector<Technique> techniques_;
-  uint64_t nextSerial_ = 2;  // 1 marks a parameter never set
 };
 
 // The effect files of one device, by path.
@@ -161,8 +162,11 @@ class GLEffect final : public Effect {
   void OnResetDevice() override {}
 
   // The device's part of a draw in the active pass: makes the pass's
-  // program current with the parameters and textures up to date.
-  void ApplyPass();
+  // program current with the parameters and textures up to date, and its
+  // per-draw matrices those of this effect. Returns the pass's program.
+  GLProgram* ApplyPass();
+  // The uniform values the programs hold are no longer known.
+  void ForgetUploads() { file_->ForgetUploads(); }
   // A texture is going away; parameters holding it become empty.
   void ForgetTexture(GLTexture* texture);
   const GLEffectFile& File() const { return *file_; }
@@ -175,7 +179,6 @@ class GLEffect final : public Effect {
     Matrix matrix{};
     Vector4 vector{};
     GLTexture* texture = nullptr;
-    uint64_t serial = 1;
   };
   // Which parameter each uniform of a linked pass shows, and the reverse;
   // resolved as parameters are added and passes are used.
@@ -186,7 +189,6 @@ class GLEffect final : public Effect {
 
   Parameter& FindOrAdd(const std::string& name, Kind kind);
   void Resolve(const GLEffectPass& pass, Binding& binding) const;
-  void Upload(const Parameter& parameter, const GLUniform& uniform);
 
   std::shared_ptr<GLDeviceLink> link_;
   std::shared_ptr<GLEffectFile> file_;

@@ -63,7 +63,7 @@ uint32_t CompileShader(uint32_t kind, const std::string& source, int firstLine,
 }
 
 uint32_t LinkProgram(uint32_t vertexShader, uint32_t fragmentShader, const std::string& label,
-                     std::string* log) {
+                     std::string* log, const std::vector<GLVertexInput>& extraInputs) {
   GLuint program = glCreateProgram();
   glAttachShader(program, vertexShader);
   glAttachShader(program, fragmentShader);
@@ -71,6 +71,8 @@ uint32_t LinkProgram(uint32_t vertexShader, uint32_t fragmentShader, const std::
   glBindAttribLocation(program, kAttribNormal, "inNormal");
   glBindAttribLocation(program, kAttribTexCoord, "inTexCoord");
   glBindAttribLocation(program, kAttribDiffuse, "inDiffuse");
+  for (const GLVertexInput& input : extraInputs)
+    glBindAttribLocation(program, input.location, input.name.c_str());
   glLinkProgram(program);
   glDetachShader(program, vertexShader);
   glDetachShader(program, fragmentShader);
@@ -180,6 +182,9 @@ void main() {
 
 }  // namespace
 
+const char* GLFixedPrograms::SceneVertexSource() { return kSceneVertex; }
+const char* GLFixedPrograms::SceneFragmentSource() { return kSceneFragment; }
+
 GLFixedPrograms::~GLFixedPrograms() {
   if (scene) glDeleteProgram(scene);
   if (screen) glDeleteProgram(screen);
@@ -194,7 +199,6 @@ std::unique_ptr<GLFixedPrograms> GLFixedPrograms::Create(std::string* error) {
     if (error) *error = log;
     return nullptr;
   }
-  programs->sceneWorldViewProj = glGetUniformLocation(programs->scene, "matWorldViewProj");
   programs->screenViewport = glGetUniformLocation(programs->screen, "viewportRect");
   programs->screenDepthToClip = glGetUniformLocation(programs->screen, "depthToClip");
   programs->screenAlphaFromDiffuse = glGetUniformLocation(programs->screen, "alphaFromDiffuse");

@@ -35,11 +35,18 @@ struct GLUniform {
 uint32_t CompileShader(uint32_t kind, const std::string& source, int firstLine,
                        const std::string& label, std::string* log);
 
+// A vertex input bound to a location of its own before linking.
+struct GLVertexInput {
+  std::string name;
+  uint32_t location = 0;
+};
+
 // Links a program of two compiled stages, with the attribute locations
-// above bound; the stages stay the caller's. Returns 0 on failure and
-// appends the linker log, each line prefixed with label, to *log.
+// above bound (and the extra inputs, when given); the stages stay the
+// caller's. Returns 0 on failure and appends the linker log, each line
+// prefixed with label, to *log.
 uint32_t LinkProgram(uint32_t vertexShader, uint32_t fragmentShader, const std::string& label,
-                     std::string* log);
+                     std::string* log, const std::vector<GLVertexInput>& extraInputs = {});
 
 // Compiles and links a program from GLSL sources, as the two above do.
 uint32_t BuildProgram(const std::string& vertexSource, int vertexFirstLine,
@@ -53,7 +60,6 @@ std::vector<GLUniform> ActiveUniforms(uint32_t program);
 struct GLFixedPrograms {
   uint32_t scene = 0;   // scene vertices: texture colour
   uint32_t screen = 0;  // screen vertices: texture x diffuse
-  int32_t sceneWorldViewProj = -1;
   int32_t screenViewport = -1;          // vec4 x, y, width, height in pixels
   int32_t screenDepthToClip = -1;       // vec2 scale, offset of z
   int32_t screenAlphaFromDiffuse = -1;  // float: 1 multiplies texture alpha by diffuse alpha
@@ -61,11 +67,13 @@ struct GLFixedPrograms {
   // What the programs hold, to skip redundant uploads.
   float uploadedAlphaFromDiffuse = -1.0f;
   uint64_t uploadedViewport = 0;
-  uint64_t uploadedTransform = 0;
 
   ~GLFixedPrograms();
   // Null with the log in *error when a program fails to build.
   static std::unique_ptr<GLFixedPrograms> Create(std::string* error);
+  // The scene program's sources (its per-draw matrix is matWorldViewProj).
+  static const char* SceneVertexSource();
+  static const char* SceneFragmentSource();
 };
 
 }  // namespace Orka::Platform
