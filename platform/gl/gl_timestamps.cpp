@@ -15,11 +15,12 @@ constexpr uint32_t kInitialQueries = 256;
 
 }  // namespace
 
-std::unique_ptr<GLTimestamps> GLTimestamps::Create() {
+std::unique_ptr<GLTimestamps> GLTimestamps::Create(std::function<void()> beforeStamp) {
   GLint bits = 0;
   glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
   if (bits <= 0) return nullptr;
   std::unique_ptr<GLTimestamps> stamps(new GLTimestamps);
+  stamps->beforeStamp_ = std::move(beforeStamp);
   stamps->queries_.resize(kInitialQueries);
   glGenQueries(GLsizei(kInitialQueries), stamps->queries_.data());
   return stamps;
@@ -45,6 +46,7 @@ bool GLTimestamps::Grow() {
 }
 
 uint64_t GLTimestamps::Place() {
+  if (beforeStamp_) beforeStamp_();
   if (!Grow()) return 0;
   const uint32_t slot = (oldest_ + count_) % static_cast<uint32_t>(queries_.size());
   glQueryCounter(queries_[slot], GL_TIMESTAMP);
@@ -74,7 +76,7 @@ void GLTimestamps::Collect(std::vector<GpuStamp>* arrived, bool waitForAll) {
 GpuTimestamps* GLDevice::GetGpuTimestamps() {
   if (!timestampsTried_) {
     timestampsTried_ = true;
-    timestamps_ = GLTimestamps::Create();
+    timestamps_ = GLTimestamps::Create([this] { FlushDraws(); });
   }
   return timestamps_.get();
 }

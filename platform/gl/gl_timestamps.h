@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,9 @@ class GLTimestamps final : public GpuTimestamps {
   static constexpr uint32_t kMaxPending = 1u << 16;
 
   // Null when the current context's GL_TIMESTAMP counter has no bits.
-  static std::unique_ptr<GLTimestamps> Create();
+  // beforeStamp runs before each stamp is placed: draws the device still
+  // holds back must reach GL first, or their time lands after the stamp.
+  static std::unique_ptr<GLTimestamps> Create(std::function<void()> beforeStamp = {});
   ~GLTimestamps() override;
   GLTimestamps(const GLTimestamps&) = delete;
   GLTimestamps& operator=(const GLTimestamps&) = delete;
@@ -39,6 +42,7 @@ class GLTimestamps final : public GpuTimestamps {
   // Makes room for one more pending stamp; false at the bound.
   bool Grow();
 
+  std::function<void()> beforeStamp_;
   std::vector<uint32_t> queries_;  // the ring of query objects
   uint32_t oldest_ = 0;            // ring index of the oldest pending stamp
   uint32_t count_ = 0;             // pending stamps

@@ -86,7 +86,8 @@ TEST_F(FrameReplayTest, TheBarsFrameReplaysToTheEnginesPicture) {
   Frame(0.5);
   const Platform::GLFrameRecording recording = recorder.Finish();
   ASSERT_TRUE(recording.Replayable()) << recording.Problem();
-  EXPECT_EQ(recording.Count(Platform::GLCallKind::kDraw), 21u * 21u);
+  // The 21 x 21 bars share their state and go to GL as one instanced draw.
+  EXPECT_EQ(recording.Count(Platform::GLCallKind::kDraw), 1u);
   const std::vector<uint32_t> drawn = Picture();
   size_t lit = 0;
   for (uint32_t pixel : drawn) lit += pixel != kBackground;

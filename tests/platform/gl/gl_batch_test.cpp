@@ -183,6 +183,12 @@ TEST_F(GLBatchTest, AChangeBetweenDrawsShowsInTheLaterDrawOnlyBatchedOrNot) {
          device_->SetViewport(Viewport{0, 0, kWidth / 2, kHeight / 2, 0.0f, 1.0f});
        }},
       {"a clear", [this] { device_->Clear(kClearTarget, kBlack, 1.0f, 0); }},
+      // The profiler's stamp between two effects: the first one's draws must
+      // reach GL before it, or their time is counted to the second.
+      {"a GPU time stamp",
+       [this] {
+         if (GpuTimestamps* stamps = device_->GetGpuTimestamps()) stamps->Place();
+       }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
@@ -203,7 +209,10 @@ TEST_F(GLBatchTest, AChangeBetweenDrawsShowsInTheLaterDrawOnlyBatchedOrNot) {
       calls[batching] = device_->GetCounters();
     }
     EXPECT_EQ(pictures[true], pictures[false]);
-    EXPECT_EQ(calls[true].instancedCalls, std::string(change.name) == "nothing" ? 1u : 0u);
+    const bool joins = std::string(change.name) == "nothing" ||
+                       (std::string(change.name) == "a GPU time stamp" &&
+                        !device_->GetGpuTimestamps());
+    EXPECT_EQ(calls[true].instancedCalls, joins ? 1u : 0u);
     // The first square is red, whatever came after it (a clear aside).
     if (std::string(change.name) != "a clear") {
       EXPECT_EQ(Pixel(16, 24), kRed);
