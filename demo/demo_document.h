@@ -74,6 +74,11 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo);
 // file, the record it stopped in, its byte offset, why, and what was kept.
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
 
+// LoadDemo for a document already in memory (an editor's history state):
+// the same steps after the file is read; fileName only names the document
+// in the report of one that stops early.
+std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& fileName);
+
 // Documents are read whole, from regular files of at most 256 MiB: a
 // document of a hundred thousand effects takes a few megabytes.
 inline constexpr Orka::Platform::FileKind kDocumentFile{"document", uint64_t{256} << 20};

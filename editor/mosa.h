@@ -16,9 +16,20 @@
 // boxes on top. Without editing no input reaches the controls.
 //
 // [SECTION] index of mosa.cpp: construction, building the controls, panels,
-// commands, selections, text edits, keys, the document, textures, meshes,
-// operators, groups and effects, parameters, list refreshes, the frame and
-// drawing.
+// commands, selections, text edits, keys, undo and redo, the document,
+// textures, meshes, operators, groups and effects, parameters, list
+// refreshes, the frame and drawing.
+//
+// Undo and redo: every edit of the demo, wherever in the editor it is made,
+// becomes one step of the edit history (CEditHistory), which keeps the
+// demo's document after each step. The editor records a step when an
+// action ends: a left or right button is released, a key other than a
+// text box's is pressed, a focused text box takes a value (the characters
+// typed into one box in a row make one step), and at each frame while
+// nothing is being dragged. Ctrl+Z goes back one step, Ctrl+Y or
+// Ctrl+Shift+Z forward, also while a text box has the focus; the window
+// title says what was undone or redone. Loading a demo or "New Demo"
+// starts a new history.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +40,8 @@
 #include "app/application.h"
 #include "base/demo_player.h"
 #include "demo/demo.h"
+#include "editor/document_restore.h"
+#include "editor/edit_history.h"
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
@@ -139,6 +152,9 @@ class CMosa : public Orka::App::CApplication,
   void OnControlLeftDown(int id, float x, float y) override;
   void OnControlSelect(int id, int index) override;
   void OnKeyDown(int key) override;
+  void OnKeyUp(int key) override;
+  void OnLeftButtonUp(float x, float y) override;
+  void OnRightButtonUp(float x, float y) override;
   void OnControlText(int id, std::string text) override;
   // The playback frame. The framework time and the statistics text are not
   // used; the result is always 0.
@@ -206,6 +222,22 @@ class CMosa : public Orka::App::CApplication,
   // A new group of the current demo; reported when the name exists.
   void CreateGroup(const std::string& name);
   void RefreshParameterList();
+
+  // --- Undo and redo --------------------------------------------------------
+  // Records the demo as it stands as a step of the history, when it
+  // differs from the current state; runKey as in CEditHistory::Record.
+  void RecordEdit(const std::string& runKey = {});
+  // Brings the demo back to the state before the last step (after the next
+  // one), keeping the shown group, the preview, and what is picked where it
+  // still exists; the window title says "Undo: <edit>" or "Nothing to
+  // undo" ("Redo: <edit>", "Nothing to redo"). False when there was
+  // nothing to undo (redo).
+  bool Undo();
+  bool Redo();
+  // Whether the demo has edits that no save or load has seen.
+  bool IsDirty() const { return history.IsDirty(); }
+
+  CEditHistory history;
 
   // --- List refreshes ---------------------------------------------------------
   void RefreshMeshList();
@@ -339,6 +371,13 @@ class CMosa : public Orka::App::CApplication,
   void SwapCurvesAndTimeline();
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
+  // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them. Keeps
+  // track of the Ctrl and Shift keys.
+  bool OnHistoryKey(int key);
+  // A new history whose only state is the demo as it stands.
+  void StartHistory();
+  // Brings the demo to a state of the history and the controls with it.
+  void RestoreState(const std::string& document);
   void Playback();
   void RefuseIfEndless();
   void EditorFrame();
@@ -364,6 +403,10 @@ class CMosa : public Orka::App::CApplication,
   std::vector<std::unique_ptr<CMosaMesh>> madeMeshes_;
   std::vector<std::unique_ptr<ITextureModifier>> removedTextureModifiers_;
   std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers_;
+  // What restores of history states made and took out.
+  CRestoredObjects restored_;
+  bool controlDown_ = false;
+  bool shiftDown_ = false;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
   std::vector<Orka::App::CControl*> panels_[5];
