@@ -109,10 +109,10 @@ void CompareStacks(const std::vector<StackedObjectRecord>& before,
 
 }  // namespace
 
-std::string DescribeDocumentChange(const std::string& before, const std::string& after) {
-  DocumentRecords old, now;
-  if (!ReadRecords(before, old) || !ReadRecords(after, now)) return "Edit";
+std::vector<std::string> DocumentChanges(const std::string& before, const std::string& after) {
   std::vector<std::string> changes;
+  DocumentRecords old, now;
+  if (!ReadRecords(before, old) || !ReadRecords(after, now)) return changes;
   if (old.name != now.name) changes.push_back("Demo name");
 
   const auto groupName = [](const GroupRecord& group) { return group.name; };
@@ -163,6 +163,17 @@ std::string DescribeDocumentChange(const std::string& before, const std::string&
       },
       changes);
 
+  return changes;
+}
+
+std::string DescribeDocumentChange(const std::string& before, const std::string& after,
+                                   const std::set<std::string>& ignored) {
+  std::vector<std::string> changes = DocumentChanges(before, after);
+  std::vector<std::string> kept;
+  for (const std::string& change : changes) {
+    if (!ignored.count(change)) kept.push_back(change);
+  }
+  if (!kept.empty()) changes = std::move(kept);
   if (changes.empty()) return "Edit";
   if (changes.size() == 1) return changes.front();
   const size_t others = changes.size() - 1;

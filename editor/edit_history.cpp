@@ -1,96 +1,78 @@
-// The editor's history of document states: recording, runs, undo, redo and
-// the bounds.
+// The editor's history of edits: recording, runs, undo, redo, the bounds
+// and the clean point.
 #include "editor/edit_history.h"
 
 #include <utility>
 
 namespace Mosa {
 
-void CEditHistory::Reset(std::string document) {
-  states_.clear();
-  cursor_ = 0;
+void CEditHistory::Reset() {
+  steps_.clear();
+  done_ = 0;
   bytes_ = 0;
+  clean_ = 0;
   runKey_.clear();
-  Push(State{std::move(document), {}, 0});
-  cleanSerial_ = states_.back().serial;
 }
 
-void CEditHistory::Push(State state) {
-  state.serial = ++nextSerial_;
-  bytes_ += state.document.size();
-  states_.push_back(std::move(state));
-}
-
-void CEditHistory::DropOldest() {
-  bytes_ -= states_.front().document.size();
-  states_.pop_front();
-  --cursor_;
-}
-
-bool CEditHistory::Record(std::string document, const std::string& label,
-                          const std::string& runKey) {
-  if (states_.empty()) {
-    Reset(std::move(document));
-    return true;
-  }
-  const bool continuesRun = !runKey.empty() && runKey == runKey_ && cursor_ > 0;
-  runKey_ = runKey;
-  if (document == Current()) return false;
-
-  // Redo is gone once the demo takes another way.
+void CEditHistory::DropRedo() {
   while (CanRedo()) {
-    bytes_ -= states_.back().document.size();
-    states_.pop_back();
+    bytes_ -= steps_.back().before.size() + steps_.back().after.size();
+    steps_.pop_back();
   }
+  // The clean state lay on the way redo would have taken.
+  if (clean_ != kNever && clean_ > done_) clean_ = kNever;
+}
+
+bool CEditHistory::Record(std::string before, std::string after, const std::string& label,
+                          const std::string& runKey) {
+  const bool continuesRun = !runKey.empty() && runKey == runKey_ && done_ > 0 && !CanRedo();
+  runKey_ = runKey;
+  if (before == after) return false;
+  DropRedo();
+
   if (continuesRun) {
-    State& last = states_.back();
-    if (document == states_[cursor_ - 1].document) {
-      // The run came back to where it started: no edit is left of it.
-      bytes_ -= last.document.size();
-      states_.pop_back();
-      --cursor_;
+    Step& last = steps_.back();
+    // The step's end moves: the state the clean point saw is gone.
+    if (clean_ == done_) clean_ = kNever;
+    bytes_ -= last.after.size();
+    if (after == last.before) {
+      // The run came back to where it began: no edit is left of it.
+      bytes_ -= last.before.size();
+      steps_.pop_back();
+      --done_;
       runKey_.clear();
       return true;
     }
-    bytes_ += document.size();
-    bytes_ -= last.document.size();
-    last.document = std::move(document);
-    last.serial = ++nextSerial_;
+    bytes_ += after.size();
+    last.after = std::move(after);
     return true;
   }
-  Push(State{std::move(document), label, 0});
-  ++cursor_;
-  while (cursor_ > kMostSteps || (bytes_ > kMostBytes && cursor_ > 0)) DropOldest();
+
+  bytes_ += before.size() + after.size();
+  steps_.push_back(Step{std::move(before), std::move(after), label});
+  ++done_;
+  while (done_ > 1 && (done_ > kMostSteps || bytes_ > kMostBytes)) {
+    bytes_ -= steps_.front().before.size() + steps_.front().after.size();
+    steps_.pop_front();
+    --done_;
+    clean_ = clean_ == kNever || clean_ == 0 ? kNever : clean_ - 1;
+  }
   return true;
 }
 
 const std::string* CEditHistory::Undo(std::string* label) {
   runKey_.clear();
   if (!CanUndo()) return nullptr;
-  if (label) *label = states_[cursor_].label;
-  --cursor_;
-  return &states_[cursor_].document;
+  --done_;
+  if (label) *label = steps_[done_].label;
+  return &steps_[done_].before;
 }
 
 const std::string* CEditHistory::Redo(std::string* label) {
   runKey_.clear();
   if (!CanRedo()) return nullptr;
-  ++cursor_;
-  if (label) *label = states_[cursor_].label;
-  return &states_[cursor_].document;
-}
-
-const std::string& CEditHistory::Current() const {
-  static const std::string kNone;
-  return states_.empty() ? kNone : states_[cursor_].document;
-}
-
-bool CEditHistory::IsDirty() const {
-  return !states_.empty() && states_[cursor_].serial != cleanSerial_;
-}
-
-void CEditHistory::MarkClean() {
-  if (!states_.empty()) cleanSerial_ = states_[cursor_].serial;
+  if (label) *label = steps_[done_].label;
+  return &steps_[done_++].after;
 }
 
 }  // namespace Mosa

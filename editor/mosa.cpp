@@ -124,6 +124,7 @@ void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) 
 
 CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) {
   SetDemoPlayer(this);
+  StartHistory();
   if (editing_) {
     previousMessageBoxes_ = &Platform::GetMessageBoxes();
     Platform::SetMessageBoxes(&messageBoxes);
@@ -529,7 +530,7 @@ void CMosa::OnControlText(int id, std::string text) {
   // A value typed into a box: the characters typed into one box for one
   // subject in a row are one step.
   const CControl* focused = Orka::App::GetFocusedControl();
-  if (focused && (focused == parameterBox || focused == lengthBox || focused == startBox ||
+  if (!echoing_ && focused && (focused == parameterBox || focused == lengthBox || focused == startBox ||
                   focused == endBox)) {
     std::ostringstream run;
     run << "box " << id << ' ' << static_cast<const void*>(currentParameter) << ' '
@@ -563,14 +564,30 @@ void CMosa::OnKeyUp(int key) {
   if (key == Platform::VK::kShift) shiftDown_ = false;
 }
 
+void CMosa::OnLeftButtonDown(float, float) {
+  // A press and what follows until the release (a drag) are one step.
+  BeginAction();
+  NoteInput();
+}
+
+void CMosa::OnRightButtonDown(float, float) {
+  BeginAction();
+  NoteInput();
+}
+
+void CMosa::OnMouseMove(float, float) {
+  if (actionOpen_) NoteInput();
+}
+
 void CMosa::OnLeftButtonUp(float, float) {
-  // A press and its drag are one step, recorded once the button is up.
-  RecordEdit();
+  NoteInput();
+  EndAction();
   history.EndRun();
 }
 
 void CMosa::OnRightButtonUp(float, float) {
-  RecordEdit();
+  NoteInput();
+  EndAction();
   history.EndRun();
 }
 
@@ -596,15 +613,55 @@ bool CMosa::OnHistoryKey(int key) {
 }
 
 void CMosa::StartHistory() {
-  if (editing_) history.Reset(DemoDocumentBytes(*demo));
+  if (!editing_) return;
+  history.Reset();
+  latest_ = DemoDocumentBytes(*demo);
+  actionOpen_ = false;
+  actionStart_.clear();
+}
+
+void CMosa::BeginAction() {
+  if (!editing_ || restoring_ || actionOpen_) return;
+  actionOpen_ = true;
+  actionEdited_ = false;
+  actionStart_ = latest_;
+  drift_.clear();
+}
+
+void CMosa::NoteInput() {
+  if (!editing_ || restoring_) return;
+  std::string now = DemoDocumentBytes(*demo);
+  if (now == latest_) return;
+  BeginAction();
+  actionEdited_ = true;
+  latest_ = std::move(now);
+}
+
+void CMosa::EndAction(const std::string& runKey) {
+  if (!actionOpen_) return;
+  actionOpen_ = false;
+  if (actionEdited_) {
+    const std::string label = DescribeDocumentChange(actionStart_, latest_, drift_);
+    history.Record(std::move(actionStart_), latest_, label, runKey);
+  }
+  actionStart_.clear();
+}
+
+void CMosa::NoteFrame() {
+  if (!editing_) return;
+  std::string now = DemoDocumentBytes(*demo);
+  if (now == latest_) return;
+  // What the demo changes by itself while it renders is no edit; while an
+  // action is open it is kept out of the action's name.
+  if (actionOpen_) {
+    for (std::string& change : DocumentChanges(latest_, now)) drift_.insert(std::move(change));
+  }
+  latest_ = std::move(now);
 }
 
 void CMosa::RecordEdit(const std::string& runKey) {
-  if (!editing_) return;
-  std::string now = DemoDocumentBytes(*demo);
-  if (now == history.Current()) return;
-  const std::string label = DescribeDocumentChange(history.Current(), now);
-  history.Record(std::move(now), label, runKey);
+  NoteInput();
+  EndAction(runKey);
 }
 
 bool CMosa::Undo() {
@@ -612,7 +669,10 @@ bool CMosa::Undo() {
   std::string label;
   const std::string* state = history.Undo(&label);
   Platform::GetWindowTitle().Set(state ? "Undo: " + label : "Nothing to undo");
-  if (state) RestoreState(*state);
+  if (state) {
+    RestoreState(*state);
+    latest_ = DemoDocumentBytes(*demo);
+  }
   return state != nullptr;
 }
 
@@ -621,7 +681,10 @@ bool CMosa::Redo() {
   std::string label;
   const std::string* state = history.Redo(&label);
   Platform::GetWindowTitle().Set(state ? "Redo: " + label : "Nothing to redo");
-  if (state) RestoreState(*state);
+  if (state) {
+    RestoreState(*state);
+    latest_ = DemoDocumentBytes(*demo);
+  }
   return state != nullptr;
 }
 
@@ -722,6 +785,12 @@ std::string KeyOf(const std::map<std::string, Object*>& map, const Object* objec
 }  // namespace
 
 void CMosa::RestoreState(const std::string& document) {
+  // What the controls report while they are brought back is no edit.
+  struct Restoring {
+    bool& flag;
+    explicit Restoring(bool& f) : flag(f) { flag = true; }
+    ~Restoring() { flag = false; }
+  } restoring(restoring_);
   // What the user sees and has picked, by name.
   const CGroup* shown = GetShownGroup();
   const std::string shownGroup = shown ? shown->name : "main";
@@ -1190,15 +1259,10 @@ void CMosa::EditorFrame() {
   // The timeline's group plays at the preview time; the editor never ends
   // with the demo. The music plays only while the preview does: paused, it
   // stands at the preview time.
-  // Whatever changed the demo since the last step and is not a drag in
-  // progress becomes a step of its own.
-  const bool dragging = (groupEditor && groupEditor->panel->Dragging()) ||
-                        (curveEditor && curveEditor->curveControl &&
-                         curveEditor->curveControl->dragging);
-  if (controlsBuilt_ && !dragging) RecordEdit();
   demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
   CEffectBass::HoldMusic(!groupEditor || !groupEditor->IsPlaying());
   if (CGroup* shown = GetShownGroup()) shown->Render(demoTime);
+  NoteFrame();
 }
 
 void CMosa::DrawControls() {

@@ -22,11 +22,12 @@
 //
 // Undo and redo: every edit of the demo, wherever in the editor it is made,
 // becomes one step of the edit history (CEditHistory), which keeps the
-// demo's document after each step. The editor records a step when an
-// action ends: a left or right button is released, a key other than a
-// text box's is pressed, a focused text box takes a value (the characters
-// typed into one box in a row make one step), and at each frame while
-// nothing is being dragged. Ctrl+Z goes back one step, Ctrl+Y or
+// demo's document before and after each step. The editor looks at the
+// document after each input it hears and after each frame: what input
+// changed is an edit, what a frame changed (an effect writing what it
+// measures into its parameters) is not. A press and everything until its
+// release (a drag) is one step, so is a key, and so are the characters
+// typed in a row into one box. Ctrl+Z goes back one step, Ctrl+Y or
 // Ctrl+Shift+Z forward, also while a text box has the focus; the window
 // title says what was undone or redone. Loading a demo or "New Demo"
 // starts a new history.
@@ -34,6 +35,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,8 +155,11 @@ class CMosa : public Orka::App::CApplication,
   void OnControlSelect(int id, int index) override;
   void OnKeyDown(int key) override;
   void OnKeyUp(int key) override;
+  void OnLeftButtonDown(float x, float y) override;
   void OnLeftButtonUp(float x, float y) override;
+  void OnRightButtonDown(float x, float y) override;
   void OnRightButtonUp(float x, float y) override;
+  void OnMouseMove(float x, float y) override;
   void OnControlText(int id, std::string text) override;
   // The playback frame. The framework time and the statistics text are not
   // used; the result is always 0.
@@ -224,8 +229,9 @@ class CMosa : public Orka::App::CApplication,
   void RefreshParameterList();
 
   // --- Undo and redo --------------------------------------------------------
-  // Records the demo as it stands as a step of the history, when it
-  // differs from the current state; runKey as in CEditHistory::Record.
+  // An input was handled: what it changed in the demo, with what the open
+  // action changed before it, becomes a step of the history; runKey as in
+  // CEditHistory::Record.
   void RecordEdit(const std::string& runKey = {});
   // Brings the demo back to the state before the last step (after the next
   // one), keeping the shown group, the preview, and what is picked where it
@@ -374,8 +380,17 @@ class CMosa : public Orka::App::CApplication,
   // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them. Keeps
   // track of the Ctrl and Shift keys.
   bool OnHistoryKey(int key);
-  // A new history whose only state is the demo as it stands.
+  // A new, empty history from the demo as it stands.
   void StartHistory();
+  // Actions: what input does from a press to its release, or one key. An
+  // action opens at a press or at the first input that edits, notes the
+  // document after each input, and on its end records a step from the
+  // document before it to the one after, when input changed anything.
+  void BeginAction();
+  void NoteInput();
+  void EndAction(const std::string& runKey = {});
+  // After a frame's rendering: what it changed is the demo's own doing.
+  void NoteFrame();
   // Brings the demo to a state of the history and the controls with it.
   void RestoreState(const std::string& document);
   void Playback();
@@ -405,6 +420,15 @@ class CMosa : public Orka::App::CApplication,
   std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers_;
   // What restores of history states made and took out.
   CRestoredObjects restored_;
+  // The document after the last input or frame the editor looked at.
+  std::string latest_;
+  // The open action: the document before it, whether input changed it,
+  // and the changes frames made meanwhile.
+  bool actionOpen_ = false;
+  bool restoring_ = false;  // while RestoreState brings the controls back
+  bool actionEdited_ = false;
+  std::string actionStart_;
+  std::set<std::string> drift_;
   bool controlDown_ = false;
   bool shiftDown_ = false;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;

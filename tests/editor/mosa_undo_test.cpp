@@ -19,6 +19,7 @@
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
+#include "editor/document_restore.h"
 #include "editor/thumbnail.h"
 #include "engine/matrix.h"
 #include "generators/mosa_mesh.h"
@@ -608,7 +609,7 @@ TEST_F(MosaUndoTest, TheSampleReadsBackToItsOwnBytesAndUndoesInPlace) {
   for (const auto& entry : std::filesystem::directory_iterator(MOSA_BINARY_DIR "/sample"))
     std::filesystem::copy(entry.path(), entry.path().filename());
   app->LoadDemo("demo.dem");
-  ASSERT_EQ(app->history.Current(), FileBytes("demo.dem"))
+  ASSERT_EQ(DemoDocumentBytes(*app->demo), FileBytes("demo.dem"))
       << "reading the document and writing it again gives its bytes";
 
   const std::string before = Saved();
@@ -624,6 +625,52 @@ TEST_F(MosaUndoTest, TheSampleReadsBackToItsOwnBytesAndUndoesInPlace) {
   EXPECT_EQ(Saved(), after);
   EXPECT_THAT(services.debugOutput.debug,
               ::testing::Not(::testing::Contains(::testing::HasSubstr("read again"))));
+}
+
+TEST_F(MosaUndoTest, PlayingTheSampleIsNoEditAndAnEditWhilePlayingUndoesAlone) {
+  for (const auto& entry : std::filesystem::directory_iterator(MOSA_BINARY_DIR "/sample"))
+    std::filesystem::copy(entry.path(), entry.path().filename());
+  app->LoadDemo("demo.dem");
+  double t = 0.0;
+  const auto play = [&](int frames) {
+    for (int frame = 0; frame < frames; ++frame) {
+      services.timer.Advance(250);
+      framework.Frame(t += 0.25);
+    }
+  };
+  Click(app->playButton);
+  play(20);
+  // The music effect writes what it hears into its parameters, the clear
+  // screens their random colours: the document changes as it plays, and
+  // none of that is an edit.
+  EXPECT_NE(DemoDocumentBytes(*app->demo), FileBytes("demo.dem"));
+  EXPECT_EQ(app->history.UndoSteps(), 0u);
+  EXPECT_FALSE(app->IsDirty());
+
+  // A drag held over frames, while it plays, is one step named after it.
+  IEffect* effect = app->FindGroup("main")->effects[1].get();
+  const CEffectControl& box = *BoxOf(effect);
+  const float left = box.left;
+  const double start = effect->start;
+  MoveTo(CentreX(box), CentreY(box));
+  framework.Send(Kind::kLeftButtonDown);
+  play(2);
+  MoveTo(CentreX(box) + 0.05f, CentreY(box));
+  play(2);
+  MoveTo(CentreX(box) + 0.1f, CentreY(box));
+  framework.Send(Kind::kLeftButtonUp);
+  play(4);
+  EXPECT_EQ(app->history.UndoSteps(), 1u);
+  EXPECT_NE(effect->start, start);
+
+  Undo();
+  EXPECT_EQ(Title(), "Undo: Move effect " + effect->name);
+  EXPECT_EQ(effect->start, start);
+  EXPECT_FLOAT_EQ(BoxOf(effect)->left, left);
+  play(4);
+  EXPECT_EQ(app->history.UndoSteps(), 0u);
+  EXPECT_EQ(app->history.RedoSteps(), 1u);
+  Click(app->playButton);
 }
 
 }  // namespace
