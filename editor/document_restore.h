@@ -7,7 +7,7 @@
 // unchanged texture or mesh is not made again; only what the document
 // adds is made new, and what it no longer holds is taken out and kept
 // alive in a CRestoredObjects store. An undo of a small edit to a demo
-// like the sample therefore takes well under a millisecond.
+// like the sample takes about a millisecond (bench/edit_history.cpp).
 #pragma once
 
 #include <memory>
