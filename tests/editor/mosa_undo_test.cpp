@@ -603,6 +603,27 @@ TEST_F(MosaUndoTest, ThePickedTextureAndItsModifierRowStay) {
   EXPECT_EQ(app->imageBrowser->children.size(), 1u);
 }
 
+TEST_F(MosaUndoTest, CtrlZInTheMiddleOfADragUndoesWhatTheDragDidSoFar) {
+  IEffect* effect = TimelineEffect();
+  const double start = effect->start;
+  const CEffectControl& box = *BoxOf(effect);
+  const float x = CentreX(box), y = CentreY(box);
+  MoveTo(x, y);
+  framework.Send(Kind::kLeftButtonDown);
+  MoveTo(x + 0.1f, y);
+  Undo();  // the box being dragged goes with the timeline's rebuild
+  EXPECT_EQ(Title(), "Undo: Move effect IEffect0");
+  // Back to the time the document holds, a float.
+  EXPECT_EQ(static_cast<float>(effect->start), static_cast<float>(start));
+  MoveTo(x + 0.2f, y);
+  framework.Send(Kind::kLeftButtonUp);
+  EXPECT_EQ(static_cast<float>(effect->start), static_cast<float>(start))
+      << "no box drags the effect any more";
+  ASSERT_NE(BoxOf(effect), nullptr);
+  Redo();
+  EXPECT_GT(effect->start, start);
+}
+
 // --- The sample demo -------------------------------------------------------------
 
 TEST_F(MosaUndoTest, TheSampleReadsBackToItsOwnBytesAndUndoesInPlace) {
