@@ -70,8 +70,17 @@ bool TakeParameters(Patterns::CParametrizable& object, const std::string& block)
 
 // --- Groups and effects ------------------------------------------------------
 
+// An effect made as the editor makes one (entered in the effect registry,
+// so that the timeline does not hand out its name again), or as a load
+// does when the registry still holds the name.
 EffectPtr MakeEffect(const EffectRecord& record, const std::string& block) {
-  EffectPtr effect(CreateEffect(record.className));
+  EffectPtr effect(CreateNamedEffect(record.className, record.name));
+  if (effect) {
+    effect->Init();
+    effect->OnResetDevice();
+  } else {
+    effect.reset(CreateEffect(record.className));
+  }
   if (!effect) return nullptr;
   effect->name = record.name;
   effect->start = record.start;
@@ -83,10 +92,9 @@ EffectPtr MakeEffect(const EffectRecord& record, const std::string& block) {
 }
 
 // The effect of the record: the old one under its name when it can take
-// the record's values, else a new one (the old one then goes to spare).
-EffectPtr RestoreEffect(const EffectRecord& record,
-                        std::multimap<std::string, EffectPtr>& pool,
-                        std::vector<EffectPtr>& spare) {
+// the record's values, else a new one (the old one is then destroyed: the
+// editor finds what it shows again by name after a restore).
+EffectPtr RestoreEffect(const EffectRecord& record, std::multimap<std::string, EffectPtr>& pool) {
   const std::string block = BlockBytes(record.parameters);
   const auto found = pool.find(record.name);
   if (found != pool.end()) {
@@ -100,7 +108,7 @@ EffectPtr RestoreEffect(const EffectRecord& record,
       effect->layer = record.layer;
       return effect;
     }
-    spare.push_back(std::move(effect));
+    effect.reset();  // leaves the registries, so that the new one takes its name
   }
   return MakeEffect(record, block);
 }
@@ -133,7 +141,7 @@ bool RestoreGroups(CDemo& demo, const std::vector<GroupRecord>& records, CRestor
     }
     group->length = record.length;
     for (const EffectRecord& effectRecord : record.effects) {
-      EffectPtr effect = RestoreEffect(effectRecord, effects, store.effects);
+      EffectPtr effect = RestoreEffect(effectRecord, effects);
       if (!effect) {
         whole = false;
         continue;
@@ -142,7 +150,9 @@ bool RestoreGroups(CDemo& demo, const std::vector<GroupRecord>& records, CRestor
     }
     demo.groups.push_back(std::move(group));
   }
-  for (auto& [name, effect] : effects) store.effects.push_back(std::move(effect));
+  // Effects the state does not hold are destroyed: they leave the
+  // registries, so that their names are free again.
+  effects.clear();
   for (auto& [name, group] : groups) store.groups.push_back(std::move(group));
   return whole;
 }
@@ -155,8 +165,8 @@ bool RestoreOperators(const std::vector<OperatorRecord>& records) {
   for (const OperatorRecord& record : records) wanted.emplace(record.name, &record);
   for (auto it = operators.begin(); it != operators.end();) {
     const auto keep = wanted.find(it->first);
-    const bool same = it->second && keep != wanted.end() &&
-                      it->second->GetClassName() == keep->second->className;
+    const bool same =
+        it->second && keep != wanted.end() && it->second->GetClassName() == keep->second->className;
     if (same || !it->second) {
       ++it;
       continue;
@@ -201,7 +211,8 @@ void RestoreStack(std::vector<std::unique_ptr<Modifier>>& stack,
       made.push_back(std::move(*same));
       continue;
     }
-    std::unique_ptr<Modifier> modifier(Patterns::IBuilder<Modifier>::CreateByName(record.className));
+    std::unique_ptr<Modifier> modifier(
+        Patterns::IBuilder<Modifier>::CreateByName(record.className));
     if (!modifier) {
       whole = false;
       continue;

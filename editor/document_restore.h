@@ -5,8 +5,11 @@
 // objects and take the document's values, so whatever points at them (the
 // timeline's boxes, the thumbnails, the parameter list) stays valid and an
 // unchanged texture or mesh is not made again; only what the document
-// adds is made new, and what it no longer holds is taken out and kept
-// alive in a CRestoredObjects store. An undo of a small edit to a demo
+// adds is made new. Effects it no longer holds are destroyed (they free
+// their names; the editor finds what it shows again by name); groups,
+// texture and mesh objects and stack modifiers it no longer holds are
+// taken out and kept alive in a CRestoredObjects store, as the editor's
+// own deletions keep them. An undo of a small edit to a demo
 // like the sample takes about a millisecond (bench/edit_history.cpp).
 #pragma once
 
@@ -27,7 +30,6 @@ class ITextureModifier;
 // since effects, thumbnails and the parameter list may still point at it.
 struct CRestoredObjects {
   std::vector<std::unique_ptr<CGroup>> groups;
-  std::vector<EffectPtr> effects;
   std::vector<std::unique_ptr<CTexture>> textures;
   std::vector<std::unique_ptr<CMosaMesh>> meshes;
   std::vector<std::unique_ptr<ITextureModifier>> textureModifiers;

@@ -67,7 +67,7 @@ class CEditHistory {
   void DropRedo();
 
   std::deque<Step> steps_;
-  size_t done_ = 0;   // steps_[0, done_) are done
+  size_t done_ = 0;  // steps_[0, done_) are done
   size_t bytes_ = 0;
   // The value of done_ at the clean point; kNever once the steps that led
   // there are gone.

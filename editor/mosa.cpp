@@ -530,8 +530,9 @@ void CMosa::OnControlText(int id, std::string text) {
   // A value typed into a box: the characters typed into one box for one
   // subject in a row are one step.
   const CControl* focused = Orka::App::GetFocusedControl();
-  if (!echoing_ && focused && (focused == parameterBox || focused == lengthBox || focused == startBox ||
-                  focused == endBox)) {
+  const bool typed = focused && (focused == parameterBox || focused == lengthBox ||
+                                 focused == startBox || focused == endBox);
+  if (typed && !echoing_) {
     std::ostringstream run;
     run << "box " << id << ' ' << static_cast<const void*>(currentParameter) << ' '
         << static_cast<const void*>(currentEffect) << ' ' << static_cast<const void*>(curve);

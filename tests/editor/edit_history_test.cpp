@@ -77,8 +77,8 @@ TEST(EditHistoryTest, EditsOfOneRunAreOneStepUntilSomethingElseHappens) {
 
 TEST(EditHistoryTest, ARunThatComesBackToWhereItBeganLeavesNoStep) {
   CEditHistory history;
-  history.Record("1", "", "typed", "box");   // backspace
-  history.Record("", "1", "typed", "box");   // the same value again
+  history.Record("1", "", "typed", "box");  // backspace
+  history.Record("", "1", "typed", "box");  // the same value again
   EXPECT_FALSE(history.CanUndo());
   EXPECT_FALSE(history.IsDirty());
 }

@@ -15,11 +15,11 @@
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
+#include "editor/document_restore.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
-#include "editor/document_restore.h"
 #include "editor/thumbnail.h"
 #include "engine/matrix.h"
 #include "generators/mosa_mesh.h"
@@ -87,8 +87,8 @@ class MosaUndoTest : public EditorShellFixture {
   // An effect of class made by a click on the timeline at x on layer; it is
   // then clicked once, which puts its times in the start and end boxes (a
   // click rounds them to the boxes' text form).
-  IEffect* TimelineEffect(const std::string& className = "Mosa::CEffectClearScreen",
-                          float x = 0.4f, int layer = 0) {
+  IEffect* TimelineEffect(const std::string& className = "Mosa::CEffectClearScreen", float x = 0.4f,
+                          int layer = 0) {
     Show(app->effectsButton);
     EXPECT_TRUE(Pick(app->effectClassList, className));
     ClickAt(x, RowY(layer));
@@ -311,8 +311,8 @@ const EditCase kEdits[] = {
        As(t).Click(As(t).App().newTextureButton);
      },
      "New texture Sky"},
-    {"an imported texture", [](MosaUndoTest&) {},
-     [](MosaUndoTest& t) { As(t).ImportedTexture(); }, "New texture Timage"},
+    {"an imported texture", [](MosaUndoTest&) {}, [](MosaUndoTest& t) { As(t).ImportedTexture(); },
+     "New texture Timage"},
     {"a texture modifier added", [](MosaUndoTest& t) { As(t).ImportedTexture(); },
      [](MosaUndoTest& t) {
        for (Orka::App::CControl* child : As(t).App().imageBrowser->children) As(t).Click(child);
@@ -359,8 +359,7 @@ const EditCase kEdits[] = {
        As(t).TwoMeshModifiers();
        As(t).ClickRow(As(t).App().meshModifierList, 1);
      },
-     [](MosaUndoTest& t) { As(t).Click(As(t).App().meshUpButton); },
-     "Move modifier of mesh Rock"},
+     [](MosaUndoTest& t) { As(t).Click(As(t).App().meshUpButton); }, "Move modifier of mesh Rock"},
     {"a mesh modifier moved down",
      [](MosaUndoTest& t) {
        As(t).TwoMeshModifiers();
@@ -597,9 +596,9 @@ TEST_F(MosaUndoTest, ThePickedTextureAndItsModifierRowStay) {
   Undo();
   EXPECT_EQ(app->imageBrowser->pickedTexture, texture);
   EXPECT_EQ(app->textureModifierList->selectedIndex, 0);
-  EXPECT_THAT(Rows(app->textureModifierList),
-              ::testing::ElementsAre("Mosa::CTextureModifierFile",
-                                     "Mosa::CTextureModifierAntInvasion"));
+  EXPECT_THAT(
+      Rows(app->textureModifierList),
+      ::testing::ElementsAre("Mosa::CTextureModifierFile", "Mosa::CTextureModifierAntInvasion"));
   EXPECT_EQ(app->imageBrowser->children.size(), 1u);
 }
 
@@ -622,6 +621,27 @@ TEST_F(MosaUndoTest, CtrlZInTheMiddleOfADragUndoesWhatTheDragDidSoFar) {
   ASSERT_NE(BoxOf(effect), nullptr);
   Redo();
   EXPECT_GT(effect->start, start);
+}
+
+TEST_F(MosaUndoTest, AnUndoneEffectsNameCanBeTakenAgainAndARedoneOneKeepsItsOwn) {
+  Pick(app->effectClassList, "Mosa::CEffectClearScreen");
+  Retype(app->effectNameBox, "Black");
+  Click(app->createEffectButton);
+  Undo();
+  Click(app->createEffectButton);
+  EXPECT_THAT(Messages(), ::testing::IsEmpty());
+  ASSERT_EQ(app->FindGroup("main")->effects.size(), 1u);
+  EXPECT_EQ(app->FindGroup("main")->effects[0]->name, "Black");
+
+  // Made by the timeline, undone and redone: the next click takes the
+  // next name.
+  ClickAt(0.5f, RowY(1));
+  Undo();
+  Redo();
+  ClickAt(0.7f, RowY(2));
+  std::vector<std::string> names;
+  for (const auto& effect : app->FindGroup("main")->effects) names.push_back(effect->name);
+  EXPECT_THAT(names, ::testing::ElementsAre("Black", "IEffect0", "IEffect1"));
 }
 
 // --- The sample demo -------------------------------------------------------------
