@@ -144,7 +144,11 @@ CMosa::~CMosa() {
 }
 
 CControl* CMosa::GetModalControl() {
-  return messageBox && messageBox->Update() ? messageBox : nullptr;
+  CControl* modal = messageBox && messageBox->Update() ? messageBox : nullptr;
+  // The application hears no key while a message shows, so no release of
+  // Ctrl or Shift either: they count as up afterwards.
+  if (modal) controlDown_ = shiftDown_ = false;
+  return modal;
 }
 
 //-----------------------------------------------------------------------------

@@ -539,6 +539,20 @@ TEST_F(MosaUndoTest, CtrlZWithATextBoxFocusedUndoesTheDemoEditAndTypesNothing) {
   EXPECT_EQ(Title(), "Undo: Length of group main");
 }
 
+TEST_F(MosaUndoTest, ACtrlLetGoWhileAMessageShowedIsUp) {
+  Retype(app->lengthBox, "12");
+  framework.Send(Kind::kKeyDown, VK::kControl);
+  Show(app->groupsButton);
+  Retype(app->groupNameBox, "main");
+  Click(app->createGroupButton);  // "Already exists"
+  ASSERT_NE(app->GetModalControl(), nullptr);
+  framework.Send(Kind::kKeyUp, VK::kControl);  // only the message hears it
+  Type("\r");  // Enter closes the message
+  ASSERT_EQ(app->GetModalControl(), nullptr);
+  Key('Z');
+  EXPECT_EQ(app->FindGroup("main")->length, 12.0) << "a Z alone undoes nothing";
+}
+
 // --- What the user sees -------------------------------------------------------------
 
 TEST_F(MosaUndoTest, TheShownGroupThePreviewAndThePickedEffectStay) {
