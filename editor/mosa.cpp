@@ -670,27 +670,24 @@ void CMosa::RecordEdit(const std::string& runKey) {
 }
 
 bool CMosa::Undo() {
-  RecordEdit();
-  std::string label;
-  const std::string* state = history.Undo(&label);
-  Platform::GetWindowTitle().Set(state ? "Undo: " + label : "Nothing to undo");
-  if (state) {
-    RestoreState(*state);
-    latest_ = DemoDocumentBytes(*demo);
-  }
-  return state != nullptr;
+  return StepThroughHistory(&CEditHistory::Undo, "Undo: ", "Nothing to undo");
 }
 
 bool CMosa::Redo() {
+  return StepThroughHistory(&CEditHistory::Redo, "Redo: ", "Nothing to redo");
+}
+
+bool CMosa::StepThroughHistory(const std::string* (CEditHistory::*step)(std::string*),
+                               const char* done, const char* nothing) {
+  // An action still open (a drag) is a step before it is undone.
   RecordEdit();
   std::string label;
-  const std::string* state = history.Redo(&label);
-  Platform::GetWindowTitle().Set(state ? "Redo: " + label : "Nothing to redo");
-  if (state) {
-    RestoreState(*state);
-    latest_ = DemoDocumentBytes(*demo);
-  }
-  return state != nullptr;
+  const std::string* state = (history.*step)(&label);
+  Platform::GetWindowTitle().Set(state ? done + label : nothing);
+  if (!state) return false;
+  RestoreState(*state);
+  latest_ = DemoDocumentBytes(*demo);
+  return true;
 }
 
 namespace {

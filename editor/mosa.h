@@ -380,6 +380,10 @@ class CMosa : public Orka::App::CApplication,
   // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them. Keeps
   // track of the Ctrl and Shift keys.
   bool OnHistoryKey(int key);
+  // Undo or redo through step; the window title says done and the edit's
+  // name, or nothing.
+  bool StepThroughHistory(const std::string* (CEditHistory::*step)(std::string*),
+                          const char* done, const char* nothing);
   // A new, empty history from the demo as it stands.
   void StartHistory();
   // Actions: what input does from a press to its release, or one key. An
