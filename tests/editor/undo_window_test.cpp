@@ -2,8 +2,8 @@
 // runs under an Xvfb server of its own and xdotool clicks, drags and
 // presses keys. An effect box is made on the timeline and dragged to
 // another time and row; Ctrl+Z puts it back where it was, Ctrl+Y moves it
-// again; the saves made on the way are byte for byte the saves made before
-// and after the drag. Every step waits for what it expects on the screen
+// again, and the window title says so each time; the saves made on the way
+// are byte for byte the saves made before and after the drag. Every step waits for what it expects on the screen
 // (or on disk) with a deadline; screenshots go to undo-window-out/ of the
 // build folder.
 //
@@ -69,6 +69,21 @@ std::string SaveAs(EditorSession& editor, const std::string& folder, const std::
   return FileBytes(path);
 }
 
+// Whether a window of the display comes to be titled title (an anchored
+// pattern of xdotool's search) before the deadline.
+bool WindowTitled(const std::string& display, const std::string& title) {
+  ChildOptions options;
+  options.env = {"DISPLAY=" + display};
+  options.timeoutSeconds = 30;
+  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
+  do {
+    if (RunChild({"xdotool", "search", "--name", "^" + title + "$"}, options).exitCode == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (Clock::now() < deadline);
+  return false;
+}
+
 TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
   if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
@@ -106,6 +121,7 @@ TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image undone = steps.Step("03_ctrl_z", kTimeline);
   EXPECT_EQ(DifferingShare(undone, created, kTimeline), 0.0)
       << "the timeline after Ctrl+Z differs from the one before the drag";
+  EXPECT_TRUE(WindowTitled(display.Display(), "Undo: Move effect IEffect0"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "undone.dem", 9), beforeDrag);
 
   // Ctrl+Y: moved again, and saved as after the drag.
@@ -113,6 +129,7 @@ TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image redone = steps.Step("04_ctrl_y", kTimeline);
   EXPECT_EQ(DifferingShare(redone, dragged, kTimeline), 0.0)
       << "the timeline after Ctrl+Y differs from the one after the drag";
+  EXPECT_TRUE(WindowTitled(display.Display(), "Redo: Move effect IEffect0"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "redone.dem", 10), afterDrag);
 
   const ChildOutcome outcome = editor.Exit();
