@@ -1,6 +1,8 @@
 // Naming the difference between two demo documents, section by section.
 #include "editor/document_change.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -50,6 +52,14 @@ void CompareNamed(const std::vector<Record>& before, const std::vector<Record>& 
   }
 }
 
+// Whether a time moved by more than the rounding a click on an effect's
+// box gives it, for naming the change: its text form keeps six significant
+// digits, which moves a time by at most 5e-6 of its size; an edit of the
+// sixth digit moves it by more.
+bool Moved(float from, float to) {
+  return std::fabs(from - to) > 6e-6f * std::max(1.0f, std::fabs(from));
+}
+
 void CompareEffects(const GroupRecord& before, const GroupRecord& after,
                     std::vector<std::string>& changes) {
   const auto nameOf = [](const EffectRecord& effect) { return effect.name; };
@@ -60,7 +70,7 @@ void CompareEffects(const GroupRecord& before, const GroupRecord& after,
   const auto changed = [&](const std::string& name, const EffectRecord& a, const EffectRecord& b) {
     if (a.className != b.className || BlockBytes(a.parameters) != BlockBytes(b.parameters))
       changes.push_back("Parameters of effect " + name);
-    else if (a.layer == b.layer && (a.start == b.start) != (a.end == b.end))
+    else if (a.layer == b.layer && Moved(a.start, b.start) != Moved(a.end, b.end))
       changes.push_back("Resize effect " + name);
     else
       changes.push_back("Move effect " + name);

@@ -445,6 +445,15 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfEdit, MosaUndoEditTest, ::testing::ValuesIn(
                            return name;
                          });
 
+TEST_F(MosaUndoTest, ADragOfAnEdgeOfABoxNeverClickedIsAResize) {
+  Pick(app->effectClassList, "Mosa::CEffectClearScreen");
+  ClickAt(0.4f, RowY(0));
+  const CEffectControl& box = *BoxOf(app->FindGroup("main")->effects[0].get());
+  Drag(box.right - 0.002f, CentreY(box), box.right + 0.1f, CentreY(box));
+  Undo();
+  EXPECT_EQ(Title(), "Undo: Resize effect IEffect0");
+}
+
 // --- The history ---------------------------------------------------------------
 
 TEST_F(MosaUndoTest, NothingToUndoOrRedoSaysSoAndChangesNothing) {
