@@ -6,7 +6,9 @@
 
 #include "app/application.h"
 #include "app/input_routing.h"
+#include "engine/texture.h"
 #include "engine/zef_resource.h"
+#include "platform/file_watch.h"
 
 namespace Orka::App {
 
@@ -87,6 +89,10 @@ void OnFrameMove(double /*time*/, float /*elapsed*/) {}
 Platform::Result RenderFrame(Platform::Device* device, double time, float /*elapsed*/) {
   CApplication* app = GetApplication();
   if (!app || !device) return Platform::kFail;
+
+  // Files changed on disk since the last frame: textures load again here,
+  // everything else made from a file when its maker next runs.
+  Zef::ReloadChangedTextures(Platform::TakeFileChanges());
 
   device->Clear(Platform::kClearTarget | Platform::kClearZBuffer, kFrameClearColor, 1.0f, 0);
   app->OnPreRender(time);

@@ -39,10 +39,12 @@ void OnDeviceLost();
 void OnDeviceDestroyed();
 
 void OnFrameMove(double time, float elapsed);
-// One frame: clear the whole target to 0x000000FF (depth 1, stencil 0), the
-// application's OnPreRender, begin the scene (a failure ends the frame with
-// that result), the application's OnFrameRender with the framework's frame
-// statistics, end the scene. Returns the result of the end of scene.
+// One frame: the files changed on disk are taken (Platform::TakeFileChanges)
+// and the textures of image files among them load again; clear the whole
+// target to 0x000000FF (depth 1, stencil 0), the application's
+// OnPreRender, begin the scene (a failure ends the frame with that result),
+// the application's OnFrameRender with the framework's frame statistics,
+// end the scene. Returns the result of the end of scene.
 Platform::Result RenderFrame(Platform::Device* device, double time, float elapsed);
 void OnKeyboard(int32_t key, bool down, bool altDown);
 

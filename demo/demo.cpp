@@ -5,7 +5,10 @@
 #include "base/demo_player.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
+#include "generators/texture_modifier_file.h"
 #include "patterns/object_registry.h"
+#include "platform/image/image_file.h"
+#include "platform/startup_trace.h"
 
 namespace Mosa {
 
@@ -30,10 +33,17 @@ void CDemo::Render(double demoTime) {
 
 void CDemo::Prepare() {
   for (const auto& group : groups) group->ActivateAll();
+  Orka::Platform::TraceStartup("effects activated");
+  // The image files are decoded on worker threads while the textures
+  // evaluate in their order, each taking its picture when it loads.
+  Orka::Platform::PrefetchImageFiles(ImageFilesToLoad());
   for (const auto& [key, texture] : GetTextureMap()) {
+    const Orka::Platform::StartupSpan span("texture " + key);
     if (texture) texture->Evaluate();
   }
+  Orka::Platform::DropPrefetchedImages();
   for (const auto& [key, mesh] : GetMeshMap()) {
+    const Orka::Platform::StartupSpan span("mesh " + key);
     if (!mesh) continue;
     mesh->Evaluate();
     // Draw runs the stack again (from the modifiers' cached results) before

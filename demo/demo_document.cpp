@@ -32,6 +32,7 @@
 #include "patterns/serializer.h"
 #include "platform/files/replace_file.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 
 namespace Mosa {
 
@@ -406,6 +407,36 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo) {
   return Orka::Platform::ReplaceFile(fileName, document.view());
 }
 
+namespace {
+
+// The line that says where a document stopped and what was kept of it.
+std::string StopReport(const std::string& fileName, const DocumentReadStop& stop,
+                       const CDemo& demo) {
+  size_t effects = 0;
+  for (const auto& group : demo.groups) effects += group->effects.size();
+  return "ERROR: document " + fileName + " stops early in " + stop.where + " (the record at byte " +
+         std::to_string(stop.offset) + "): " + stop.reason + "; kept " +
+         Count(demo.groups.size(), "group", "groups") + " with " +
+         Count(effects, "effect", "effects") + ", " +
+         Count(NonNullCount(GetOperatorMap()), "operator", "operators") + ", " +
+         Count(NonNullCount(GetMeshMap()), "mesh", "meshes") + ", " +
+         Count(NonNullCount(GetTextureMap()), "texture", "textures") + ", " +
+         Count(NonNullCount(GetCurveMap()), "curve", "curves") + "\n";
+}
+
+// After a read: the curves enter the object registry, and the demo is
+// prepared.
+void FinishLoad(CDemo& demo) {
+  for (const auto& [key, curve] : GetCurveMap()) {
+    if (curve) Patterns::RegisterObject(key, curve);
+  }
+  Orka::Platform::TraceStartup("document read");
+  demo.Prepare();
+  Orka::Platform::TraceStartup("demo prepared");
+}
+
+}  // namespace
+
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
   // Only a regular file is a document: a folder opens as a stream on this
   // system, a FIFO would block the open and a device may never end.
@@ -428,26 +459,48 @@ std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& f
   // says so.
   std::istringstream file(std::move(bytes), std::ios::binary);
   DocumentReadStop stop;
-  if (!ReadDemoDocument(file, *demo, &stop)) {
-    size_t effects = 0;
-    for (const auto& group : demo->groups) effects += group->effects.size();
-    Orka::Platform::DebugString(
-        "ERROR: document " + fileName + " stops early in " + stop.where + " (the record at byte " +
-        std::to_string(stop.offset) + "): " + stop.reason + "; kept " +
-        Count(demo->groups.size(), "group", "groups") + " with " +
-        Count(effects, "effect", "effects") + ", " +
-        Count(NonNullCount(GetOperatorMap()), "operator", "operators") + ", " +
-        Count(NonNullCount(GetMeshMap()), "mesh", "meshes") + ", " +
-        Count(NonNullCount(GetTextureMap()), "texture", "textures") + ", " +
-        Count(NonNullCount(GetCurveMap()), "curve", "curves") + "\n");
-  }
-
-  for (const auto& [key, curve] : GetCurveMap()) {
-    if (curve) Patterns::RegisterObject(key, curve);
-  }
-  demo->Prepare();
+  if (!ReadDemoDocument(file, *demo, &stop))
+    Orka::Platform::DebugString(StopReport(fileName, stop, *demo));
+  FinishLoad(*demo);
   // The editor refreshes its panels once it has taken the new demo.
   return demo;
+}
+
+std::unique_ptr<CDemo> ReloadDemo(const std::string& fileName) {
+  std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, kDocumentFile);
+  if (!bytes) {
+    Orka::Platform::DebugString("ERROR: document " + fileName +
+                                " changed and cannot be read; the demo plays on as it was\n");
+    return nullptr;
+  }
+  // What the demo that plays now holds in the process-wide maps, to be put
+  // back should the new document not read whole.
+  const auto operators = GetOperatorMap();
+  const auto meshes = GetMeshMap();
+  const auto textures = GetTextureMap();
+  const auto curves = GetCurveMap();
+  const Patterns::ObjectRegistry registered = Patterns::RegisteredObjects();
+
+  auto demo = std::make_unique<CDemo>();
+  GetOperatorMap().clear();
+  Patterns::ClearObjects();
+  std::istringstream file(std::move(*bytes), std::ios::binary);
+  DocumentReadStop stop;
+  if (ReadDemoDocument(file, *demo, &stop)) {
+    FinishLoad(*demo);
+    return demo;
+  }
+  Orka::Platform::DebugString(StopReport(fileName, stop, *demo));
+  Orka::Platform::DebugString("ERROR: document " + fileName +
+                              " changed and does not read whole; the demo plays on as it was\n");
+  demo.reset();
+  GetOperatorMap() = operators;
+  GetMeshMap() = meshes;
+  GetTextureMap() = textures;
+  GetCurveMap() = curves;
+  Patterns::ClearObjects();
+  for (const auto& [name, object] : registered) Patterns::RegisterObject(name, object);
+  return nullptr;
 }
 
 void ResetDocumentObjects() {

@@ -79,6 +79,13 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
 // in the report of one that stops early.
 std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& fileName);
 
+// Loads fileName again after it changed on disk, as LoadDemo does, into a
+// new demo that replaces the one playing; null when it does not read whole
+// (it is being written, or is broken). The process-wide maps and the
+// object registry then hold what they held before, so the demo playing
+// plays on; lines on the debug output say why.
+std::unique_ptr<CDemo> ReloadDemo(const std::string& fileName);
+
 // Documents are read whole, from regular files of at most 256 MiB: a
 // document of a hundred thousand effects takes a few megabytes.
 inline constexpr Orka::Platform::FileKind kDocumentFile{"document", uint64_t{256} << 20};

@@ -238,6 +238,7 @@ void CGroupEditorPanel::Draw() {
 
   // Up to the ruler, so that the labels above the strip stay visible.
   engine->SetClipRect(CRect{left, right, 0.0f, bottom});
+  musicStrip.Draw(*this);
   DrawSecondMarks(group->length);
 
   for (int k = 0; k <= CGroup::kLayerCount; ++k) {

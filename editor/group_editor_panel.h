@@ -5,10 +5,11 @@
 // Effects panel; the zoom buttons and the scroll bar of the group editor
 // report to it and move the visible window; it draws the second marks, the
 // minute:second labels on the ruler above it, the layer lines and the
-// cursor.
+// cursor, over the music of the group (CMusicStrip).
 #pragma once
 
 #include "controls/panel.h"
+#include "editor/music_strip.h"
 #include "engine/zef.h"
 
 namespace Orka::App::Controls {
@@ -33,9 +34,9 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
 
   CGroupEditorPanel(const Orka::Zef::CRect& rect, IGroupEditorHost* host);
 
-  // Background; then, with a group shown, the second marks and labels, the
-  // layer lines, the cursor and the effect boxes, clipped to the panel and
-  // the ruler above it.
+  // Background; then, with a group shown, its music, the second marks and
+  // labels, the layer lines, the cursor and the effect boxes, clipped to
+  // the panel and the ruler above it.
   void Draw() override;
   // On an empty place, with an effect class picked: creates an effect named
   // "IEffect" + n (the first free n) from the time at x to the time at
@@ -79,6 +80,8 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   IGroupEditorHost* host;    // not owned
   // A box gave the pointer a sizing shape that has not been undone yet.
   bool boxCursorShown = false;
+  // The waveform and beat of the group's music, behind the rows.
+  CMusicStrip musicStrip;
 
  protected:
   ~CGroupEditorPanel() override = default;

@@ -47,6 +47,7 @@
 #include "generators/texture_modifier_file.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
+#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -1209,6 +1210,7 @@ int CMosa::OnFrameRender(double, const std::string&) {
   }
 
   if (firstFrame_) {
+    documentVersion_ = Platform::GetFileVersion(kDefaultDocument);
     LoadDemo(kDefaultDocument);
     firstFrame_ = false;
     if (refuseEndless_ && !editing_) RefuseIfEndless();
@@ -1235,6 +1237,7 @@ void CMosa::Playback() {
   }
   // Unsigned difference: the count wraps at 2^32 ms, the demo time does not.
   demoTime = static_cast<uint32_t>(now - t0_) * 0.001;
+  FollowDocumentChange();
 
   // Without a "main" group the demo has no end; it plays (draws nothing)
   // until the window closes.
@@ -1244,6 +1247,18 @@ void CMosa::Playback() {
     return;
   }
   demo->Render(demoTime);
+}
+
+void CMosa::FollowDocumentChange() {
+  const uint64_t version = Platform::GetFileVersion(kDefaultDocument);
+  if (version == documentVersion_) return;
+  documentVersion_ = version;
+  std::unique_ptr<CDemo> reloaded = ReloadDemo(kDefaultDocument);
+  if (!reloaded) return;
+  replacedDemos_.push_back(std::move(demo));
+  demo = std::move(reloaded);
+  CEffectBass::StartOverFor(*demo);
+  demo->SeekAll(demoTime, nullptr);
 }
 
 void CMosa::RefuseIfEndless() {

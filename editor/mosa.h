@@ -398,6 +398,10 @@ class CMosa : public Orka::App::CApplication,
   // Brings the demo to a state of the history and the controls with it.
   void RestoreState(const std::string& document);
   void Playback();
+  // The player's document changed on disk: the demo read again replaces
+  // the one playing, at the same demo time; one that does not read whole
+  // leaves it playing.
+  void FollowDocumentChange();
   void RefuseIfEndless();
   void EditorFrame();
 
@@ -407,6 +411,7 @@ class CMosa : public Orka::App::CApplication,
   // length box to show a value, whose echo is then no edit.
   bool echoing_ = false;
   bool firstFrame_ = true;
+  uint64_t documentVersion_ = 0;  // of kDefaultDocument on disk when loaded
   bool refuseEndless_ = false;
   // The millisecond timer's reading at the first drawn frame, taken once.
   bool clockStarted_ = false;

@@ -6,6 +6,7 @@
 
 #include "engine/matrix.h"
 #include "engine/zef.h"
+#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -27,7 +28,13 @@ CEffect3DShape::CEffect3DShape() {
 
 void CEffect3DShape::Activate() {
   scene_.models->clear();
+  ReadCamera();
+}
+
+void CEffect3DShape::ReadCamera() {
   const std::string fileName = CParametrizableAgregation<std::string>::GetValue("filename");
+  readFileName_ = fileName;
+  readVersion_ = Orka::Platform::GetFileVersion(fileName);
   const std::optional<std::string> bytes =
       Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
   if (!bytes) {
@@ -66,6 +73,7 @@ Matrix CEffect3DShape::FallbackView() {
 void CEffect3DShape::Render(double localTime) {
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   if (!engine) return;
+  if (Orka::Platform::GetFileVersion(readFileName_) != readVersion_) ReadCamera();
   const std::vector<Matrix>& projections = GetProjectionTrack();
   const std::vector<Matrix>& views = GetViewTrack();
 

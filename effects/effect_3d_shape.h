@@ -5,6 +5,8 @@
 // at the origin from (0, 0, -10).
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "demo/effect.h"
@@ -26,7 +28,9 @@ class CEffect3DShape : public CEffect<CEffect3DShape> {
   void Activate() override;
   // Sets the engine's projection, view and eye (the view's translation
   // row) from the track matrix for the local time, or from the fallback
-  // camera.
+  // camera. A file read at activation that changed on disk since is read
+  // again first, as an activation reads it (the last good camera stays
+  // when it does not read whole); the local time goes on.
   void Render(double localTime) override;
 
   // The camera tracks in use: empty before a scene has been read.
@@ -38,7 +42,12 @@ class CEffect3DShape : public CEffect<CEffect3DShape> {
   static Orka::Platform::Matrix FallbackView();
 
  private:
+  // Reads the camera of "filename", as described at Activate.
+  void ReadCamera();
+
   Orka::Objects::CScene scene_;
+  std::string readFileName_;  // "filename" at the last read
+  uint64_t readVersion_ = 0;  // of that file on disk then
   // Point into scene_ once a scene has been read; null before.
   const std::vector<Orka::Platform::Matrix>* projectionTrack_ = nullptr;
   const std::vector<Orka::Platform::Matrix>* viewTrack_ = nullptr;

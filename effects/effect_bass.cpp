@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "demo/demo.h"
+#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -13,11 +15,7 @@ namespace {
 
 CEffectBass::SharedState g_shared;
 
-constexpr float kDecay = 0.8f;
-// A band value above this many times the reference counts as a beat.
-constexpr float kBeatFactor = 5.0f;
-// 1/300 in single precision.
-constexpr float kInverseHistoryLength = 0.0033333334f;
+constexpr uint32_t kStreamFlags = Platform::kStreamPrescan | Platform::kStreamLoop;
 
 // How far the music at position (seconds) is from where the clock wants
 // it. The stream loops, so the clock's place is localTime modulo the
@@ -71,12 +69,38 @@ void CEffectBass::Init() {
 }
 
 void CEffectBass::OpenStream() {
-  Platform::AudioSystem& audio = Platform::GetAudio();
   std::string scratch;
   openedFile_ = FileName(&scratch);
-  stream_ = audio.StreamCreateFile(openedFile_, Platform::kStreamPrescan | Platform::kStreamLoop);
+  openedVersion_ = Platform::GetFileVersion(openedFile_);
+  UseStream(Platform::GetAudio().StreamCreateFile(openedFile_, kStreamFlags));
+}
+
+void CEffectBass::UseStream(Platform::AudioHandle stream) {
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  stream_ = stream;
   audio.ChannelPreBuf(stream_);
   audio.GetInfo(&g_shared.info);
+}
+
+void CEffectBass::FollowFileChange(double localTime) {
+  if (!initialised_ || Platform::GetFileVersion(openedFile_) == openedVersion_) return;
+  openedVersion_ = Platform::GetFileVersion(openedFile_);
+  Platform::AudioSystem& audio = Platform::GetAudio();
+  // A file that does not open now (half written, removed) leaves the music
+  // that plays playing.
+  const Platform::AudioHandle fresh = audio.StreamCreateFile(openedFile_, kStreamFlags);
+  if (!fresh) {
+    Platform::DebugString("ERROR: music file " + openedFile_ +
+                          " changed and does not open; the last music plays on\n");
+    return;
+  }
+  if (stream_) audio.StreamFree(stream_);
+  if (g_shared.started == stream_) g_shared.started = 0;
+  UseStream(fresh);
+  if (g_shared.playState != 2) return;
+  // The new music goes on where the clock is, not from its beginning.
+  StartStream(localTime);
+  MoveTo(localTime);
 }
 
 void CEffectBass::FollowFileName(double localTime) {
@@ -89,6 +113,21 @@ void CEffectBass::FollowFileName(double localTime) {
   if (g_shared.started == stream_) g_shared.started = 0;
   OpenStream();
   if (g_shared.playState == 2) StartStream(localTime);
+}
+
+void CEffectBass::StartOverFor(const CDemo& demo) {
+  Platform::GetAudio().Free();
+  const bool held = g_shared.held;
+  g_shared = SharedState{};
+  g_shared.held = held;
+  for (const auto& group : demo.groups) {
+    for (const EffectPtr& effect : group->effects) {
+      if (auto* music = dynamic_cast<CEffectBass*>(effect.get())) {
+        music->stream_ = 0;
+        music->Init();
+      }
+    }
+  }
 }
 
 void CEffectBass::HoldMusic(bool held) {
@@ -122,6 +161,7 @@ void CEffectBass::StartStream(double localTime) {
 
 void CEffectBass::Render(double localTime) {
   FollowFileName(localTime);
+  FollowFileChange(localTime);
   if (g_shared.playState == 0) {
     g_shared.playState = 1;
     return;
@@ -132,28 +172,19 @@ void CEffectBass::Render(double localTime) {
   }
 
   KeepInStep(localTime);
-  const float value = ReadBeatBand();
+  const float value = g_shared.beat.Step(ReadBeatBand());
+  CParametrizableAgregation<float>::SetValue("v1", value);
+}
 
-  g_shared.history[g_shared.historyIndex] = value;
-  bool wrapFrame = false;
-  if (++g_shared.historyIndex == kHistoryLength) {
-    g_shared.historyIndex = 0;
-    wrapFrame = true;
-  }
-  // The reference is the mean of the history on the frame the history
-  // wraps, and 0 on every other frame.
-  float reference = 0.0f;
-  if (wrapFrame) {
-    float sum = 0.0f;
-    for (float stored : g_shared.history) sum += stored;
-    reference = sum * kInverseHistoryLength;
-  }
-
-  if (value > kBeatFactor * reference)
-    g_shared.accumulator = (g_shared.accumulator + 1.0f) * kDecay;
-  else
-    g_shared.accumulator = g_shared.accumulator * kDecay;
-  CParametrizableAgregation<float>::SetValue("v1", g_shared.accumulator);
+std::vector<float> CEffectBass::BeatAtFixedStep(const std::vector<float>& bandBefore) {
+  std::vector<float> v1;
+  if (bandBefore.empty()) return v1;
+  v1.reserve(bandBefore.size());
+  CBeatDetector beat;
+  v1.push_back(beat.accumulator);  // the first frame computes nothing
+  for (size_t k = 1; k < bandBefore.size(); ++k)
+    v1.push_back(beat.Step(k == 1 ? 0.0f : bandBefore[k]));  // nothing sounded by frame 1
+  return v1;
 }
 
 void CEffectBass::KeepInStep(double localTime) {

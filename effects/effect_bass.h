@@ -11,14 +11,17 @@
 // to initialise the audio system gets a stream at all.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "demo/effect.h"
+#include "effects/beat_detector.h"
 #include "platform/audio.h"
 
 namespace Mosa {
+
+class CDemo;
 
 class CEffectBass : public CEffect<CEffectBass> {
  public:
@@ -26,9 +29,9 @@ class CEffectBass : public CEffect<CEffectBass> {
   static constexpr const char* kDefaultFileName = "Moon Pulse.mp3";
 
   // Frames of spectrum history whose mean is the beat reference.
-  static constexpr int kHistoryLength = 300;
+  static constexpr int kHistoryLength = CBeatDetector::kHistoryLength;
   // The spectrum band read every frame (of 0..255).
-  static constexpr uint32_t kBeatBand = 200;
+  static constexpr uint32_t kBeatBand = CBeatDetector::kBand;
   // Largest distance between music and clock that is left alone, seconds.
   static constexpr double kMaxDrift = 0.1;
 
@@ -38,9 +41,8 @@ class CEffectBass : public CEffect<CEffectBass> {
     int playState = 0;
     // The last information read from the audio system (its latency).
     Orka::Platform::AudioInfo info;
-    std::array<float, kHistoryLength> history{};
-    int historyIndex = 0;  // where the next value goes, 0..299
-    float accumulator = 0.0f;  // the beat value, what "v1" receives
+    // The band history and the beat value, what "v1" receives.
+    CBeatDetector beat;
     // The music is held (the editor's preview is paused): the stream stands
     // still at the clock's place instead of playing.
     bool held = false;
@@ -62,7 +64,8 @@ class CEffectBass : public CEffect<CEffectBass> {
   // stream from its beginning (at a fixed step, as in offline rendering,
   // where the clock is: it then plays in step with the frames). Then every
   // frame: keep the music within 0.1 s of localTime ("BASS DESYNC!\n" when
-  // it is moved), read the beat band and update "v1".
+  // it is moved), read the beat band and update "v1". A music file changed
+  // on disk plays anew from localTime.
   void Render(double localTime) override;
   // Moves the music to localTime less the output's latency.
   void Seek(double localTime) override;
@@ -76,6 +79,23 @@ class CEffectBass : public CEffect<CEffectBass> {
   // let go. Nothing happens when the state does not change.
   static void HoldMusic(bool held);
 
+  // The "v1" of every frame when the effect plays its music from its first
+  // frame on at a fixed step (as offline rendering does, with an output
+  // of no latency): bandBefore[k] is the beat band of the spectrum of the
+  // music's last 512 samples before local time k steps (silence before the
+  // music's start). Frame 0 only marks the play state (0 here; "v1" keeps
+  // its stored value); frame 1 starts the stream, which has not sounded
+  // yet; from frame 2 on the band is that of the music just played. Exact
+  // for steps of at least 512 samples (up to 86 frames per second), where
+  // the spectrum holds nothing from before the stream started.
+  static std::vector<float> BeatAtFixedStep(const std::vector<float>& bandBefore);
+
+  // A demo read again replaces the one that played: the audio system
+  // starts over (every stream closes) for demo's music effects, the first
+  // of which initialises it and opens its file; the music then starts
+  // again where the clock is, within the next two frames.
+  static void StartOverFor(const CDemo& demo);
+
   static const SharedState& GetSharedState();
   // Back to the state of process start, for tests.
   static void ResetSharedState();
@@ -85,6 +105,11 @@ class CEffectBass : public CEffect<CEffectBass> {
   const std::string& FileName(std::string* scratch) const;
   // Opens "FileName" (after the audio system was initialised here).
   void OpenStream();
+  // Makes stream the effect's own and buffers it.
+  void UseStream(Orka::Platform::AudioHandle stream);
+  // The file changed on disk since it was opened: the new file plays in
+  // place of the old at localTime, when it opens; else the old plays on.
+  void FollowFileChange(double localTime);
   // "FileName" was changed after the stream was opened (the document and
   // the editor set parameters after Init): the old stream is freed and the
   // named file plays in its place, started as the first one was.
@@ -99,6 +124,7 @@ class CEffectBass : public CEffect<CEffectBass> {
   Orka::Platform::AudioHandle stream_ = 0;
   bool initialised_ = false;  // this effect initialised the audio system
   std::string openedFile_;    // the "FileName" the stream was opened from
+  uint64_t openedVersion_ = 0;  // of that file on disk then
 };
 
 }  // namespace Mosa

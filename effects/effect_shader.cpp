@@ -7,6 +7,7 @@
 
 #include "effects/effect_drawing.h"
 #include "engine/zef.h"
+#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -86,6 +87,8 @@ void CEffectShader::Render(double) {
   }
   if (CParametrizableAgregation<std::string>::GetValue("FXFile") != compiledFileName_)
     OnResetDevice();
+  else if (Platform::GetFileVersion(compiledFileName_) != compiledVersion_)
+    Recompile();
   engine->SetCurrentEffect(effect_.get(),
                            CParametrizableAgregation<std::string>::GetValue("Technique"));
   engine->SetWorldTranslation(0.0f, 0.0f, 0.0f);
@@ -95,6 +98,7 @@ void CEffectShader::Render(double) {
 
 void CEffectShader::OnResetDevice() {
   compiledFileName_ = CParametrizableAgregation<std::string>::GetValue("FXFile");
+  compiledVersion_ = Platform::GetFileVersion(compiledFileName_);
   ReleaseEffect();
   Platform::Device* device = EngineDevice();
   if (!device) return;
@@ -104,6 +108,30 @@ void CEffectShader::OnResetDevice() {
     if (errors.back() != '\n') errors += '\n';
     Platform::DebugString(errors);
   }
+}
+
+void CEffectShader::Recompile() {
+  compiledVersion_ = Platform::GetFileVersion(compiledFileName_);
+  Platform::Device* device = EngineDevice();
+  if (!device) return;
+  std::string errors;
+  std::unique_ptr<Platform::Effect> fresh = device->CreateEffectFromFile(compiledFileName_, &errors);
+  if (!fresh) {
+    // The file is being written, or has a mistake: the last program that
+    // compiled keeps drawing until the file compiles again. (Another
+    // effect of the same file gave the log already when it is empty.)
+    Platform::DebugString("ERROR: effect file " + compiledFileName_ +
+                          " changed and does not compile; drawing with the last one\n");
+    if (!errors.empty()) {
+      if (errors.back() != '\n') errors += '\n';
+      Platform::DebugString(errors);
+      Platform::ShowReloadFailure(compiledFileName_, errors);
+    }
+    return;
+  }
+  ReleaseEffect();
+  effect_ = std::move(fresh);
+  Platform::ClearReloadFailure(compiledFileName_);
 }
 
 void CEffectShader::OnLostDevice() { ReleaseEffect(); }

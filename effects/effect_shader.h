@@ -27,8 +27,11 @@ class CEffectShader : public CEffect<CEffectShader> {
   // Releases the compiled effect.
   void OnLostDevice() override;
   // Blend mode first; then the fixed pipeline, or the compiled effect
-  // (recompiled when "FXFile" changed) with "Technique" and an identity
-  // world; then the texture of the texture object "texture".
+  // (recompiled when "FXFile" changed, or the file changed on disk) with
+  // "Technique" and an identity world; then the texture of the texture
+  // object "texture". A file changed on disk that does not compile leaves
+  // the last compiled effect drawing, with the compiler's log on the debug
+  // output and its first line in the window title until the file compiles.
   void Render(double localTime) override;
   // Back to the fixed pipeline.
   void Deactivate() override;
@@ -59,11 +62,14 @@ class CEffectShader : public CEffect<CEffectShader> {
 
  private:
   void ApplyBlendMode();
+  // Compiles the file again after it changed on disk.
+  void Recompile();
   // Frees the effect, making sure the engine does not keep drawing with it.
   void ReleaseEffect();
 
   std::unique_ptr<Orka::Platform::Effect> effect_;
   std::string compiledFileName_;
+  uint64_t compiledVersion_ = 0;  // of the file on disk when compiled
 };
 
 }  // namespace Mosa

@@ -49,6 +49,23 @@ void CTexture::OnResetDevice() {
   texture_ = device->CreateTextureFromFile(fileName_, Platform::Pool::kDefault);
 }
 
+void CTexture::ReloadFile() {
+  if (fileName_.empty() || IsVideoFileName(fileName_)) return;
+  CZef* engine = GetEngine();
+  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  if (!device) return;
+  Platform::DebugString("Reading texture file " + fileName_ + " again: it changed\n");
+  std::unique_ptr<Platform::Texture> fresh =
+      device->CreateTextureFromFile(fileName_, Platform::Pool::kDefault);
+  if (!fresh) {
+    Platform::DebugString("ERROR: texture file " + fileName_ +
+                          " does not load; the last picture stays\n");
+    return;
+  }
+  texture_ = std::move(fresh);
+  SetFrame(1.0f, 1.0f, 0.0f);
+}
+
 void CTexture::OnLostDevice() {
   if (!fileName_.empty()) texture_.reset();
 }
@@ -132,6 +149,12 @@ CTexture* FindCachedTexture(const std::string& fileName) {
   auto& cache = TextureCache();
   auto entry = cache.find(fileName);
   return entry == cache.end() ? nullptr : entry->second;
+}
+
+void ReloadChangedTextures(const std::vector<std::string>& changed) {
+  for (const std::string& fileName : changed) {
+    if (CTexture* texture = FindCachedTexture(fileName)) texture->ReloadFile();
+  }
 }
 
 size_t CachedTextureCount() { return TextureCache().size(); }

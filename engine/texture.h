@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/zef_resource.h"
 #include "platform/device.h"
@@ -36,6 +37,11 @@ class CTexture : public CZefResource {
   void OnResetDevice() override;
   // Releases a texture loaded from the file.
   void OnLostDevice() override;
+  // Loads the file again after it changed on disk. A file that does not
+  // load now (half written, removed, broken) leaves the picture of the last
+  // load in place. Nothing for a texture without a file, a video, or
+  // without a device.
+  void ReloadFile();
   void OnDestroyDevice() override {}
   // Called by the engine each time it binds the texture for drawing;
   // nothing for a texture whose texels only change when it is made.
@@ -133,6 +139,9 @@ bool IsVideoFileName(const std::string& fileName);
 
 // The shared texture cached under fileName (exact bytes), or null.
 CTexture* FindCachedTexture(const std::string& fileName);
+// Loads again the cached textures of the files among changed (file names
+// as requested), once per frame.
+void ReloadChangedTextures(const std::vector<std::string>& changed);
 // How many file names the cache holds.
 size_t CachedTextureCount();
 // Destroys every shared texture still cached, whatever its holders (at

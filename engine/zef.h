@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/texture.h"
@@ -102,6 +103,8 @@ class CZef {
   void End();
   void DrawScreenRect(const CRect& rect, Platform::Color color);
   void DrawLine(const CRect& rect, Platform::Color color);
+  // Many lines of one colour in one draw, each as DrawLine takes it.
+  void DrawLines(std::span<const CRect> lines, Platform::Color color);
   void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
   // The device's current viewport in pixels.
   CRect GetViewportRect() const;

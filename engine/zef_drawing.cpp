@@ -10,6 +10,7 @@
 //   [2D]         screen placement, rectangles, lines, text, clipping
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/matrix.h"
 #include "engine/texture.h"
@@ -216,6 +217,23 @@ void CZef::DrawLine(const CRect& rect, Color color) {
   };
   device->SetFvf(Platform::kFvfScreenVertex);
   device->DrawPrimitiveUP(Platform::PrimitiveType::kLineList, 1, line, kScreenStride);
+}
+
+void CZef::DrawLines(std::span<const CRect> lines, Color color) {
+  Platform::Device* device = GetDevice();
+  if (!device || lines.empty()) return;
+  const CRect vp = GetViewportRect();
+  const CTexture& frame = FrameTexture();
+  std::vector<ScreenVertex> vertices;
+  vertices.reserve(lines.size() * 2);
+  for (const CRect& line : lines) {
+    const PixelCorners p = Place(line, vp);
+    vertices.push_back(ScreenPoint(p.x1, p.y1, color, 0.0f, frame.GetVOrigin()));
+    vertices.push_back(ScreenPoint(p.x2, p.y2, color, frame.GetUExtent(), frame.GetVOrigin()));
+  }
+  device->SetFvf(Platform::kFvfScreenVertex);
+  device->DrawPrimitiveUP(Platform::PrimitiveType::kLineList, static_cast<uint32_t>(lines.size()),
+                          vertices.data(), kScreenStride);
 }
 
 void CZef::DrawText(const CRect& rect, const std::string& text, Color color) {

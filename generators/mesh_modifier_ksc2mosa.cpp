@@ -9,6 +9,7 @@
 
 #include "generators/mosa_mesh.h"
 #include "objects/scene_impl.h"
+#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -16,19 +17,43 @@ namespace {
 
 using Orka::Objects::CScene;
 
-// (file name, scene) in the order the files were first read.
-std::vector<std::pair<std::string, std::unique_ptr<CScene>>>& SceneCache() {
-  static auto* cache = new std::vector<std::pair<std::string, std::unique_ptr<CScene>>>;
+struct CachedScene {
+  std::string fileName;
+  std::unique_ptr<CScene> scene;
+  uint64_t version = 0;  // of the file on disk when read
+};
+
+// The scenes in the order the files were first read.
+std::vector<CachedScene>& SceneCache() {
+  static auto* cache = new std::vector<CachedScene>;
   return *cache;
+}
+
+// The file changed on disk since it was read: read it again into the same
+// scene object, when it reads whole.
+void ReadAgain(CachedScene& cached) {
+  cached.version = Orka::Platform::GetFileVersion(cached.fileName);
+  const std::optional<std::string> bytes =
+      Orka::Platform::ReadRegularFile(cached.fileName, Orka::Objects::kSceneFile);
+  CScene fresh;
+  if (!bytes || !Orka::Objects::ReadScene(*bytes, fresh)) {
+    Orka::Platform::DebugString("ERROR: scene file " + cached.fileName +
+                                " changed and does not read whole; the last one stays\n");
+    return;
+  }
+  *cached.scene = std::move(fresh);
 }
 
 }  // namespace
 
 const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName) {
   auto& cache = SceneCache();
-  for (const auto& [cachedName, scene] : cache) {
-    if (cachedName == fileName) return scene.get();
+  for (CachedScene& cached : cache) {
+    if (cached.fileName != fileName) continue;
+    if (Orka::Platform::GetFileVersion(fileName) != cached.version) ReadAgain(cached);
+    return cached.scene.get();
   }
+  const uint64_t version = Orka::Platform::GetFileVersion(fileName);
   const std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
   if (!bytes) return nullptr;
   auto scene = std::make_unique<CScene>();
@@ -36,8 +61,8 @@ const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName) {
     Orka::Platform::DebugString("ERROR: scene file " + fileName +
                                 " ends early or is corrupt; using what could be read\n");
   }
-  cache.emplace_back(fileName, std::move(scene));
-  return cache.back().second.get();
+  cache.push_back({fileName, std::move(scene), version});
+  return cache.back().scene.get();
 }
 
 void ResetSceneCache() { SceneCache().clear(); }
@@ -52,11 +77,13 @@ Orka::Zef::CMeshGeometry* CMeshModifierKSC2Mosa::Apply(const Orka::Zef::CMeshGeo
   const auto& strings = static_cast<const CParametrizableAgregation<std::string>&>(*this);
   const std::string fileName = strings.GetValue("filename");
   const std::string objectName = strings.GetValue("object");
-  if (fileName == builtFileName && objectName == builtObjectName)
+  const uint64_t version = Orka::Platform::GetFileVersion(fileName);
+  if (fileName == builtFileName && objectName == builtObjectName && version == builtVersion_)
     return objectMissing_ ? GetEmptyMesh() : &output;
 
   builtFileName = fileName;
   builtObjectName = objectName;
+  builtVersion_ = version;
   objectMissing_ = false;
   Orka::Platform::DebugString("Reading object '" + objectName + "' from file " + fileName + "\n");
 

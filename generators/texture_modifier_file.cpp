@@ -2,6 +2,8 @@
 // holding the shared engine texture; the lookup of a file's texture object.
 #include "generators/texture_modifier_file.h"
 
+#include <algorithm>
+
 #include "engine/texture.h"
 #include "engine/zef.h"
 #include "generators/texture.h"
@@ -38,6 +40,22 @@ Orka::Zef::CTexture* CTextureModifierFile::Apply(Orka::Zef::CTexture*) {
     loadedName = fileName;
   }
   return texture;
+}
+
+std::vector<std::string> ImageFilesToLoad() {
+  std::vector<std::string> files;
+  for (const auto& [key, texture] : GetTextureMap()) {
+    if (!texture) continue;
+    for (const auto& modifier : texture->modifiers) {
+      auto* file = dynamic_cast<const CTextureModifierFile*>(modifier.get());
+      if (!file) continue;
+      const std::string fileName = file->Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("filename");
+      if (!file->reload && fileName == file->loadedName) continue;
+      if (Orka::Zef::IsVideoFileName(fileName) || Orka::Zef::FindCachedTexture(fileName)) continue;
+      if (std::find(files.begin(), files.end(), fileName) == files.end()) files.push_back(fileName);
+    }
+  }
+  return files;
 }
 
 CTexture* FindFileTexture(const std::string& fileName) {

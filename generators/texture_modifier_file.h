@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "generators/texture_modifier.h"
 
@@ -39,5 +40,10 @@ class CTexture;
 // stack is one file modifier whose "filename" is fileName. Null when there
 // is none. Imports look here first, so that a file gets one texture object.
 CTexture* FindFileTexture(const std::string& fileName);
+
+// The image files the file modifiers of the texture map are to load on
+// their next Apply: each once, without video files (those play, they are
+// not decoded whole) and without files the engine holds already.
+std::vector<std::string> ImageFilesToLoad();
 
 }  // namespace Mosa

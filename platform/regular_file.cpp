@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Orka::Platform {
@@ -52,6 +53,9 @@ void ReportUnopened(const std::string& path, const FileKind& kind, int error) {
 }  // namespace
 
 RegularFile RegularFile::Open(const std::string& path, const FileKind& kind) {
+  // Watched whether or not it opens now: a missing file that appears later,
+  // or a broken one that is fixed, is read again.
+  GetFileWatch().Watch(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     ReportUnopened(path, kind, errno);

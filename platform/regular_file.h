@@ -7,6 +7,9 @@
 // The kind of the file is looked at before anything opens it (stat), and
 // looked at again on what was opened (fstat), so a file swapped for a FIFO
 // in between still never blocks: the open itself does not wait.
+//
+// Every path opened here is handed to the file watch (platform/file_watch.h),
+// whatever the outcome, so the files a demo uses are the files watched.
 #pragma once
 
 #include <cstdint>

@@ -51,6 +51,8 @@ class WindowTitle {
  public:
   virtual ~WindowTitle() = default;
   virtual void Set(const std::string& title) = 0;
+  // The title shown now; empty without a window.
+  virtual std::string Get() = 0;
 };
 
 class ScreenInfo {

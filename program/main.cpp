@@ -1,5 +1,5 @@
 // Process entry: parses the options, moves to the work folder, constructs
-// the builders, the framework and the application, and runs the
+// the builders, the framework, the file watch and the application, and runs the
 // application full screen (the framework's options may make it windowed or
 // headless), as the player or, with --edit, as the editor. Option errors
 // end the process with exit code 2. Otherwise it
@@ -20,7 +20,9 @@
 #include "app/class_list.h"
 #include "app/program_options.h"
 #include "editor/mosa.h"
+#include "platform/file_watch.h"
 #include "platform/framework.h"
+#include "platform/startup_trace.h"
 #include "platform/window/sdl_framework.h"
 
 namespace {
@@ -44,6 +46,12 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   Orka::App::CBuilderSet builders;
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
+  // Files the demo uses are reloaded when they change on disk, except in
+  // offline output, which shows the demo as it was when the run began.
+  std::unique_ptr<Orka::Platform::FileWatch> watch;
+  if (options.renderDir.empty() && options.captureFile.empty())
+    watch = Orka::Platform::CreateSystemFileWatch();
+  Orka::Platform::SetFileWatch(watch.get());
   int exitCode = 0;
   {
     auto application = std::make_unique<Mosa::CMosa>(options.edit);
@@ -53,6 +61,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
   }
+  Orka::Platform::SetFileWatch(nullptr);
   Orka::Platform::SetFramework(nullptr);
   return exitCode < 0 ? 1 : exitCode;
 }
@@ -60,6 +69,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Orka::Platform::TraceStartup("main");
   const std::string programName = argc > 0 && argv[0] ? argv[0] : "mosa";
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 

@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_decoder.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 
 namespace Orka::Platform {
 
@@ -120,7 +121,10 @@ AudioHandle AudioMixer::StreamCreateFile(const std::string& path, uint32_t flags
   }
   // Opening scans the whole file: done without holding up the output.
   auto stream = std::make_unique<Stream>();
-  stream->decoder = OpenAudioDecoder(path);
+  {
+    const StartupSpan span("music " + path);
+    stream->decoder = OpenAudioDecoder(path);
+  }
   if (!stream->decoder) return 0;
   stream->loop = (flags & kStreamLoop) != 0;
 
@@ -268,7 +272,7 @@ void AudioMixer::MixStream(Stream& stream, float* stereo, uint32_t frameCount) {
       float left = scratch_[size_t{i} * 2], right = scratch_[size_t{i} * 2 + 1];
       stereo[size_t{done + i} * 2] += left;
       stereo[size_t{done + i} * 2 + 1] += right;
-      stream.PushRing(0.5f * (left + right));
+      stream.PushRing(SpectrumSample(left, right));
     }
     done += got;
     if (got > 0) wrapped = false;

@@ -13,6 +13,9 @@ struct kiss_fftr_state;
 
 namespace Orka::Platform {
 
+// The one channel the spectrum is taken of: a stereo frame mixed to mono.
+inline float SpectrumSample(float left, float right) { return 0.5f * (left + right); }
+
 class FftAnalyzer {
  public:
   FftAnalyzer();

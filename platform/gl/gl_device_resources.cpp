@@ -8,6 +8,7 @@
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/image/image_file.h"
+#include "platform/image/mip_level.h"
 
 namespace Orka::Platform {
 
@@ -127,14 +128,27 @@ void GLTexture::UploadWrittenLevels() {
   if (topUploaded) {
     const bool lowerWritten = std::any_of(levels_.begin() + 1, levels_.end(),
                                           [](const Level& other) { return other.written; });
-    if (!lowerWritten) GenerateLowerLevels();
+    if (!lowerWritten) GenerateLowerLevels(levels_[0].texels.data());
   }
 }
 
-void GLTexture::GenerateLowerLevels() {
+void GLTexture::GenerateLowerLevels(const uint32_t* top) {
   if (levels_.size() < 2) return;
   link_->device->EditTexture(name_);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // Filtered here rather than by glGenerateMipmap, with the same texels as
+  // a result (see mip_level.h).
+  std::vector<uint32_t> upper, lower;
+  const uint32_t* source = top;
+  for (size_t level = 1; level < levels_.size(); ++level) {
+    const Level& above = levels_[level - 1];
+    Level& l = levels_[level];
+    lower.resize(size_t(l.width) * l.height);
+    MakeLowerLevel(source, above.width, above.height, lower.data());
+    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                    GL_RGBA, GL_UNSIGNED_BYTE, lower.data());
+    upper.swap(lower);
+    source = upper.data();
+  }
   // CPU copies of the lower levels are stale now; the next lock reads GL.
   for (size_t level = 1; level < levels_.size(); ++level)
     if (!levels_[level].locked) std::vector<uint32_t>().swap(levels_[level].texels);
@@ -146,7 +160,7 @@ void GLTexture::UploadImage(const uint32_t* argb) {
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(top.width), GLsizei(top.height), GL_RGBA,
                   GL_UNSIGNED_BYTE, argb);
   std::vector<uint32_t>().swap(top.texels);
-  GenerateLowerLevels();
+  GenerateLowerLevels(argb);
 }
 
 // ---------------------------------------------------------------------------

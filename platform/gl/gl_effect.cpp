@@ -11,6 +11,7 @@
 
 #include "platform/gl/gl_resources.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 
 namespace Orka::Platform {
 
@@ -51,6 +52,7 @@ std::shared_ptr<GLEffectFile> GLEffectFile::Create(std::shared_ptr<GLDeviceLink>
                                                    const std::string& path,
                                                    const std::string& text, std::string* log) {
   if (!link || !link->device) return nullptr;
+  const StartupSpan span("compile " + path);
   std::shared_ptr<GLEffectFile> file(new GLEffectFile(std::move(link), path, text));
   if (!ParseEffectSource(text, path, &file->source_, log)) return nullptr;
   // Every stage compiles now, so a file with an error anywhere yields no
@@ -110,6 +112,7 @@ std::vector<GLEffectPass>* GLEffectFile::LinkedPasses(size_t index) {
   if (index >= techniques_.size() || !link_->device) return nullptr;
   Technique& technique = techniques_[index];
   if (technique.link == LinkState::kPending) {
+    const StartupSpan span("link " + path_ + " " + technique.name);
     std::string log;
     technique.link = LinkTechnique(technique, index, &log) ? LinkState::kLinked : LinkState::kFailed;
     DeleteStages(technique);

@@ -11,7 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <string_view>
+
+#include "platform/startup_trace.h"
 
 namespace Orka::Platform {
 
@@ -49,7 +53,7 @@ uint32_t NextCodePoint(std::string_view text, size_t* i) {
 
 // Fontconfig's configuration is loaded once per process and released at
 // exit (the fonts keep nothing of fontconfig after they opened their face).
-bool InitFontconfig() {
+bool LoadFontconfig() {
   static const bool ready = [] {
     if (!FcInit()) return false;
     std::atexit([] { FcFini(); });
@@ -58,13 +62,31 @@ bool InitFontconfig() {
   return ready;
 }
 
+// The preload's thread, joined by the first font or at exit.
+std::mutex g_preloadMutex;
+std::future<bool> g_preload;
+
+bool InitFontconfig() {
+  {
+    std::lock_guard lock(g_preloadMutex);
+    if (g_preload.valid()) g_preload.wait();
+  }
+  return LoadFontconfig();
+}
+
 }  // namespace
+
+void PreloadFontConfiguration() {
+  std::lock_guard lock(g_preloadMutex);
+  if (!g_preload.valid()) g_preload = std::async(std::launch::async, LoadFontconfig);
+}
 
 GLFont::GLFont(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
 
 std::unique_ptr<GLFont> GLFont::Create(std::shared_ptr<GLDeviceLink> link,
                                        const FontDesc& desc) {
   if (!link || !link->device) return nullptr;
+  const StartupSpan span("font " + desc.face);
   std::unique_ptr<GLFont> font(new GLFont(std::move(link)));
   if (!font->Open(desc)) return nullptr;
   return font;

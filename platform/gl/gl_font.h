@@ -19,6 +19,12 @@
 
 namespace Orka::Platform {
 
+// Starts loading fontconfig's configuration (about 5 ms of reading and
+// parsing its files) on a thread of its own, for the framework to call
+// before it creates the GL context: the first font then finds it ready.
+// Later calls do nothing; without the call the first font loads it itself.
+void PreloadFontConfiguration();
+
 class GLFont final : public Font {
  public:
   // Null when no face matches or FreeType cannot open it.

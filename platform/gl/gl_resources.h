@@ -54,7 +54,8 @@ class GLTexture final : public Texture {
   };
 
   GLTexture(std::shared_ptr<GLDeviceLink> link, Format format);
-  void GenerateLowerLevels();
+  // Derives every level below the top one from the top level's texels.
+  void GenerateLowerLevels(const uint32_t* top);
 
   std::shared_ptr<GLDeviceLink> link_;
   Format format_;

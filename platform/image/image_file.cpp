@@ -17,6 +17,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/image/image_prefetch.h"
 #include "platform/services.h"
 
 namespace Orka::Platform {
@@ -36,18 +37,10 @@ stbi_uc* LoadRgba(std::FILE* file, int* width, int* height) {
 
 }  // namespace
 
-bool DecodeImageFile(const std::string& path, Image* image) {
-  if (!image) return false;
-  std::FILE* file = RegularFile::Open(path, kImageFile).ReleaseAsStream();
-  if (!file) return false;
+bool DecodeImageStream(std::FILE* file, Image* image) {
   int width = 0, height = 0;
   stbi_uc* rgba = LoadRgba(file, &width, &height);
-  std::fclose(file);
-  if (!rgba) {
-    DebugString("ERROR: image file " + path +
-                " cannot be decoded (damaged, of an unknown kind, or too large)\n");
-    return false;
-  }
+  if (!rgba) return false;
   if (width <= 0 || height <= 0) {
     stbi_image_free(rgba);
     return false;
@@ -69,6 +62,19 @@ bool DecodeImageFile(const std::string& path, Image* image) {
   stbi_image_free(rgba);
   *image = std::move(decoded);
   return true;
+}
+
+bool DecodeImageFile(const std::string& path, Image* image) {
+  if (!image) return false;
+  if (TakePrefetchedImage(path, image)) return true;
+  std::FILE* file = RegularFile::Open(path, kImageFile).ReleaseAsStream();
+  if (!file) return false;
+  const bool decoded = DecodeImageStream(file, image);
+  std::fclose(file);
+  if (!decoded)
+    DebugString("ERROR: image file " + path +
+                " cannot be decoded (damaged, of an unknown kind, or too large)\n");
+  return decoded;
 }
 
 namespace {

@@ -30,6 +30,17 @@ inline constexpr FileKind kImageFile{"image file", kMaxImageTexels * 16};
 // larger than the limits above.
 bool DecodeImageFile(const std::string& path, Image* image);
 
+// Decoding ahead: the files are decoded on worker threads while the caller
+// goes on, and DecodeImageFile(path) then takes the picture decoded for
+// that path, as long as the file is still the one decoded (same file, size
+// and modification time); one not decoded yet is decoded by the call
+// itself, as without the prefetch. The pictures are the same either way,
+// and every message comes from DecodeImageFile when it is called: a file
+// the workers cannot decode is left to it. Each picture is taken once.
+void PrefetchImageFiles(const std::vector<std::string>& paths);
+// Waits for the workers and drops the pictures no DecodeImageFile took.
+void DropPrefetchedImages();
+
 // How a PNG is written. The default compresses well at a light zlib level
 // with the "sub" row filter; Fast() is for long picture sequences: zlib
 // level 1 and no row filter encode about 40 % faster for files about 10 %

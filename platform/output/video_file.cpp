@@ -18,6 +18,7 @@ extern "C" {
 #include <filesystem>
 
 #include "platform/audio.h"
+#include "platform/video/ffmpeg_library.h"
 
 namespace Orka::Platform {
 
@@ -143,6 +144,7 @@ std::unique_ptr<VideoFile> VideoFile::Create(const std::string& path, uint32_t f
     return nullptr;
   };
   if (fps == 0) return fail("Capturing needs a frame rate");
+  if (std::string why; !LoadFfmpeg(&why)) return fail("Cannot load FFmpeg: " + why);
   av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not ours to print
   if (!VideoEncoder()) return fail("This FFmpeg has no H.264 encoder (libx264)");
   if (!avcodec_find_encoder(AV_CODEC_ID_AAC)) return fail("This FFmpeg has no AAC encoder");

@@ -11,6 +11,8 @@ extern "C" {
 #include <cstdint>
 #include <memory>
 
+#include "platform/video/ffmpeg_library.h"
+
 namespace Orka::Platform {
 
 namespace {
@@ -62,6 +64,7 @@ double Seconds(const AVStream* stream) {
 }  // namespace
 
 bool ProbeVideoFile(const std::string& path, VideoFileInfo* info) {
+  if (!LoadFfmpeg()) return false;
   Input input;
   if (!info || !input.Open(path)) return false;
   VideoFileInfo found;
@@ -95,6 +98,7 @@ bool ProbeVideoFile(const std::string& path, VideoFileInfo* info) {
 }
 
 bool DecodeVideoPicture(const std::string& path, uint64_t index, Image* picture) {
+  if (!LoadFfmpeg()) return false;
   Input input;
   if (!picture || !input.Open(path) || !input.OpenDecoder(AVMEDIA_TYPE_VIDEO)) return false;
   uint64_t seen = 0;
@@ -121,6 +125,7 @@ bool DecodeVideoPicture(const std::string& path, uint64_t index, Image* picture)
 }
 
 bool DecodeVideoSound(const std::string& path, std::vector<float>* samples, uint32_t* channels) {
+  if (!LoadFfmpeg()) return false;
   Input input;
   if (!samples || !input.Open(path) || !input.OpenDecoder(AVMEDIA_TYPE_AUDIO)) return false;
   const int count = input.codec->ch_layout.nb_channels;

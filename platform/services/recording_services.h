@@ -66,6 +66,8 @@ class RecordingCursors : public Cursors {
 class RecordingWindowTitle : public WindowTitle {
  public:
   void Set(const std::string& title) override { titles.push_back(title); }
+  // The last title set, empty before any.
+  std::string Get() override { return titles.empty() ? std::string() : titles.back(); }
   std::vector<std::string> titles;
 };
 

@@ -113,6 +113,7 @@ class SdlWindowTitle : public WindowTitle {
   void Set(const std::string& title) override {
     if (g_titleWindow) SDL_SetWindowTitle(g_titleWindow, title.c_str());
   }
+  std::string Get() override { return g_titleWindow ? SDL_GetWindowTitle(g_titleWindow) : ""; }
 };
 
 class SdlScreenInfo : public ScreenInfo {

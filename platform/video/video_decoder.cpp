@@ -15,6 +15,8 @@ extern "C" {
 #include <cerrno>
 #include <system_error>
 
+#include "platform/video/ffmpeg_library.h"
+
 namespace Orka::Platform {
 
 // [DECODER] ------------------------------------------------------------------
@@ -88,10 +90,17 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& path, VideoO
     if (error) *error = VideoOpenError{step, code < 0 ? code : AVERROR_UNKNOWN};
     return nullptr;
   };
-  av_log_set_level(AV_LOG_ERROR);  // a stream's warnings are not ours to print
+  if (!LoadFfmpeg()) {
+    // Without FFmpeg's libraries no decoder takes the file (and no FFmpeg
+    // call may be made, not even to free nothing).
+    if (!RegularFile::Open(path, kVideoFile).IsOpen())
+      return fail(VideoOpenStep::kSource, AVERROR(ENOENT));
+    return fail(VideoOpenStep::kDecoder, AVERROR(ENOSYS));
+  }
   auto state = std::make_unique<State>();
   state->file = RegularFile::Open(path, kVideoFile);
   if (!state->file.IsOpen()) return fail(VideoOpenStep::kSource, AVERROR(ENOENT));
+  av_log_set_level(AV_LOG_ERROR);  // a stream's warnings are not ours to print
 
   constexpr int kBufferBytes = 64 * 1024;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferBytes));

@@ -17,8 +17,10 @@
 
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_device.h"
+#include "platform/gl/gl_font.h"
 #include "platform/services/sdl_services.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 #include "platform/window/virtual_keys.h"
 
 namespace Orka::Platform {
@@ -182,6 +184,7 @@ Result SdlFramework::Init(bool parseCommandLine, bool handleDefaultHotkeys,
 
   initFailed_ = false;
   initialised_ = true;
+  TraceStartup("framework");
   return kOk;
 }
 
@@ -248,9 +251,12 @@ Result SdlFramework::CreateDevice(uint32_t adapter, bool windowed, uint32_t widt
   suggestedHeight_ = settings.height;
   windowedWidth_ = settings.width;
   windowedHeight_ = settings.height;
+  // The device's first font needs fontconfig ready: loaded meanwhile.
+  PreloadFontConfiguration();
   const Result created = headless_ ? CreateHeadlessDevice(settings.width, settings.height)
                                    : CreateWindowedDevice(settings.vsync);
   if (!Succeeded(created)) return created;
+  TraceStartup("GL device");
 
   cursorShown_ = device_->IsCursorShown();
   ApplyCursor();
@@ -267,6 +273,7 @@ Result SdlFramework::CreateDevice(uint32_t adapter, bool windowed, uint32_t widt
     device_.reset();
     return kFail;
   }
+  TraceStartup("device created and reset");
   return kOk;
 }
 
@@ -279,6 +286,7 @@ Result SdlFramework::CreateWindowedDevice(bool vsync) {
   if (!glContext_)
     return Fail(std::string("Cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(window_, glContext_);
+  TraceStartup("GL context");
   SDL_GL_SetSwapInterval(vsync ? 1 : 0);
 
   int width = 0, height = 0;
@@ -298,6 +306,7 @@ Result SdlFramework::CreateHeadlessDevice(uint32_t width, uint32_t height) {
   std::string error;
   headlessContext_ = HeadlessContext::Create(&error);
   if (!headlessContext_) return Fail("Cannot create a headless OpenGL context: " + error);
+  TraceStartup("GL context");
   device_ = GLDevice::Create(width, height, GLDevice::Target::kOwnFramebuffer, &error);
   if (!device_) return Fail("Cannot create the graphics device: " + error);
   return kOk;
@@ -353,6 +362,8 @@ Result SdlFramework::MainLoop() {
     if (window_) SDL_GL_SwapWindow(window_);
 
     ++frame_;
+    if (frame_ == 1) TraceStartup("load frame");
+    if (frame_ == 2) TraceFirstFrame();
     UpdateFrameStats(time);
     if (device_->IsCursorShown() != cursorShown_) {
       cursorShown_ = device_->IsCursorShown();

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "effects/effect_3d_shape.h"
+#include "platform/file_watch.h"
+#include "platform/files/recording_file_watch.h"
 #include "engine/matrix.h"
 #include "objects/object_io.h"
 #include "scene_effect_fixture.h"
@@ -134,6 +136,34 @@ TEST_F(Effect3DShapeTest, AFileThatEndsEarlyLeavesTheLastCameraInUse) {
   EXPECT_NE(DebugLines().back().find("is not a complete scene"), std::string::npos);
   EXPECT_EQ(shape.GetProjectionTrack().size(), 4u);
   EXPECT_EQ(shape.GetViewTrack().size(), 4u);
+}
+
+// The file changes on disk while the camera plays: the next frame plays the
+// new camera at the same local time; a half-written file leaves the last.
+TEST_F(Effect3DShapeTest, AFileChangedOnDiskPlaysItsNewCameraAtTheSameTime) {
+  const auto watch = Platform::CreateSystemFileWatch();
+  ASSERT_NE(watch, nullptr);
+  Platform::ScopedFileWatch scope(*watch);
+  const std::string path = folder.File("camera.ksc");
+  WriteFile(path, SceneBytes(4, 4));
+  UseFile("camera.ksc");
+  shape.Activate();
+  shape.Render(2.5 / 30);
+  EXPECT_EQ(engine.Projection(), Filled(3));
+
+  WriteFile(path + ".new", SceneBytes(8, 8));
+  std::filesystem::rename(path + ".new", path);
+  Platform::TakeFileChanges();
+  shape.Render(5.5 / 30);
+  EXPECT_EQ(shape.GetProjectionTrack().size(), 8u);
+  EXPECT_EQ(engine.Projection(), Filled(6));
+
+  const std::string whole = SceneBytes(2, 2);
+  WriteFile(path, whole.substr(0, whole.size() - 10));
+  Platform::TakeFileChanges();
+  shape.Render(5.5 / 30);
+  EXPECT_EQ(shape.GetProjectionTrack().size(), 8u);
+  EXPECT_EQ(engine.Projection(), Filled(6));
 }
 
 // A FIFO (holding a whole scene), /dev/urandom and a file too large for a

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +24,8 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_output.h"
 #include "platform/audio/offline_audio.h"
+#include "platform/file_watch.h"
+#include "platform/files/recording_file_watch.h"
 #include "platform/output/video_probe.h"
 #include "platform/services/recording_services.h"
 #include "platform/window/sdl_framework.h"
@@ -47,7 +50,7 @@ class LatentNullOutput : public Platform::NullAudioOutput {
   uint32_t LatencyMs() const override { return kLatencyMs; }
 };
 
-float Accumulator() { return CEffectBass::GetSharedState().accumulator; }
+float Accumulator() { return CEffectBass::GetSharedState().beat.accumulator; }
 
 template <class T>
 Orka::Patterns::CParametrizableAgregation<T>& Set(CEffectBass& effect) {
@@ -237,7 +240,7 @@ TEST_F(MusicEffectTest, SteadyBeatApproachesFourExceptOnWrapFrames) {
     } else if (k == CEffectBass::kHistoryLength - 1) {
       // A steady band equals its mean: no beat on the wrap frame.
       EXPECT_EQ(v1, previous * 0.8f) << k;
-      EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, 0);
+      EXPECT_EQ(CEffectBass::GetSharedState().beat.historyIndex, 0);
     } else {
       EXPECT_EQ(v1, (previous + 1.0f) * 0.8f) << k;
     }
@@ -409,6 +412,73 @@ TEST_F(MusicEffectTest, FileNamedAfterInitIsTheOnePlayed) {
   EXPECT_EQ(Desyncs(), 1);
 }
 
+TEST_F(MusicEffectTest, AMusicFileReplacedOnDiskPlaysTheNewMusicAtTheSameTime) {
+  const auto watch = Platform::CreateSystemFileWatch();
+  ASSERT_NE(watch, nullptr);
+  Platform::ScopedFileWatch scope(*watch);
+  Mosa::Testing::TempFolder folder;
+  const std::string music = folder.File("music.wav");
+  std::filesystem::copy_file(File("beat.wav"), music);
+  CEffectBass& effect = MakeEffect(music);
+  const double step = 1.0 / 50;
+  StartPlaying(effect);
+  for (int k = 0; k < 10; ++k) Frame(effect, k * step, step);
+  EXPECT_GT(V1(effect), 3.0f);
+
+  // Half written: the start of a wave file does not open; the music plays on.
+  const Platform::AudioHandle beat = effect.GetStream();
+  std::ofstream(music, std::ios::binary | std::ios::trunc) << "RIFF";
+  Platform::TakeFileChanges();
+  Frame(effect, 10 * step, step);
+  EXPECT_EQ(effect.GetStream(), beat);
+  EXPECT_NE(services_.debugOutput.DebugText().find(
+                "ERROR: music file " + music + " changed and does not open; the last music plays on\n"),
+            std::string::npos);
+
+  // Saved whole by renaming over: the silent music plays from the clock's time.
+  std::filesystem::copy_file(File("long.wav"), music + ".new");
+  std::filesystem::rename(music + ".new", music);
+  Platform::TakeFileChanges();
+  effect.Render(11 * step);
+  EXPECT_NE(effect.GetStream(), beat);
+  EXPECT_EQ(mixer_->ChannelGetPosition(beat), -1) << "the replaced stream is freed";
+  EXPECT_NEAR(PositionFrames(effect), (11 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 0);
+  EXPECT_NEAR(mixer_->ChannelBytes2Seconds(effect.GetStream(),
+                                           mixer_->ChannelGetLength(effect.GetStream())),
+              40.0, 0.01)
+      << "the new file's length";
+  output_->Advance(step);
+  for (int k = 12; k < 30; ++k) Frame(effect, k * step, step);
+  EXPECT_NEAR(PositionFrames(effect), (30 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  EXPECT_EQ(Desyncs(), 0) << "in step from the swap on";
+}
+
+// The player's document read again: the new demo's music effect could not
+// initialise the audio system, which the old demo's holds; it starts over
+// for the new one, whose music then plays from the clock's time.
+TEST_F(MusicEffectTest, ADemoReadAgainTakesTheAudioSystemOverAndPlaysAtTheClocksTime) {
+  CEffectBass& old = MakeEffect(File("beat.wav"));
+  const double step = 1.0 / 50;
+  StartPlaying(old);
+  for (int k = 0; k < 10; ++k) Frame(old, k * step, step);
+
+  CDemo reread;
+  auto* music = new CEffectBass;
+  music->end = 60.0;
+  reread.FindGroup("main")->effects.emplace_back(music);  // the group deletes it
+  SetFileName(*music, File("long.wav"));
+  music->Init();
+  ASSERT_EQ(music->GetStream(), 0u);
+  EXPECT_EQ(services_.debugOutput.debug.back(), "Can't initialize device\n");
+
+  CEffectBass::StartOverFor(reread);
+  ASSERT_NE(music->GetStream(), 0u);
+  EXPECT_EQ(mixer_->ChannelGetPosition(old.GetStream()), -1) << "the old music is closed";
+  for (int k = 10; k < 20; ++k) Frame(*music, k * step, step);
+  EXPECT_NEAR(PositionFrames(*music), (20 * step - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+}
+
 TEST_F(MusicEffectTest, AtAFixedStepTheMusicStartsWhereTheClockIs) {
   // As in offline rendering: the output's clock moves by one frame step per
   // frame, so music placed on the clock stays there; the output's latency
@@ -503,7 +573,7 @@ class OfflineMusicRenderTest : public MusicEffectTest {
     }
     run.ran = Platform::Succeeded(framework.MainLoop());
     framework.Shutdown();
-    run.bands = CEffectBass::GetSharedState().history;
+    run.bands = CEffectBass::GetSharedState().beat.history;
     effect.reset();
     run.desyncs = static_cast<int>(std::count(services.debugOutput.debug.begin(),
                                               services.debugOutput.debug.end(), kDesync));
@@ -757,7 +827,7 @@ TEST_F(BeatArithmeticTest, OnlyTheBeatBandCounts) {
   EXPECT_EQ(V1(effect_), 0.0f);
   FrameWithBand(1e-6f);
   EXPECT_EQ(V1(effect_), 0.8f) << "off the wrap frames any sound is a beat";
-  EXPECT_EQ(CEffectBass::GetSharedState().history[1], 1e-6f);
+  EXPECT_EQ(CEffectBass::GetSharedState().beat.history[1], 1e-6f);
 }
 
 struct WrapCase {
@@ -775,10 +845,10 @@ class WrapFrameTest : public BeatArithmeticTest,
 TEST_P(WrapFrameTest, WrapFrameComparesWithTheMeanOfTheHistory) {
   const WrapCase& c = GetParam();
   for (int k = 0; k < CEffectBass::kHistoryLength - 1; ++k) FrameWithBand(c.before);
-  EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, CEffectBass::kHistoryLength - 1);
+  EXPECT_EQ(CEffectBass::GetSharedState().beat.historyIndex, CEffectBass::kHistoryLength - 1);
   const float before = Accumulator();
   FrameWithBand(c.onWrap);
-  EXPECT_EQ(CEffectBass::GetSharedState().historyIndex, 0);
+  EXPECT_EQ(CEffectBass::GetSharedState().beat.historyIndex, 0);
   EXPECT_EQ(Accumulator(), c.beat ? (before + 1.0f) * 0.8f : before * 0.8f);
   // The frame after the wrap compares with 0 again.
   const float after = Accumulator();

@@ -80,7 +80,7 @@ TEST_F(DrawingTest, ScreenRectIsPlacedInTheCurrentViewport) {
   ExpectVertex(v[2], 799.5f, 899.5f, 1, 1, 0xFFFFFFFF, "right bottom");
 }
 
-TEST_F(DrawingTest, ScreenRectAndLineUseTheCurrentTexturesFrame) {
+TEST_F(DrawingTest, ScreenRectAndLinesUseTheCurrentTexturesFrame) {
   FramedTexture video(0.625f, -0.9375f, 0.9375f);
   engine.SetTexture(&video);
   device.ClearLog();
@@ -105,6 +105,30 @@ TEST_F(DrawingTest, ScreenRectAndLineUseTheCurrentTexturesFrame) {
   ASSERT_EQ(v.size(), 2u);
   ExpectVertex(v[0], 255.5f, 383.5f, 0, 0.9375f, 0xFF00FF00, "start");
   ExpectVertex(v[1], 767.5f, 767.5f, 0.625f, 0.9375f, 0xFF00FF00, "end");
+
+  // Many lines in one draw: the vertices DrawLine gives each, in order;
+  // none draws nothing.
+  const CRect lines[] = {{0.25f, 0.75f, 0.5f, 1.0f}, {0.0f, 0.5f, 0.25f, 0.25f},
+                         {0.5f, 0.5f, 0.0f, 1.0f}};
+  std::vector<Platform::ScreenVertex> oneByOne;
+  for (const CRect& line : lines) {
+    device.ClearLog();
+    engine.DrawLine(line, 0xFF00FF00);
+    for (const auto& vertex : OnlyDrawVertices()) oneByOne.push_back(vertex);
+  }
+  device.ClearLog();
+  engine.DrawLines(lines, 0xFF00FF00);
+  ASSERT_EQ(device.Draws().size(), 1u);
+  EXPECT_EQ(device.Draws()[0].primitive, Platform::PrimitiveType::kLineList);
+  EXPECT_EQ(device.Draws()[0].primitiveCount, 3u);
+  v = device.Draws()[0].ScreenVertices();
+  ASSERT_EQ(v.size(), oneByOne.size());
+  for (size_t i = 0; i < v.size(); ++i)
+    ExpectVertex(v[i], oneByOne[i].x, oneByOne[i].y, oneByOne[i].u, oneByOne[i].v, 0xFF00FF00,
+                 ("line vertex " + std::to_string(i)).c_str());
+  device.ClearLog();
+  engine.DrawLines({}, 0xFF00FF00);
+  EXPECT_TRUE(device.Draws().empty());
 
   // The texture going away leaves the default frame, not a dangling one.
   engine.SetTexture(nullptr);

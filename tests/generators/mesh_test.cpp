@@ -15,6 +15,8 @@
 
 #include "generators/mesh_modifier_deform.h"
 #include "generators/mesh_modifier_ksc2mosa.h"
+#include "platform/file_watch.h"
+#include "platform/files/recording_file_watch.h"
 #include "generators/mesh_modifier_twist.h"
 #include "generators/mesh_modifier_wave.h"
 #include "generators/mosa_mesh.h"
@@ -401,9 +403,9 @@ class SceneSourceTest : public GeneratorsTest {
     SetString(source, "object", "Box");
   }
 
-  // A scene of two models: "Box" (3 vertices, a track of 40 frames) and
-  // "Cone" (6 vertices, no track).
-  static void WriteScene(const std::string& path) {
+  // A scene of two models: "Box" (3 vertices at x = shift + 0, 1, 2, a
+  // track of 40 frames) and "Cone" (6 vertices, no track).
+  static void WriteScene(const std::string& path, float shift = 0.0f) {
     Orka::Objects::CScene scene;
     Orka::Objects::CModel box;
     *box.name = "Box";
@@ -411,7 +413,7 @@ class SceneSourceTest : public GeneratorsTest {
     for (int i = 0; i < 40; ++i) box.animation->push_back(Translation(float(i), 0, 0));
     for (int i = 0; i < 3; ++i)
       box.mesh->vertices->push_back(Orka::Objects::CVertice{
-          float(i), 1, 2, 0, 0, 1, 0.5f, float(i) / 4, {0xDEADBEEFu, 7}});
+          shift + float(i), 1, 2, 0, 0, 1, 0.5f, float(i) / 4, {0xDEADBEEFu, 7}});
     box.mesh->faces->push_back(Orka::Objects::CFace{{0, 1, 2}});
     Orka::Objects::CModel cone;
     *cone.name = "Cone";
@@ -591,6 +593,50 @@ TEST_F(SceneSourceTest, ATruncatedFileIsReportedAndDoesNotCrash) {
   if (result != Mosa::GetEmptyMesh()) {
     EXPECT_LE(result->GetVertexCount(), 3u);
   }
+}
+
+// The scene file changes on disk while the demo runs: saved by renaming
+// over, cut short while being written in place, removed and written anew.
+TEST_F(SceneSourceTest, AFileChangedOnDiskIsBuiltAgainAndAHalfWrittenOneKeepsTheLastModel) {
+  const auto watch = Platform::CreateSystemFileWatch();
+  ASSERT_NE(watch, nullptr);
+  Platform::ScopedFileWatch scope(*watch);
+  auto firstX = [&] {
+    const std::vector<SceneVertex> vertices = VerticesOf(*source.Apply(nullptr));
+    return vertices.size() == 3 ? vertices[0].x : -1.0f;
+  };
+  ASSERT_EQ(firstX(), 0.0f);
+
+  WriteScene(scenePath + ".new", 10.0f);
+  std::filesystem::rename(scenePath + ".new", scenePath);
+  EXPECT_EQ(firstX(), 0.0f) << "read again only once the frame has taken the change";
+  Platform::TakeFileChanges();
+  EXPECT_EQ(firstX(), 10.0f);
+
+  std::string bytes;
+  {
+    std::ifstream file(scenePath, std::ios::binary);
+    std::ostringstream all;
+    all << file.rdbuf();
+    bytes = all.str();
+  }
+  std::ofstream(scenePath, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  Platform::TakeFileChanges();
+  EXPECT_EQ(firstX(), 10.0f);
+  EXPECT_NE(DebugText().find("ERROR: scene file " + scenePath +
+                             " changed and does not read whole; the last one stays\n"),
+            std::string::npos);
+
+  std::filesystem::remove(scenePath);
+  Platform::TakeFileChanges();
+  EXPECT_EQ(firstX(), 10.0f);
+  WriteScene(scenePath, 20.0f);
+  Platform::TakeFileChanges();
+  EXPECT_EQ(firstX(), 20.0f);
+  // Unchanged since: the output is handed out without a build.
+  const size_t lines = Debug().size();
+  EXPECT_EQ(firstX(), 20.0f);
+  EXPECT_EQ(Debug().size(), lines);
 }
 
 }  // namespace

@@ -382,6 +382,12 @@ class FileModifierTest : public GeneratorsTest {
   static void SetFileName(Mosa::CTextureModifierFile& modifier, const std::string& name) {
     modifier.Orka::Patterns::CParametrizableAgregation<std::string>::SetValue("filename", name);
   }
+  // A new file modifier of that file, for a texture object to own.
+  static Mosa::CTextureModifierFile* File(const std::string& name) {
+    auto* modifier = new Mosa::CTextureModifierFile;
+    SetFileName(*modifier, name);
+    return modifier;
+  }
 
   size_t Loads() const { return device.CountOf(Platform::CallKind::kCreateTextureFromFile); }
 };
@@ -389,17 +395,12 @@ class FileModifierTest : public GeneratorsTest {
 TEST_F(FileModifierTest, AFilesTextureObjectIsTheMapsOneMadeOfThatFileAlone) {
   // Map names in key order: the first object holding a.png with more, the
   // second one of another file, the third a.png alone.
-  auto file = [](const std::string& name) {
-    auto* modifier = new Mosa::CTextureModifierFile;
-    SetFileName(*modifier, name);
-    return modifier;
-  };
   CTexture withMore, other, alone, unmapped, empty;
-  withMore.AddModifier(file("a.png"));
+  withMore.AddModifier(File("a.png"));
   withMore.AddModifier(new Mosa::CTextureModifierEmptyTexture);
-  other.AddModifier(file("b.png"));
-  alone.AddModifier(file("a.png"));
-  unmapped.AddModifier(file("c.png"));
+  other.AddModifier(File("b.png"));
+  alone.AddModifier(File("a.png"));
+  unmapped.AddModifier(File("c.png"));
   auto& map = Mosa::GetTextureMap();
   map.emplace("A", &withMore);
   map.emplace("B", &other);
@@ -412,6 +413,37 @@ TEST_F(FileModifierTest, AFilesTextureObjectIsTheMapsOneMadeOfThatFileAlone) {
   EXPECT_EQ(Mosa::FindFileTexture("A.png"), nullptr) << "names are exact";
   EXPECT_EQ(Mosa::FindFileTexture(""), nullptr);
   map.clear();
+}
+
+// What Prepare decodes ahead: each file a file modifier of the map is to
+// load, once, without videos, files the engine holds and names loaded
+// already.
+TEST_F(FileModifierTest, TheImageFilesToLoadAreThoseTheNextEvaluationReads) {
+  CTexture twice, again, video, held, loaded, unmapped, empty;
+  twice.AddModifier(File("a.png"));
+  twice.AddModifier(new Mosa::CTextureModifierEmptyTexture);
+  twice.AddModifier(File("b.png"));
+  again.AddModifier(File("a.png"));
+  video.AddModifier(File("clip.mp4"));
+  Orka::Zef::CTexture* heldTexture = engine.GetTexture("held.png");  // in the engine's cache
+  held.AddModifier(File("held.png"));
+  loaded.AddModifier(File("c.png"));
+  loaded.Evaluate();  // loads c.png: nothing left to load
+  unmapped.AddModifier(File("d.png"));
+  auto& map = Mosa::GetTextureMap();
+  map.emplace("A", &twice);
+  map.emplace("B", &again);
+  map.emplace("C", &video);
+  map.emplace("D", &held);
+  map.emplace("E", &loaded);
+  map.emplace("F", &empty);
+  map.emplace("G", nullptr);
+  EXPECT_EQ(Mosa::ImageFilesToLoad(), (std::vector<std::string>{"a.png", "b.png"}));
+  // A changed name is to load again.
+  SetFileName(static_cast<Mosa::CTextureModifierFile&>(*loaded.modifiers[0]), "e.png");
+  EXPECT_EQ(Mosa::ImageFilesToLoad(), (std::vector<std::string>{"a.png", "b.png", "e.png"}));
+  map.clear();
+  engine.ReleaseTexture(heldTexture);
 }
 
 TEST_F(FileModifierTest, TheDefaultFileIsInvierno) {

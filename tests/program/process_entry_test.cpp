@@ -1,8 +1,10 @@
 // The program's entry as a user meets it: option errors, --help, a
-// missing work folder, and offline rendering of a demo that would never
-// end, by running the built executable.
+// missing work folder, offline rendering of a demo that would never end,
+// the start-up trace and when FFmpeg is loaded, by running the built
+// executable.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,111 @@ TEST_F(ProcessEntryTest, RenderingADemoThatNeverEndsNeedsFrames) {
       EXPECT_FALSE(wroteFrames);
     }
   }
+}
+
+// The start-up lines of a traced run: milestones (spans give an empty
+// name) and their times in ms.
+struct StartupLines {
+  std::vector<std::string> milestones;
+  std::vector<double> times;
+};
+
+StartupLines ParseStartupLines(const std::string& err) {
+  StartupLines parsed;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("startup ", 0) != 0) continue;
+    std::istringstream fields(line.substr(8));
+    double ms = -1.0;
+    std::string unit;
+    fields >> ms >> unit;
+    EXPECT_EQ(unit, "ms") << line;
+    parsed.times.push_back(ms);
+    std::string rest;
+    std::getline(fields, rest);
+    const size_t name = rest.find_first_not_of(' ');
+    // Spans give their duration first: "(+   1.2 ms) what".
+    parsed.milestones.push_back(rest[name] == '(' ? std::string() : rest.substr(name));
+  }
+  return parsed;
+}
+
+// With MOSA_STARTUP_TRACE set, the milestones of start-up come in their
+// order, times counting up from the launch time given (or from the first
+// line for any other value) and never past the end of the run as the
+// launcher saw it; the trace ends with the first frame. Without the
+// variable nothing of the kind is written.
+TEST_F(ProcessEntryTest, StartupTraceNamesTheMilestonesUpToTheFirstFrame) {
+  Mosa::Testing::TempFolder folder;
+  std::ofstream(folder.File("demo.dem"), std::ios::binary) << GroupsDocument({{"main", 0.2}});
+  const std::vector<std::string> argv = {Mosa::Testing::MosaProgram(), "--offscreen", "--size",
+                                         "64x48", "--dir", folder.Path(), "--render",
+                                         folder.File("out"), "--fps", "30"};
+  const std::vector<std::string> expected = {"main", "framework", "GL context", "GL device",
+                                             "device created and reset", "document read",
+                                             "demo prepared", "load frame", "first frame"};
+  for (const bool fromLaunch : {true, false}) {
+    SCOPED_TRACE(fromLaunch ? "from the launch" : "from the first line");
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point launched = Clock::now();
+    const auto launchNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(launched.time_since_epoch()).count();
+    Mosa::Testing::ChildOptions traced;
+    traced.env = {"MOSA_STARTUP_TRACE=" + (fromLaunch ? std::to_string(launchNs) : "1")};
+    const ChildOutcome outcome = Mosa::Testing::RunChild(argv, traced);
+    const double lifetimeMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+
+    const StartupLines parsed = ParseStartupLines(outcome.err);
+    size_t next = 0;
+    for (const std::string& milestone : parsed.milestones)
+      if (next < expected.size() && milestone == expected[next]) ++next;
+    EXPECT_EQ(next, expected.size()) << outcome.err;
+    ASSERT_FALSE(parsed.milestones.empty());
+    EXPECT_EQ(parsed.milestones.back(), "first frame") << outcome.err;
+    EXPECT_GE(parsed.times.front(), 0.0) << outcome.err;
+    for (size_t i = 1; i < parsed.times.size(); ++i)
+      EXPECT_LE(parsed.times[i - 1], parsed.times[i]) << outcome.err;
+    EXPECT_LE(parsed.times.back(), lifetimeMs + 0.1) << outcome.err;
+  }
+
+  Mosa::Testing::ChildOptions untraced;
+  untraced.unsetEnv = {"MOSA_STARTUP_TRACE"};
+  const ChildOutcome plain = Mosa::Testing::RunChild(argv, untraced);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("startup "), std::string::npos) << plain.err;
+}
+
+// FFmpeg's libraries (and the hundred more they bring) are loaded only by
+// what needs them: a render of a demo without video never loads them, a
+// capture does. The dynamic loader lists what it loads (LD_DEBUG=files).
+TEST_F(ProcessEntryTest, FfmpegIsLoadedOnlyWhenAVideoIsMade) {
+  Mosa::Testing::TempFolder folder;
+  std::ofstream(folder.File("demo.dem"), std::ios::binary) << GroupsDocument({{"main", 0.1}});
+  const std::vector<std::string> common = {Mosa::Testing::MosaProgram(), "--offscreen", "--size",
+                                           "64x48", "--dir", folder.Path(), "--fps", "30"};
+  Mosa::Testing::ChildOptions listing;
+  listing.env = {"LD_DEBUG=files"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> output;
+    bool loadsFfmpeg;
+  };
+  const Case cases[] = {
+      {"frames", {"--render", folder.File("out")}, false},
+      {"video", {"--capture", folder.File("out.mp4")}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = common;
+    argv.insert(argv.end(), c.output.begin(), c.output.end());
+    const ChildOutcome outcome = Mosa::Testing::RunChild(argv, listing);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    ASSERT_NE(outcome.err.find("file=libSDL2"), std::string::npos) << "no loader listing";
+    EXPECT_EQ(outcome.err.find("file=libavcodec.so") != std::string::npos, c.loadsFfmpeg);
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.File("out.mp4")));
 }
 
 }  // namespace

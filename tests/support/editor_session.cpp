@@ -95,6 +95,22 @@ Image EditorSession::WaitFor(const std::function<bool(const Image&)>& done, doub
   return Image{};
 }
 
+std::string EditorSession::Title() {
+  std::string title = Xdotool({"getwindowname", window_}).out;
+  while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+  return title;
+}
+
+bool EditorSession::WaitForTitle(const std::function<bool(const std::string&)>& done,
+                                 double seconds) {
+  const auto deadline = DeadlineIn(seconds);
+  while (Clock::now() < deadline && program_.Running()) {
+    if (done(Title())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 Image EditorSession::WaitForChange(const Image& before, const PixelRegion& region,
                                    double seconds) {
   return WaitFor([&](const Image& shot) { return DifferingShare(before, shot, region) > 0.0; },

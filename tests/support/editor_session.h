@@ -76,6 +76,11 @@ class EditorSession {
 
   // The window's picture now.
   Orka::Platform::Image Shot();
+  // The window's title now, as the window system has it.
+  std::string Title();
+  // Polls the title until done(title) holds; false after the deadline.
+  bool WaitForTitle(const std::function<bool(const std::string&)>& done,
+                    double seconds = kEditorDeadline);
   // Polls the window until done(shot) holds; the shot that did, or an
   // empty image after the deadline (or when the program ended).
   Orka::Platform::Image WaitFor(const std::function<bool(const Orka::Platform::Image&)>& done,

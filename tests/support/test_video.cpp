@@ -9,6 +9,8 @@ extern "C" {
 #include <algorithm>
 #include <memory>
 
+#include "platform/video/ffmpeg_library.h"
+
 namespace Orka::Testing {
 namespace {
 
@@ -55,6 +57,7 @@ bool WriteSolidColourVideo(const std::string& path, uint32_t width, uint32_t hei
     if (error) *error = text;
     return false;
   };
+  if (std::string why; !Orka::Platform::LoadFfmpeg(&why)) return fail("no FFmpeg: " + why);
   av_log_set_level(AV_LOG_ERROR);  // the encoder's remarks are no test output
   Output out;
   if (!out.frame || !out.packet) return fail("out of memory");
