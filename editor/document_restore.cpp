@@ -177,15 +177,19 @@ bool RestoreOperators(const std::vector<OperatorRecord>& records) {
   }
   bool whole = true;
   for (const auto& [name, record] : wanted) {
-    IMosaModifier* op = nullptr;
+    const std::string block = BlockBytes(record->parameters);
     const auto found = operators.find(name);
-    if (found != operators.end() && found->second) {
-      op = found->second;
-    } else {
-      if (found != operators.end()) operators.erase(found);
-      op = CreateOperator(record->className, name);
+    if (found != operators.end() && found->second && TakeParameters(*found->second, block))
+      continue;
+    // New, or one that cannot take the values (a merge keeps variables the
+    // state does not have): made afresh; the old one leaves as a deleted
+    // operator does.
+    if (found != operators.end()) {
+      if (found->second) Patterns::UnregisterObject(name, found->second);
+      operators.erase(found);
     }
-    whole = op && TakeParameters(*op, BlockBytes(record->parameters)) && whole;
+    IMosaModifier* op = CreateOperator(record->className, name);
+    whole = op && TakeParameters(*op, block) && whole;
   }
   return whole;
 }

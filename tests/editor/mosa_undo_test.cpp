@@ -390,6 +390,15 @@ const EditCase kEdits[] = {
      },
      [](MosaUndoTest& t) { As(t).Retype(As(t).App().parameterBox, "2.5"); },
      "Parameters of operator Sum"},
+    {"a reference typed into a parameter of an operator",
+     [](MosaUndoTest& t) {
+       As(t).NewOperator("Source");
+       As(t).NewOperator("Sum");
+       As(t).ClickRow(As(t).App().operatorList, 1);
+       As(t).PickParameter("fop1");
+     },
+     [](MosaUndoTest& t) { As(t).Retype(As(t).App().parameterBox, ".Source.sum"); },
+     "Parameters of operator Sum"},
     {"a new group", [](MosaUndoTest& t) { As(t).Show(As(t).App().groupsButton); },
      [](MosaUndoTest& t) {
        As(t).Retype(As(t).App().groupNameBox, "intro");
