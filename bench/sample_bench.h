@@ -65,6 +65,7 @@ class SampleBench {
   // Frames of "main" at 30 frames per second.
   int Frames() const { return static_cast<int>(main_->length * 30.0) + 1; }
   Orka::Platform::GLDevice* Device() { return gl_.Device(); }
+  CDemo& Demo() { return *player_.demo; }
   CGroup* Main() const { return main_; }
 
   // The playback frame's work at time: both clears, the per-frame reset of

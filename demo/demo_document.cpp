@@ -438,20 +438,26 @@ void FinishLoad(CDemo& demo) {
 }  // namespace
 
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
-  auto demo = std::make_unique<CDemo>();
-  GetOperatorMap().clear();
-  Patterns::ClearObjects();
-
   // Only a regular file is a document: a folder opens as a stream on this
   // system, a FIFO would block the open and a device may never end.
   std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, kDocumentFile);
   if (!bytes) {
+    GetOperatorMap().clear();
+    Patterns::ClearObjects();
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "error");
-    return demo;
+    return std::make_unique<CDemo>();
   }
+  return LoadDemoFromBytes(std::move(*bytes), fileName);
+}
+
+std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& fileName) {
+  auto demo = std::make_unique<CDemo>();
+  GetOperatorMap().clear();
+  Patterns::ClearObjects();
+
   // A document that stops early keeps what was read before the stop, and
   // says so.
-  std::istringstream file(std::move(*bytes), std::ios::binary);
+  std::istringstream file(std::move(bytes), std::ios::binary);
   DocumentReadStop stop;
   if (!ReadDemoDocument(file, *demo, &stop))
     Orka::Platform::DebugString(StopReport(fileName, stop, *demo));

@@ -74,6 +74,11 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo);
 // file, the record it stopped in, its byte offset, why, and what was kept.
 std::unique_ptr<CDemo> LoadDemo(const std::string& fileName);
 
+// LoadDemo for a document already in memory (an editor's history state):
+// the same steps after the file is read; fileName only names the document
+// in the report of one that stops early.
+std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& fileName);
+
 // Loads fileName again after it changed on disk, as LoadDemo does, into a
 // new demo that replaces the one playing; null when it does not read whole
 // (it is being written, or is broken). The process-wide maps and the

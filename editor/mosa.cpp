@@ -6,6 +6,7 @@
 // [SECTION] Panels
 // [SECTION] Commands
 // [SECTION] Selections, text edits and keys
+// [SECTION] Undo and redo
 // [SECTION] The document
 // [SECTION] Textures, meshes, operators, groups and effects
 // [SECTION] Modifier stacks
@@ -30,6 +31,7 @@
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
 #include "editor/demo_package.h"
+#include "editor/document_change.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
@@ -124,6 +126,7 @@ void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) 
 CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) {
   SetDemoPlayer(this);
   playerClock_.Play();
+  StartHistory();
   if (editing_) {
     previousMessageBoxes_ = &Platform::GetMessageBoxes();
     Platform::SetMessageBoxes(&messageBoxes);
@@ -155,7 +158,11 @@ CMosa::~CMosa() {
 }
 
 CControl* CMosa::GetModalControl() {
-  return messageBox && messageBox->Update() ? messageBox : nullptr;
+  CControl* modal = messageBox && messageBox->Update() ? messageBox : nullptr;
+  // The application hears no key while a message shows, so no release of
+  // Ctrl or Shift either: they count as up afterwards.
+  if (modal) controlDown_ = shiftDown_ = false;
+  return modal;
 }
 
 //-----------------------------------------------------------------------------
@@ -528,6 +535,7 @@ void CMosa::OnControlText(int id, std::string text) {
       break;
     case kIdStart:
     case kIdEnd:
+      if (echoing_) break;
       if (curvesShown) {
         CTextBox* box = id == kIdStart ? startBox : endBox;
         if (curve && ReadNumber(box->text, &value))
@@ -540,23 +548,330 @@ void CMosa::OnControlText(int id, std::string text) {
       break;
     default: break;
   }
+  // A value typed into a box: the characters typed into one box for one
+  // subject in a row are one step.
+  const CControl* focused = Orka::App::GetFocusedControl();
+  const bool typed = focused && (focused == parameterBox || focused == lengthBox ||
+                                 focused == startBox || focused == endBox);
+  if (typed && !echoing_) {
+    std::ostringstream run;
+    run << "box " << id << ' ' << static_cast<const void*>(currentParameter) << ' '
+        << static_cast<const void*>(currentEffect) << ' ' << static_cast<const void*>(curve);
+    RecordEdit(run.str());
+  }
 }
 
 void CMosa::OnKeyDown(int key) {
   if (OnPlaybackKey(key)) return;
-  if (!controlsBuilt_ || key != Platform::VK::kDelete) return;
-  if (Orka::App::GetFocusedControl() != meshList) return;
-  auto& meshes = GetMeshMap();
-  const auto found = meshes.find(meshList->GetSelected().text);
-  if (found == meshes.end()) return;
-  // The object stays alive (effects may name it); it is no longer current.
-  if (found->second == currentMesh) currentMesh = nullptr;
-  meshes.erase(found);
-  RefreshMeshList();
-  RefreshMeshModifierList();
+  if (!controlsBuilt_ || OnHistoryKey(key)) return;
+  if (key == Platform::VK::kDelete && Orka::App::GetFocusedControl() == meshList) {
+    auto& meshes = GetMeshMap();
+    const auto found = meshes.find(meshList->GetSelected().text);
+    if (found != meshes.end()) {
+      // The object stays alive (effects may name it); it is no longer current.
+      if (found->second == currentMesh) currentMesh = nullptr;
+      meshes.erase(found);
+      RefreshMeshList();
+      RefreshMeshModifierList();
+    }
+  }
+  // What a key does to a text box reaches the demo through the box's
+  // report (OnControlText), where typing runs are told apart.
+  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return;
+  RecordEdit();
+  history.EndRun();
 }
 
-void CMosa::OnKeyUp(int key) { playbackKeys_.OnKeyUp(key); }
+void CMosa::OnKeyUp(int key) {
+  playbackKeys_.OnKeyUp(key);
+  if (key == Platform::VK::kControl) controlDown_ = false;
+  if (key == Platform::VK::kShift) shiftDown_ = false;
+}
+
+void CMosa::OnLeftButtonDown(float, float) {
+  // A press and what follows until the release (a drag) are one step.
+  BeginAction();
+  NoteInput();
+}
+
+void CMosa::OnRightButtonDown(float, float) {
+  BeginAction();
+  NoteInput();
+}
+
+void CMosa::OnMouseMove(float, float) {
+  if (actionOpen_) NoteInput();
+}
+
+void CMosa::OnLeftButtonUp(float, float) {
+  NoteInput();
+  EndAction();
+  history.EndRun();
+}
+
+void CMosa::OnRightButtonUp(float, float) {
+  NoteInput();
+  EndAction();
+  history.EndRun();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Undo and redo
+//-----------------------------------------------------------------------------
+
+bool CMosa::OnHistoryKey(int key) {
+  if (!editing_) return false;
+  if (key == Platform::VK::kControl) controlDown_ = true;
+  if (key == Platform::VK::kShift) shiftDown_ = true;
+  if (key == Platform::VK::kControl || key == Platform::VK::kShift) return true;
+  if (!controlDown_) return false;
+  if (key == 'Z' && !shiftDown_) {
+    Undo();
+    return true;
+  }
+  if (key == 'Y' || key == 'Z') {
+    Redo();
+    return true;
+  }
+  return false;
+}
+
+void CMosa::StartHistory() {
+  if (!editing_) return;
+  history.Reset();
+  latest_ = DemoDocumentBytes(*demo);
+  actionOpen_ = false;
+  actionStart_.clear();
+}
+
+void CMosa::BeginAction() {
+  if (!editing_ || restoring_ || actionOpen_) return;
+  actionOpen_ = true;
+  actionEdited_ = false;
+  actionStart_ = latest_;
+  drift_.clear();
+}
+
+void CMosa::NoteInput() {
+  if (!editing_ || restoring_) return;
+  std::string now = DemoDocumentBytes(*demo);
+  if (now == latest_) return;
+  BeginAction();
+  actionEdited_ = true;
+  latest_ = std::move(now);
+}
+
+void CMosa::EndAction(const std::string& runKey) {
+  if (!actionOpen_) return;
+  actionOpen_ = false;
+  if (actionEdited_) {
+    const std::string label = DescribeDocumentChange(actionStart_, latest_, drift_);
+    history.Record(std::move(actionStart_), latest_, label, runKey);
+  }
+  actionStart_.clear();
+}
+
+void CMosa::NoteFrame() {
+  if (!editing_) return;
+  std::string now = DemoDocumentBytes(*demo);
+  if (now == latest_) return;
+  // What the demo changes by itself while it renders is no edit; while an
+  // action is open it is kept out of the action's name.
+  if (actionOpen_) {
+    for (std::string& change : DocumentChanges(latest_, now)) drift_.insert(std::move(change));
+  }
+  latest_ = std::move(now);
+}
+
+void CMosa::RecordEdit(const std::string& runKey) {
+  NoteInput();
+  EndAction(runKey);
+}
+
+bool CMosa::Undo() {
+  return StepThroughHistory(&CEditHistory::Undo, "Undo: ", "Nothing to undo");
+}
+
+bool CMosa::Redo() {
+  return StepThroughHistory(&CEditHistory::Redo, "Redo: ", "Nothing to redo");
+}
+
+bool CMosa::StepThroughHistory(const std::string* (CEditHistory::*step)(std::string*),
+                               const char* done, const char* nothing) {
+  // An action still open (a drag) is a step before it is undone.
+  RecordEdit();
+  std::string label;
+  const std::string* state = (history.*step)(&label);
+  Platform::GetWindowTitle().Set(state ? done + label : nothing);
+  if (!state) return false;
+  RestoreState(*state);
+  latest_ = DemoDocumentBytes(*demo);
+  return true;
+}
+
+namespace {
+
+// A parameter subject by what names it, so that it is found again after
+// a restore, which may have made it new.
+struct SubjectPlace {
+  enum class Kind { kNone, kEffect, kOperator, kTextureModifier, kMeshModifier } kind = Kind::kNone;
+  std::string name;  // the effect's or operator's name, the object's key
+  size_t index = 0;  // place in the object's stack
+};
+
+template <class Object>
+bool FindInStacks(const std::map<std::string, Object*>& map, const CModifier* subject,
+                  SubjectPlace& place) {
+  for (const auto& [key, object] : map) {
+    if (!object) continue;
+    for (size_t k = 0; k < object->modifiers.size(); ++k) {
+      if (object->modifiers[k].get() == subject) {
+        place.name = key;
+        place.index = k;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+SubjectPlace PlaceOf(CModifier* subject) {
+  using Kind = SubjectPlace::Kind;
+  SubjectPlace place;
+  if (!subject) return place;
+  if (auto* effect = dynamic_cast<IEffect*>(subject)) {
+    place.kind = Kind::kEffect;
+    place.name = effect->name;
+  } else if (FindInStacks(GetTextureMap(), subject, place)) {
+    place.kind = Kind::kTextureModifier;
+  } else if (FindInStacks(GetMeshMap(), subject, place)) {
+    place.kind = Kind::kMeshModifier;
+  } else {
+    for (const auto& [name, op] : GetOperatorMap()) {
+      if (op == subject) {
+        place.kind = Kind::kOperator;
+        place.name = name;
+      }
+    }
+  }
+  return place;
+}
+
+IEffect* FindDemoEffect(const CDemo& demo, const std::string& name) {
+  for (const auto& group : demo.groups) {
+    for (const EffectPtr& effect : group->effects) {
+      if (effect && effect->name == name) return effect.get();
+    }
+  }
+  return nullptr;
+}
+
+template <class Object>
+CModifier* StackModifierAt(const std::map<std::string, Object*>& map, const SubjectPlace& place) {
+  const auto found = map.find(place.name);
+  if (found == map.end() || !found->second || place.index >= found->second->modifiers.size())
+    return nullptr;
+  return found->second->modifiers[place.index].get();
+}
+
+CModifier* SubjectAt(const CDemo& demo, const SubjectPlace& place) {
+  using Kind = SubjectPlace::Kind;
+  switch (place.kind) {
+    case Kind::kEffect: return FindDemoEffect(demo, place.name);
+    case Kind::kOperator: {
+      const auto found = GetOperatorMap().find(place.name);
+      return found == GetOperatorMap().end() ? nullptr : found->second;
+    }
+    case Kind::kTextureModifier: return StackModifierAt(GetTextureMap(), place);
+    case Kind::kMeshModifier: return StackModifierAt(GetMeshMap(), place);
+    case Kind::kNone: break;
+  }
+  return nullptr;
+}
+
+template <class Object>
+Object* FindInMap(const std::map<std::string, Object*>& map, const std::string& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? nullptr : found->second;
+}
+
+template <class Object>
+std::string KeyOf(const std::map<std::string, Object*>& map, const Object* object) {
+  for (const auto& [key, held] : map) {
+    if (object && held == object) return key;
+  }
+  return {};
+}
+
+}  // namespace
+
+void CMosa::RestoreState(const std::string& document) {
+  // What the controls report while they are brought back is no edit.
+  struct Restoring {
+    bool& flag;
+    explicit Restoring(bool& f) : flag(f) { flag = true; }
+    ~Restoring() { flag = false; }
+  } restoring(restoring_);
+  // What the user sees and has picked, by name.
+  const CGroup* shown = GetShownGroup();
+  const std::string shownGroup = shown ? shown->name : "main";
+  const std::string effectName = currentEffect ? currentEffect->name : "";
+  const SubjectPlace subject = PlaceOf(parameterSubject);
+  // The parameter by its row ("name = value"): the row's place and name.
+  int parameterRow = -1;
+  for (int row = 0; currentParameter && row < parameterList->GetItemCount(); ++row) {
+    if (parameterList->items[row].data == currentParameter) parameterRow = row;
+  }
+  const auto nameOfRow = [&](int row) {
+    const std::string& text = parameterList->items[row].text;
+    return text.substr(0, text.find(" = "));
+  };
+  const std::string parameterName = parameterRow >= 0 ? nameOfRow(parameterRow) : "";
+  const std::string textureKey = KeyOf(GetTextureMap(), imageBrowser->pickedTexture);
+  const std::string meshKey = KeyOf(GetMeshMap(), currentMesh);
+  CCurveControl* curveControl = curveEditor->curveControl;
+  const std::string curveKey = KeyOf(GetCurveMap(), curveControl ? curveControl->curve : nullptr);
+  const int textureRow = textureModifierList->selectedIndex;
+  const int meshRow = meshModifierList->selectedIndex;
+
+  if (!RestoreDocumentInPlace(*demo, document, restored_)) {
+    Platform::DebugString("Undo: the state is read again as a whole document\n");
+    replacedDemos_.push_back(std::move(demo));
+    demo = ReadDocumentState(document);
+  }
+
+  // The timeline's boxes are made again from the group's effects.
+  CGroup* group = FindGroup(shownGroup);
+  groupEditor->panel->ShowGroup(nullptr);
+  ShowInTimeline(group ? group : FindGroup("main"));
+  currentEffect = FindDemoEffect(*demo, effectName);
+  if (currentEffect) {
+    // Shown as an echo: the boxes' report would round the restored times.
+    echoing_ = true;
+    ShowEffectTimes(currentEffect->start, currentEffect->end);
+    echoing_ = false;
+  }
+  imageBrowser->pickedTexture = FindInMap(GetTextureMap(), textureKey);
+  currentMesh = FindInMap(GetMeshMap(), meshKey);
+  if (curveControl) curveControl->SetCurve(FindInMap(GetCurveMap(), curveKey));
+  RefreshDemoLists();
+  if (textureRow >= 0 && textureRow < textureModifierList->GetItemCount())
+    textureModifierList->GetItem(textureRow);
+  if (meshRow >= 0 && meshRow < meshModifierList->GetItemCount())
+    meshModifierList->GetItem(meshRow);
+
+  EditParameters(SubjectAt(*demo, subject));
+  currentParameter = nullptr;
+  if (parameterRow < 0 || !parameterSubject) return;
+  // The same row when it still names the parameter, else the first that does.
+  int row = parameterRow < parameterList->GetItemCount() && nameOfRow(parameterRow) == parameterName
+                ? parameterRow
+                : -1;
+  for (int k = 0; row < 0 && k < parameterList->GetItemCount(); ++k) {
+    if (nameOfRow(k) == parameterName) row = k;
+  }
+  if (row >= 0) OnControlSelect(kIdParameters, row);
+}
 
 bool CMosa::OnPlaybackKey(int key) {
   using Kind = CPlaybackAction::Kind;
@@ -602,6 +917,7 @@ void CMosa::LoadDemo(const std::string& fileName) {
   std::unique_ptr<CDemo> loaded = Mosa::LoadDemo(fileName);
   replacedDemos_.push_back(std::move(demo));
   demo = std::move(loaded);
+  StartHistory();
   if (!controlsBuilt_) return;
 
   filePanel->SetVisible(false);
@@ -618,6 +934,7 @@ void CMosa::NewDemo() {
   Patterns::ClearObjects();
   replacedDemos_.push_back(std::move(demo));
   demo = std::make_unique<CDemo>();
+  StartHistory();
 
   // Nothing of the old demo stays picked.
   currentMesh = nullptr;
@@ -633,7 +950,11 @@ void CMosa::NewDemo() {
 }
 
 bool CMosa::SaveDemo(const std::string& fileName) {
-  if (Mosa::SaveDemo(fileName, *demo)) return true;
+  RecordEdit();
+  if (Mosa::SaveDemo(fileName, *demo)) {
+    history.MarkClean();
+    return true;
+  }
   ShowMessage("Could not save " + fileName, "error");
   return false;
 }
@@ -1057,6 +1378,7 @@ void CMosa::EditorFrame() {
   if (playing && shown) BeginProfiledFrame();
   if (shown) shown->Render(demoTime);
   if (profiler_) profiler_->EndFrame();
+  NoteFrame();
 }
 
 void CMosa::DrawControls() {

@@ -20,13 +20,26 @@
 // the playback overlay over everything, in either.
 //
 // [SECTION] index of mosa.cpp: construction, building the controls, panels,
-// commands, selections, text edits, keys, the document, textures, meshes,
-// operators, groups and effects, parameters, list refreshes, the frame and
-// drawing.
+// commands, selections, text edits, keys, undo and redo, the document,
+// textures, meshes, operators, groups and effects, parameters, list
+// refreshes, the frame and drawing.
+//
+// Undo and redo: every edit of the demo, wherever in the editor it is made,
+// becomes one step of the edit history (CEditHistory), which keeps the
+// demo's document before and after each step. The editor looks at the
+// document after each input it hears and after each frame: what input
+// changed is an edit, what a frame changed (an effect writing what it
+// measures into its parameters) is not. A press and everything until its
+// release (a drag) is one step, so is a key, and so are the characters
+// typed in a row into one box. Ctrl+Z goes back one step, Ctrl+Y or
+// Ctrl+Shift+Z forward, also while a text box has the focus; the window
+// title says what was undone or redone. Loading a demo or "New Demo"
+// starts a new history.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +48,8 @@
 #include "demo/demo.h"
 #include "demo/effect_profiler.h"
 #include "editor/cost_strip.h"
+#include "editor/document_restore.h"
+#include "editor/edit_history.h"
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
@@ -166,6 +181,11 @@ class CMosa : public Orka::App::CApplication,
   void OnControlSelect(int id, int index) override;
   void OnKeyDown(int key) override;
   void OnKeyUp(int key) override;
+  void OnLeftButtonDown(float x, float y) override;
+  void OnLeftButtonUp(float x, float y) override;
+  void OnRightButtonDown(float x, float y) override;
+  void OnRightButtonUp(float x, float y) override;
+  void OnMouseMove(float x, float y) override;
   void OnControlText(int id, std::string text) override;
   // The playback frame. The framework time and the statistics text are not
   // used; the result is always 0.
@@ -233,6 +253,23 @@ class CMosa : public Orka::App::CApplication,
   // A new group of the current demo; reported when the name exists.
   void CreateGroup(const std::string& name);
   void RefreshParameterList();
+
+  // --- Undo and redo --------------------------------------------------------
+  // An input was handled: what it changed in the demo, with what the open
+  // action changed before it, becomes a step of the history; runKey as in
+  // CEditHistory::Record.
+  void RecordEdit(const std::string& runKey = {});
+  // Brings the demo back to the state before the last step (after the next
+  // one), keeping the shown group, the preview, and what is picked where it
+  // still exists; the window title says "Undo: <edit>" or "Nothing to
+  // undo" ("Redo: <edit>", "Nothing to redo"). False when there was
+  // nothing to undo (redo).
+  bool Undo();
+  bool Redo();
+  // Whether the demo has edits that no save or load has seen.
+  bool IsDirty() const { return history.IsDirty(); }
+
+  CEditHistory history;
 
   // --- List refreshes ---------------------------------------------------------
   void RefreshMeshList();
@@ -366,6 +403,26 @@ class CMosa : public Orka::App::CApplication,
   void SwapCurvesAndTimeline();
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
+  // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them. Keeps
+  // track of the Ctrl and Shift keys.
+  bool OnHistoryKey(int key);
+  // Undo or redo through step; the window title says done and the edit's
+  // name, or nothing.
+  bool StepThroughHistory(const std::string* (CEditHistory::*step)(std::string*),
+                          const char* done, const char* nothing);
+  // A new, empty history from the demo as it stands.
+  void StartHistory();
+  // Actions: what input does from a press to its release, or one key. An
+  // action opens at a press or at the first input that edits, notes the
+  // document after each input, and on its end records a step from the
+  // document before it to the one after, when input changed anything.
+  void BeginAction();
+  void NoteInput();
+  void EndAction(const std::string& runKey = {});
+  // After a frame's rendering: what it changed is the demo's own doing.
+  void NoteFrame();
+  // Brings the demo to a state of the history and the controls with it.
+  void RestoreState(const std::string& document);
   void Playback();
   // The player's document changed on disk: the demo read again replaces
   // the one playing, at the same demo time; one that does not read whole
@@ -417,6 +474,19 @@ class CMosa : public Orka::App::CApplication,
   std::vector<std::unique_ptr<CMosaMesh>> madeMeshes_;
   std::vector<std::unique_ptr<ITextureModifier>> removedTextureModifiers_;
   std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers_;
+  // What restores of history states made and took out.
+  CRestoredObjects restored_;
+  // The document after the last input or frame the editor looked at.
+  std::string latest_;
+  // The open action: the document before it, whether input changed it,
+  // and the changes frames made meanwhile.
+  bool actionOpen_ = false;
+  bool restoring_ = false;  // while RestoreState brings the controls back
+  bool actionEdited_ = false;
+  std::string actionStart_;
+  std::set<std::string> drift_;
+  bool controlDown_ = false;
+  bool shiftDown_ = false;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
   std::vector<Orka::App::CControl*> panels_[5];

@@ -1,0 +1,141 @@
+// Undo and redo in the editor's real window, as a user works: the program
+// runs under an Xvfb server of its own and xdotool clicks, drags and
+// presses keys. An effect box is made on the timeline and dragged to
+// another time and row; Ctrl+Z puts it back where it was, Ctrl+Y moves it
+// again, and the window title says so each time; the saves made on the way
+// are byte for byte the saves made before and after the drag. Every step waits for what it expects on the screen
+// (or on disk) with a deadline; screenshots go to undo-window-out/ of the
+// build folder.
+//
+// Skips where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "app/builder_set.h"
+#include "demo/effect.h"
+#include "patterns/builder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/editor_session.h"
+#include "tests/support/x_screen.h"
+
+namespace Mosa::Testing {
+namespace {
+
+using Orka::Platform::Image;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kShots = "undo-window-out";
+
+// The rows of the timeline strip.
+constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
+constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
+float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
+
+// The File panel's save row: the file-name box and "Save Demo".
+constexpr Place kSaveFileBox{0.1825f, 0.1367f};
+
+int EffectClassRow(const std::string& className) {
+  Orka::App::CBuilderSet builders;
+  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
+  const auto found = std::find(names.begin(), names.end(), className);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// "Save Demo" under fileName (the save box holds "demo.dem" or the name of
+// the last save, nameLength characters); the document once it is written.
+std::string SaveAs(EditorSession& editor, const std::string& folder, const std::string& fileName,
+                   int nameLength) {
+  editor.Click(kFileTab);
+  editor.Retype(kSaveFileBox, nameLength, fileName);
+  editor.Click(kSaveDemo);
+  const std::string path = folder + "/" + fileName;
+  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
+  // The save replaces the file in one step: once it is there, it is whole.
+  while (!std::filesystem::exists(path) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(std::filesystem::exists(path)) << fileName << " was not saved";
+  return FileBytes(path);
+}
+
+// Whether a window of the display comes to be titled title (an anchored
+// pattern of xdotool's search) before the deadline.
+bool WindowTitled(const std::string& display, const std::string& title) {
+  ChildOptions options;
+  options.env = {"DISPLAY=" + display};
+  options.timeoutSeconds = 30;
+  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
+  do {
+    if (RunChild({"xdotool", "search", "--name", "^" + title + "$"}, options).exitCode == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (Clock::now() < deadline);
+  return false;
+}
+
+TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
+  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const int cameraRow = EffectClassRow("Mosa::CEffectCamera");
+  ASSERT_GE(cameraRow, 0);
+  XvfbDisplay display;
+  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
+  XScreen screen(display.Display());
+  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
+  TempFolder work;
+
+  EditorSession editor(display.Display(), &screen, work.Path());
+  ASSERT_TRUE(editor.Started());
+  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+  ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
+  const Image first = editor.Settle();
+  ASSERT_FALSE(first.argb.empty()) << "the editor does not take clicks";
+  SessionSteps steps(editor, kShots, first);
+
+  // A camera clicked into the top row, then saved.
+  editor.Click(Row(0.0f, 0.05f, cameraRow));
+  editor.Click(Place{0.40f, RowY(0)});
+  const Image created = steps.Step("01_effect_created", kTimeline);
+  const std::string beforeDrag = SaveAs(editor, work.Path(), "before.dem", 8);
+
+  // Dragged right and two rows down, then saved.
+  editor.Drag(Place{0.45f, RowY(0)}, Place{0.60f, RowY(2)});
+  const Image dragged = steps.Step("02_effect_dragged", kTimeline);
+  const std::string afterDrag = SaveAs(editor, work.Path(), "after.dem", 10);
+  ASSERT_NE(afterDrag, beforeDrag);
+
+  // Ctrl+Z: the box is back where it was made, and a save gives the
+  // document saved before the drag.
+  editor.Key("ctrl+z");
+  const Image undone = steps.Step("03_ctrl_z", kTimeline);
+  EXPECT_EQ(DifferingShare(undone, created, kTimeline), 0.0)
+      << "the timeline after Ctrl+Z differs from the one before the drag";
+  EXPECT_TRUE(WindowTitled(display.Display(), "Undo: Move effect IEffect0"));
+  EXPECT_EQ(SaveAs(editor, work.Path(), "undone.dem", 9), beforeDrag);
+
+  // Ctrl+Y: moved again, and saved as after the drag.
+  editor.Key("ctrl+y");
+  const Image redone = steps.Step("04_ctrl_y", kTimeline);
+  EXPECT_EQ(DifferingShare(redone, dragged, kTimeline), 0.0)
+      << "the timeline after Ctrl+Y differs from the one after the drag";
+  EXPECT_TRUE(WindowTitled(display.Display(), "Redo: Move effect IEffect0"));
+  EXPECT_EQ(SaveAs(editor, work.Path(), "redone.dem", 10), afterDrag);
+
+  const ChildOutcome outcome = editor.Exit();
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
