@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "effects/draw_order.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
 #include "generators/mosa_mesh.h"
@@ -33,12 +34,18 @@ void CEffectFrozenBars::Render(double localTime) {
   if (!mesh || !engine) return;
   const float bombo = Floats::GetValue("bombo");
   const float w = 2.0f * static_cast<float>(localTime);
+  worlds_.clear();
   for (int gi = -kHalfGrid; gi <= kHalfGrid; ++gi) {
     for (int gj = -kHalfGrid; gj <= kHalfGrid; ++gj) {
       const float i = static_cast<float>(gi), j = static_cast<float>(gj);
-      engine->SetWorld(Orka::Math::MatrixTranslation(i, BarHeight(i, j, w, bombo), j));
-      mesh->Draw(0.0, true);
+      worlds_.push_back(Orka::Math::MatrixTranslation(i, BarHeight(i, j, w, bombo), j));
     }
+  }
+  // Bars one grid step apart.
+  if (CopiesDrawInAnyOrder(*engine, *mesh, 1.0f)) SortNearestFirst(&worlds_, engine->Eye());
+  for (const Orka::Platform::Matrix& world : worlds_) {
+    engine->SetWorld(world);
+    mesh->Draw(0.0, true);
   }
 }
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "demo/effect.h"
+#include "platform/device.h"
 
 namespace Mosa {
 
@@ -16,8 +18,9 @@ class CEffectFrozenBars : public CEffect<CEffectFrozenBars> {
 
   CEffectFrozenBars();
 
-  // One draw of the "meshID" mesh per grid point; nothing when the mesh
-  // map has no such mesh.
+  // One draw of the "meshID" mesh per grid point, nearest the eye first
+  // where that cannot change the picture (effects/draw_order.h); nothing
+  // when the mesh map has no such mesh.
   void Render(double localTime) override;
 
   // Height of the bar at grid point (i, j) with phase w = 2t: a wave plus
@@ -25,6 +28,7 @@ class CEffectFrozenBars : public CEffect<CEffectFrozenBars> {
   static float BarHeight(float i, float j, float w, float bombo);
  private:
   std::string meshName_;  // "meshID" as last read, its storage reused every frame
+  std::vector<Orka::Platform::Matrix> worlds_;  // the bars' places, reused every frame
 };
 
 }  // namespace Mosa

@@ -3,8 +3,9 @@
 
 #include <string>
 
-#include "effects/maze_automaton.h"
+#include "effects/draw_order.h"
 #include "effects/effect_drawing.h"
+#include "effects/maze_automaton.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
 #include "generators/mosa_mesh.h"
@@ -47,19 +48,26 @@ void CEffectMaze::Render(double localTime) {
     float height;
   } kinds[2] = {{CMazeAutomaton::kOpen, "textureID1", kFloorHeight},
                 {CMazeAutomaton::kWall, "textureID2", 0.0f}};
+  // Cells one pitch apart: each kind's cells may go nearest first.
+  const bool anyOrder = CopiesDrawInAnyOrder(*engine, *mesh, kCellPitch);
   for (const auto& kind : kinds) {
     const std::string texture = Strings::GetValue(kind.texture);
+    worlds_.clear();
     for (int k = 0; k < CMazeAutomaton::kSize; ++k) {
       for (int m = 0; m < CMazeAutomaton::kSize; ++m) {
         if (maze.cells[k][m] != kind.value) continue;
-        BindTexture(texture);
-        engine->SetWorld(Math::MatrixMultiply(
+        worlds_.push_back(Math::MatrixMultiply(
             Math::MatrixTranslation(static_cast<float>(k) * kCellPitch + kGridOffset,
                                     kind.height,
                                     static_cast<float>(m) * kCellPitch + kGridOffset),
             turn));
-        mesh->Draw(t, true);
       }
+    }
+    if (anyOrder) SortNearestFirst(&worlds_, engine->Eye());
+    for (const Math::Matrix& world : worlds_) {
+      BindTexture(texture);
+      engine->SetWorld(world);
+      mesh->Draw(t, true);
     }
   }
 }

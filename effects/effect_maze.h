@@ -4,7 +4,10 @@
 // shared automaton afresh.
 #pragma once
 
+#include <vector>
+
 #include "demo/effect.h"
+#include "platform/device.h"
 
 namespace Mosa {
 
@@ -24,9 +27,13 @@ class CEffectMaze : public CEffect<CEffectMaze> {
   // One step of the automaton.
   void Activate() override;
   // Steps when the period has passed (or the clock went back), then draws
-  // the open cells and the walls; draws nothing while "meshID" or
-  // "meshID2" is missing from the mesh map.
+  // the open cells and then the walls, each kind nearest the eye first
+  // where that cannot change the picture (effects/draw_order.h); draws
+  // nothing while "meshID" or "meshID2" is missing from the mesh map.
   void Render(double localTime) override;
+
+ private:
+  std::vector<Orka::Platform::Matrix> worlds_;  // one kind's cells, reused every frame
 };
 
 }  // namespace Mosa

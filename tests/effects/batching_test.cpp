@@ -4,14 +4,17 @@
 // pictures are the same to the bit, and with batching on their draws went
 // to GL as instanced draws.
 #include <filesystem>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "effects/effect_drawing.h"
 #include "effects/effect_frozen_bars.h"
 #include "effects/effect_maze.h"
 #include "effects/effect_particle.h"
@@ -51,8 +54,8 @@ class BatchingTest : public GLEffectsTest {
     GLEffectsTest::TearDown();
   }
 
-  void Camera(const char* technique) {
-    const M::TVector3<float> eye{0.0f, 16.0f, -22.0f}, at{0, 0, 0}, up{0, 1, 0};
+  void Camera(const char* technique, M::TVector3<float> eye = {0.0f, 16.0f, -22.0f}) {
+    const M::TVector3<float> at{0, 0, 0}, up{0, 1, 0};
     engine_->SetView(M::MatrixLookAtLH(eye, at, up), eye,
                      {at.x - eye.x, at.y - eye.y, at.z - eye.z});
     engine_->SetProjection(
@@ -129,6 +132,91 @@ TEST_F(BatchingTest, InstancedDrawsGiveTheSeparateDrawsPictures) {
       EXPECT_EQ(separate.instancedCalls, 0u);
       EXPECT_GT(batched.batchedDraws, separate.drawCalls / 2);
       EXPECT_LT(batched.drawCalls * 10, separate.drawCalls);
+    }
+  }
+}
+
+// The bars and the maze go nearest the eye first where the depth test alone
+// decides the picture: from cameras all round, high and grazing, over many
+// times, the pictures are those of the draws in grid order, to the bit.
+TEST_F(BatchingTest, NearestFirstDrawsGiveTheGridOrdersPictures) {
+  CTestMesh bar("KSC_box_ChamferBox01", 0.45f);
+  CTestMesh block("KSC_box_box01", 0.5f);
+  CEffectFrozenBars bars;
+  SetParameter(bars, "bombo", 1.0f);
+  CEffectMaze maze;
+  maze.Activate();
+  const CMazeAutomaton cells = GetMazeAutomaton();
+  const auto showCells = [&](double t) {
+    GetMazeAutomaton() = cells;
+    GetMazeAutomaton().lastStep = t;
+  };
+  const auto barsInGridOrder = [&](double t) {
+    const float w = 2.0f * static_cast<float>(t);
+    for (int gi = -CEffectFrozenBars::kHalfGrid; gi <= CEffectFrozenBars::kHalfGrid; ++gi)
+      for (int gj = -CEffectFrozenBars::kHalfGrid; gj <= CEffectFrozenBars::kHalfGrid; ++gj) {
+        const float i = float(gi), j = float(gj);
+        engine_->SetWorld(M::MatrixTranslation(i, CEffectFrozenBars::BarHeight(i, j, w, 1.0f), j));
+        bar.mesh.Draw(0.0, true);
+      }
+  };
+  const auto mazeInGridOrder = [&](double t) {
+    const M::Matrix turn = M::MatrixRotationY(static_cast<float>(t));
+    for (const auto& [value, texture, height] :
+         {std::tuple{CMazeAutomaton::kOpen, "checker", CEffectMaze::kFloorHeight},
+          std::tuple{CMazeAutomaton::kWall, "noise", 0.0f}})
+      for (int k = 0; k < CMazeAutomaton::kSize; ++k)
+        for (int m = 0; m < CMazeAutomaton::kSize; ++m) {
+          if (cells.cells[k][m] != value) continue;
+          BindTexture(texture);
+          engine_->SetWorld(M::MatrixMultiply(
+              M::MatrixTranslation(float(k) * CEffectMaze::kCellPitch + CEffectMaze::kGridOffset,
+                                   height,
+                                   float(m) * CEffectMaze::kCellPitch + CEffectMaze::kGridOffset),
+              turn));
+          block.mesh.Draw(t, true);
+        }
+  };
+  SetParameter(maze, "textureID1", std::string("checker"));
+  SetParameter(maze, "textureID2", std::string("noise"));
+
+  struct OrderCase {
+    const char* name;
+    const char* technique;
+    std::function<void(double)> nearestFirst, gridOrder;
+  };
+  const OrderCase cases[] = {
+      {"frozen bars, Specular", "Specular", [&](double t) { bars.Render(t); }, barsInGridOrder},
+      {"frozen bars, fixed pipeline", nullptr, [&](double t) { bars.Render(t); },
+       barsInGridOrder},
+      {"maze, Textured", "Textured",
+       [&](double t) {
+         showCells(t);
+         maze.Render(t);
+       },
+       mazeInGridOrder},
+  };
+  Platform::GLDevice::Counters counters;
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int view = 0; view < 8; ++view) {
+      // Round the grid, from grazing (2 units up) to steep (26 up), near and far.
+      const float angle = 0.8f * float(view), height = 2.0f + 3.4f * float(view),
+                  radius = view % 2 ? 9.0f : 24.0f;
+      Camera(c.technique, {radius * std::sin(angle), height, radius * std::cos(angle)});
+      for (int frame = 0; frame < 4; ++frame) {
+        const double t = 0.37 * view + 0.9 * frame;
+        const std::vector<uint32_t> sorted = Frame(true, c.nearestFirst, t, &counters);
+        const std::vector<uint32_t> grid = Frame(true, c.gridOrder, t, &counters);
+        ASSERT_EQ(sorted.size(), grid.size());
+        size_t differing = 0, drawn = 0;
+        for (size_t i = 0; i < grid.size(); ++i) {
+          differing += sorted[i] != grid[i];
+          drawn += grid[i] != 0xFF202020u;
+        }
+        EXPECT_EQ(differing, 0u) << "view " << view << ", t = " << t;
+        EXPECT_GT(drawn, grid.size() / 20) << "the scene must show something";
+      }
     }
   }
 }

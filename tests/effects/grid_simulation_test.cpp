@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/charge_field.h"
+#include "effects/draw_order.h"
 #include "effects/effect_fluid_dynamics.h"
 #include "effects/effect_maze.h"
 #include "effects/maze_automaton.h"
@@ -188,32 +189,46 @@ INSTANTIATE_TEST_SUITE_P(Times, MazeClockTest,
                                            ClockCase{1.0, 0.8, true},    // back by 0.2 s
                                            ClockCase{0.0, 0.0, false}));
 
+// Open cells, then walls, turned about Y; each kind in grid order while
+// blending makes the order show, nearest the eye first while the depth test
+// alone decides what each pixel shows.
 TEST_F(RecordingEffectsTest, MazeDrawsOpenCellsThenWallsTurnedAboutY) {
   CTestMesh box("KSC_box_box01");
-  CEffectMaze effect;
-  effect.Activate();
-  const CMazeAutomaton::Grid cells = GetMazeAutomaton().cells;
-  const double t = 0.1;  // no time-driven step yet
-  effect.Render(t);
-  ASSERT_EQ(GetMazeAutomaton().cells, cells);
-
-  std::vector<Platform::Matrix> expected;
+  engine.Eye() = {-14.0f, 12.0f, 3.0f, 0.0f};
   namespace M = Orka::Math;
-  const Platform::Matrix turn = M::MatrixRotationY(static_cast<float>(t));
-  for (const auto& [value, height] : {std::pair{CMazeAutomaton::kOpen, -1.1f},
-                                      std::pair{CMazeAutomaton::kWall, 0.0f}})
-    for (int k = 0; k < 20; ++k)
-      for (int m = 0; m < 20; ++m)
-        if (cells[k][m] == value)
-          expected.push_back(M::MatrixMultiply(
-              M::MatrixTranslation(k * 1.03f - 10.0f, height, m * 1.03f - 10.0f), turn));
-  const auto draws = MeshDraws();
-  ASSERT_EQ(draws.size(), expected.size());
-  EXPECT_LT(draws.size(), 400u);  // the start and goal marks are not drawn
-  for (size_t i = 0; i < draws.size(); ++i)
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c)
-        ASSERT_NEAR(draws[i].draw.world.m[r][c], expected[i].m[r][c], 1e-5f) << i;
+  for (const bool blending : {true, false}) {
+    SCOPED_TRACE(blending ? "blending" : "depth only");
+    ResetSimulationState();
+    device.SetRenderState(Platform::RenderState::kAlphaBlendEnable, blending ? 1 : 0);
+    CEffectMaze effect;
+    effect.Activate();
+    const CMazeAutomaton::Grid cells = GetMazeAutomaton().cells;
+    const double t = 0.1;  // no time-driven step yet
+    device.ClearLog();
+    effect.Render(t);
+    ASSERT_EQ(GetMazeAutomaton().cells, cells);
+
+    std::vector<Platform::Matrix> expected;
+    const Platform::Matrix turn = M::MatrixRotationY(static_cast<float>(t));
+    for (const auto& [value, height] : {std::pair{CMazeAutomaton::kOpen, -1.1f},
+                                        std::pair{CMazeAutomaton::kWall, 0.0f}}) {
+      std::vector<Platform::Matrix> kind;
+      for (int k = 0; k < 20; ++k)
+        for (int m = 0; m < 20; ++m)
+          if (cells[k][m] == value)
+            kind.push_back(M::MatrixMultiply(
+                M::MatrixTranslation(k * 1.03f - 10.0f, height, m * 1.03f - 10.0f), turn));
+      if (!blending) SortNearestFirst(&kind, engine.Eye());
+      expected.insert(expected.end(), kind.begin(), kind.end());
+    }
+    const auto draws = MeshDraws();
+    ASSERT_EQ(draws.size(), expected.size());
+    EXPECT_LT(draws.size(), 400u);  // the start and goal marks are not drawn
+    for (size_t i = 0; i < draws.size(); ++i)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_NEAR(draws[i].draw.world.m[r][c], expected[i].m[r][c], 1e-5f) << i;
+  }
 }
 
 TEST_F(RecordingEffectsTest, MazeBindsTheFloorTextureToOpenCellsAndTheWallTextureToWalls) {
