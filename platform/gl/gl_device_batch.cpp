@@ -71,18 +71,29 @@ void GLDevice::IssuePendingDraws() {
 
   UseProgram(instanced);
   counters_.uniformUploads += program.MirrorUniforms();
-  const uintptr_t base = uintptr_t(firstInstance) * stride;
-  for (uint32_t location = 0; location < 4 * matrices; ++location) {
-    const uint32_t attribute = kAttribFirstInstance + location;
-    glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, GLsizei(stride),
-                          reinterpret_cast<const void*>(base + uintptr_t(location) * 16));
-    if (location >= instanceArrays_) glEnableVertexAttribArray(attribute);
+  // A large batch goes in pieces, with a flush before each: a GL that
+  // prepares draws on this thread and rasterizes on others (llvmpipe shades
+  // vertices and bins triangles here, and its rasterizer threads start on
+  // what it has at a flush) then draws what came before while the next
+  // piece is prepared. The pieces are the batch's instances in order, so
+  // the picture is the same.
+  const bool inPieces = draws >= kFlushedBatch;
+  for (uint32_t from = 0; from < draws; from += kInstancesPerPiece) {
+    const uint32_t instances = std::min(kInstancesPerPiece, draws - from);
+    if (inPieces) glFlush();
+    const uintptr_t base = (uintptr_t(firstInstance) + from) * stride;
+    for (uint32_t location = 0; location < 4 * matrices; ++location) {
+      const uint32_t attribute = kAttribFirstInstance + location;
+      glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                            reinterpret_cast<const void*>(base + uintptr_t(location) * 16));
+      if (location >= instanceArrays_) glEnableVertexAttribArray(attribute);
+    }
+    instanceArrays_ = std::max(instanceArrays_, 4 * matrices);
+    counters_.stateCalls += 4 * matrices;
+    glDrawArraysInstanced(mode, first, count, GLsizei(instances));
+    ++counters_.drawCalls;
+    ++counters_.instancedCalls;
   }
-  instanceArrays_ = std::max(instanceArrays_, 4 * matrices);
-  counters_.stateCalls += 4 * matrices;
-  glDrawArraysInstanced(mode, first, count, GLsizei(draws));
-  ++counters_.drawCalls;
-  ++counters_.instancedCalls;
   counters_.batchedDraws += draws;
   // The draw that issued these may go on setting uniforms of the base
   // program: it is current again.

@@ -33,6 +33,10 @@ namespace Orka::Platform {
 // matrix takes four (one per column).
 constexpr uint32_t kAttribFirstInstance = 4;
 constexpr uint32_t kMaxInstanceMatrices = 3;
+// Batches of kFlushedBatch instances or more go to GL in pieces of at most
+// kInstancesPerPiece, each after a flush (gl_device_batch.cpp says why).
+constexpr uint32_t kFlushedBatch = 64;
+constexpr uint32_t kInstancesPerPiece = 128;
 
 // A uniform's value as last uploaded, to skip uploads that change nothing:
 // a matrix (row-major, as the device takes them) or a vector (x to w).

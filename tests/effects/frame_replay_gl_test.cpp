@@ -15,6 +15,7 @@
 #include "generators/mosa_mesh.h"
 #include "gl_effects_fixture.h"
 #include "platform/gl/gl_frame_recorder.h"
+#include "platform/gl/gl_instancing.h"
 #include "tests/support/box_mesh.h"
 
 namespace Mosa::Testing {
@@ -86,8 +87,11 @@ TEST_F(FrameReplayTest, TheBarsFrameReplaysToTheEnginesPicture) {
   Frame(0.5);
   const Platform::GLFrameRecording recording = recorder.Finish();
   ASSERT_TRUE(recording.Replayable()) << recording.Problem();
-  // The 21 x 21 bars share their state and go to GL as one instanced draw.
-  EXPECT_EQ(recording.Count(Platform::GLCallKind::kDraw), 1u);
+  // The 21 x 21 bars share their state and go to GL as one instanced batch,
+  // in pieces of kInstancesPerPiece.
+  constexpr uint32_t kBars = 21 * 21;
+  EXPECT_EQ(recording.Count(Platform::GLCallKind::kDraw),
+            (kBars + Platform::kInstancesPerPiece - 1) / Platform::kInstancesPerPiece);
   const std::vector<uint32_t> drawn = Picture();
   size_t lit = 0;
   for (uint32_t pixel : drawn) lit += pixel != kBackground;
