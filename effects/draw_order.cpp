@@ -43,16 +43,21 @@ bool CopiesDrawInAnyOrder(const Orka::Zef::CZef& engine, CMosaMesh& mesh, float 
          WithinFootprint(*mesh.current, (pitch - kMinGap) / 2.0f);
 }
 
-void SortNearestFirst(std::vector<Platform::Matrix>* worlds, const Platform::Vector4& eye) {
-  const auto distance = [&](const Platform::Matrix& world) {
+void SortNearestFirst(std::vector<Platform::Matrix>* worlds, const Platform::Vector4& eye,
+                      NearestFirstScratch* scratch) {
+  // Sorting (distance, place) pairs keeps ties in their order without the
+  // buffer a stable sort would allocate.
+  scratch->keys.clear();
+  for (uint32_t k = 0; k < worlds->size(); ++k) {
+    const Platform::Matrix& world = (*worlds)[k];
     const float dx = world.m[3][0] - eye.x, dy = world.m[3][1] - eye.y,
                 dz = world.m[3][2] - eye.z;
-    return dx * dx + dy * dy + dz * dz;
-  };
-  std::stable_sort(worlds->begin(), worlds->end(),
-                   [&](const Platform::Matrix& a, const Platform::Matrix& b) {
-                     return distance(a) < distance(b);
-                   });
+    scratch->keys.emplace_back(dx * dx + dy * dy + dz * dz, k);
+  }
+  std::sort(scratch->keys.begin(), scratch->keys.end());
+  scratch->sorted.clear();
+  for (const auto& key : scratch->keys) scratch->sorted.push_back((*worlds)[key.second]);
+  worlds->swap(scratch->sorted);
 }
 
 }  // namespace Mosa

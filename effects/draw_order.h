@@ -3,6 +3,8 @@
 // shaded. Only where the order provably leaves the picture as it is.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -31,10 +33,17 @@ constexpr float kMinGap = 0.01f;
 // the mesh (as its draws would).
 bool CopiesDrawInAnyOrder(const Orka::Zef::CZef& engine, CMosaMesh& mesh, float pitch);
 
+// What SortNearestFirst works in; kept by the caller from frame to frame,
+// so that sorting allocates nothing once the vectors have grown.
+struct NearestFirstScratch {
+  std::vector<std::pair<float, uint32_t>> keys;  // distance, place in the input
+  std::vector<Orka::Platform::Matrix> sorted;
+};
+
 // Reorders the world matrices (each placing one copy, its origin in the
 // last row) by the distance of that origin from the eye, nearest first;
 // ties keep their order.
 void SortNearestFirst(std::vector<Orka::Platform::Matrix>* worlds,
-                      const Orka::Platform::Vector4& eye);
+                      const Orka::Platform::Vector4& eye, NearestFirstScratch* scratch);
 
 }  // namespace Mosa

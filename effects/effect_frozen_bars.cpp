@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "effects/draw_order.h"
 #include "engine/matrix.h"
 #include "engine/zef.h"
 #include "generators/mosa_mesh.h"
@@ -42,7 +41,7 @@ void CEffectFrozenBars::Render(double localTime) {
     }
   }
   // Bars one grid step apart.
-  if (CopiesDrawInAnyOrder(*engine, *mesh, 1.0f)) SortNearestFirst(&worlds_, engine->Eye());
+  if (CopiesDrawInAnyOrder(*engine, *mesh, 1.0f)) SortNearestFirst(&worlds_, engine->Eye(), &order_);
   for (const Orka::Platform::Matrix& world : worlds_) {
     engine->SetWorld(world);
     mesh->Draw(0.0, true);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demo/effect.h"
+#include "effects/draw_order.h"
 #include "platform/device.h"
 
 namespace Mosa {
@@ -29,6 +30,7 @@ class CEffectFrozenBars : public CEffect<CEffectFrozenBars> {
  private:
   std::string meshName_;  // "meshID" as last read, its storage reused every frame
   std::vector<Orka::Platform::Matrix> worlds_;  // the bars' places, reused every frame
+  NearestFirstScratch order_;  // sorting them nearest first
 };
 
 }  // namespace Mosa

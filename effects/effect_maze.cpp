@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "effects/draw_order.h"
 #include "effects/effect_drawing.h"
 #include "effects/maze_automaton.h"
 #include "engine/matrix.h"
@@ -63,7 +62,7 @@ void CEffectMaze::Render(double localTime) {
             turn));
       }
     }
-    if (anyOrder) SortNearestFirst(&worlds_, engine->Eye());
+    if (anyOrder) SortNearestFirst(&worlds_, engine->Eye(), &order_);
     for (const Math::Matrix& world : worlds_) {
       BindTexture(texture);
       engine->SetWorld(world);

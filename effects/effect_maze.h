@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "demo/effect.h"
+#include "effects/draw_order.h"
 #include "platform/device.h"
 
 namespace Mosa {
@@ -34,6 +35,7 @@ class CEffectMaze : public CEffect<CEffectMaze> {
 
  private:
   std::vector<Orka::Platform::Matrix> worlds_;  // one kind's cells, reused every frame
+  NearestFirstScratch order_;  // sorting them nearest first
 };
 
 }  // namespace Mosa

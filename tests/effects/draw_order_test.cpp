@@ -55,7 +55,8 @@ TEST(SortNearestFirst, OrdersByDistanceOfTheOriginFromTheEyeKeepingTies) {
       M::MatrixMultiply(M::MatrixTranslation(1, 0, 0), M::MatrixRotationY(1.5707964f)),
       M::MatrixTranslation(0, 0, -2), M::MatrixTranslation(0, 3, 0)};
   const std::vector<Platform::Matrix> original = worlds;
-  SortNearestFirst(&worlds, {0, 0, 0, 0});
+  NearestFirstScratch scratch;
+  SortNearestFirst(&worlds, {0, 0, 0, 0}, &scratch);
   // Distances 5, 2, 1 (turned onto the z axis), 2 and 3.
   const std::vector<Platform::Matrix> expected = {original[2], original[1], original[3],
                                                   original[4], original[0]};

@@ -218,7 +218,8 @@ TEST_F(RecordingEffectsTest, MazeDrawsOpenCellsThenWallsTurnedAboutY) {
           if (cells[k][m] == value)
             kind.push_back(M::MatrixMultiply(
                 M::MatrixTranslation(k * 1.03f - 10.0f, height, m * 1.03f - 10.0f), turn));
-      if (!blending) SortNearestFirst(&kind, engine.Eye());
+      NearestFirstScratch scratch;
+      if (!blending) SortNearestFirst(&kind, engine.Eye(), &scratch);
       expected.insert(expected.end(), kind.begin(), kind.end());
     }
     const auto draws = MeshDraws();
