@@ -16,6 +16,9 @@ namespace {
 constexpr size_t kMostBuckets = size_t{1} << 20;
 // The weight of a new frame in its bucket's running mean.
 constexpr double kNewWeight = 0.3;
+// A frame stands for the group time since the frame before it, up to this
+// long; a longer step is a seek, not a slow frame.
+constexpr double kLongestFrameSeconds = 0.5;
 
 struct Stop {
   double at;
@@ -43,13 +46,26 @@ void CCostStrip::OnProfiledFrame(const ProfileFrame& frame) {
   if (!(frame.demoTime >= 0.0)) return;
   const double index = std::floor(frame.demoTime / kBucketSeconds);
   if (!(index < static_cast<double>(kMostBuckets))) return;
-  std::vector<Bucket>& buckets = groups_[group.subject->group];
+  const std::string& name = group.subject->group;
+  std::vector<Bucket>& buckets = groups_[name];
   const size_t at = static_cast<size_t>(index);
+  // Frames slower than a bucket cover the buckets since the last frame too,
+  // so a slow preview leaves no unplayed gaps behind it.
+  size_t from = at;
+  const auto last = lastTimes_.find(name);
+  if (last != lastTimes_.end()) {
+    const double step = frame.demoTime - last->second;
+    if (step > 0.0 && step <= kLongestFrameSeconds)
+      from = std::min(at, static_cast<size_t>(std::floor(last->second / kBucketSeconds)) + 1);
+  }
+  lastTimes_[name] = frame.demoTime;
   if (buckets.size() <= at) buckets.resize(at + 1);
   const double cost = std::max(group.CpuUs(), group.gpuUs);
-  Bucket& bucket = buckets[at];
-  bucket.cost = bucket.seen ? bucket.cost + (cost - bucket.cost) * kNewWeight : cost;
-  bucket.seen = true;
+  for (size_t k = from; k <= at; ++k) {
+    Bucket& bucket = buckets[k];
+    bucket.cost = bucket.seen ? bucket.cost + (cost - bucket.cost) * kNewWeight : cost;
+    bucket.seen = true;
+  }
 }
 
 double CCostStrip::CostOver(const std::string& group, double t0, double t1) const {

@@ -42,7 +42,10 @@ class CCostStrip : public IProfileSink {
   // negative when no frame fell in them.
   double CostOver(const std::string& group, double t0, double t1) const;
   bool HasCosts(const std::string& group) const { return groups_.count(group) != 0; }
-  void Clear() { groups_.clear(); }
+  void Clear() {
+    groups_.clear();
+    lastTimes_.clear();
+  }
 
   // The band above the ruler of the timeline strip panel (whose top edge
   // is the ruler's lower edge), as wide as the strip.
@@ -58,6 +61,7 @@ class CCostStrip : public IProfileSink {
     bool seen = false;
   };
   std::map<std::string, std::vector<Bucket>> groups_;
+  std::map<std::string, double> lastTimes_;  // of each group's latest frame
 };
 
 }  // namespace Mosa

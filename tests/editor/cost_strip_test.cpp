@@ -67,6 +67,20 @@ TEST(CostStripTest, CostsAreKeptByGroupTimeAndLeanToRecentFrames) {
 
 using CostStripDrawingTest = TimelineTest;
 
+// A preview slower than the buckets leaves no unplayed gaps between its
+// frames; a seek (a long step, or back) fills nothing in between.
+TEST(CostStripTest, SlowFramesCoverTheTimeSinceTheFrameBefore) {
+  CCostStrip strip;
+  for (double t : {0.0, 0.2, 0.4}) strip.OnProfiledFrame(GroupFrame(kMain, t, 1000.0));
+  for (double t : {0.05, 0.1, 0.15, 0.25, 0.35}) {
+    EXPECT_DOUBLE_EQ(strip.CostOver("main", t, t + 0.01), 1000.0) << "at " << t;
+  }
+  strip.OnProfiledFrame(GroupFrame(kMain, 5.0, 1000.0));  // a seek
+  EXPECT_LT(strip.CostOver("main", 1.0, 4.9), 0.0);
+  strip.OnProfiledFrame(GroupFrame(kMain, 3.0, 1000.0));  // back
+  EXPECT_LT(strip.CostOver("main", 3.1, 4.9), 0.0);
+}
+
 TEST_F(CostStripDrawingTest, TheBandLiesAtTheRulersTopAlongTheShownGroupsTimeAxis) {
   CCostStrip strip;
   editor->costs = &strip;
