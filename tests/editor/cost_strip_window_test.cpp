@@ -32,18 +32,14 @@ int XOfTime(double t) {
 }
 int BandMiddleY() { return (Py(kBandTop) + Py(kBandBottom)) / 2 + 1; }
 
-TEST(CostStripWindowTest, ThePlayedPartOfTheTimelineShowsItsCostOverTheRuler) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+class CostStripWindowTest : public XWindowTest {};
+
+TEST_F(CostStripWindowTest, ThePlayedPartOfTheTimelineShowsItsCostOverTheRuler) {
   const std::string sample = std::string(MOSA_BINARY_DIR) + "/sample";
   if (!std::filesystem::exists(sample + "/demo.dem")) GTEST_SKIP() << "no sample in " << sample;
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
 
   // The editor only reads the sample's folder: nothing is saved.
-  EditorSession editor(display.Display(), &screen, sample);
+  EditorSession editor(display->Display(), screen.get(), sample);
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   const Image before = editor.Settle();

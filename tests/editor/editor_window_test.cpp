@@ -111,19 +111,15 @@ void ExpectSavedDocument(const std::string& path) {
   ResetDocumentObjects();
 }
 
-TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
+class EditorWindowTest : public XWindowTest {};
+
+TEST_F(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
   TempFolder work;
   WriteStripes(work.File("stripes.jpg"));
 
   Image savedModifiers, savedBrowser;
   {
-    EditorSession editor(display.Display(), &screen, work.Path());
+    EditorSession editor(display->Display(), screen.get(), work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
     auto messageShown = [](const Image& shot) {
@@ -210,7 +206,7 @@ TEST(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
   {
     // A fresh run loads demo.dem on its first frame: no message this time,
     // and the panels show what was made, as they did before saving.
-    EditorSession editor(display.Display(), &screen, work.Path());
+    EditorSession editor(display->Display(), screen.get(), work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
     editor.Click(kTexturesTab);

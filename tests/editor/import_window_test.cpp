@@ -95,14 +95,10 @@ Image Cut(const Image& shot, const PixelRegion& region) {
   return part;
 }
 
-TEST(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
+class GoldenImportWindow : public XWindowTest {};
+
+TEST_F(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
   if (!std::filesystem::exists(MosaImportProgram())) GTEST_SKIP() << "no mosa-import built";
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
 
   // The demo folder: the converted scene, the picture it names, the shaders.
   TempFolder work;
@@ -114,7 +110,7 @@ TEST(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
   std::filesystem::copy_file(std::string(MOSA_SOURCE_DIR) + "/samples/BasicShaders.fx",
                              work.File("BasicShaders.fx"));
 
-  EditorSession editor(display.Display(), &screen, work.Path());
+  EditorSession editor(display->Display(), screen.get(), work.Path());
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";

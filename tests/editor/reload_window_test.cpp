@@ -108,20 +108,16 @@ bool Near(uint32_t rgb, uint32_t wanted) {
   return true;
 }
 
-TEST(ReloadWindowTest, AnEffectFileSavedAnewChangesThePictureAndAMistakeShowsInTheTitle) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
+class ReloadWindowTest : public XWindowTest {};
+
+TEST_F(ReloadWindowTest, AnEffectFileSavedAnewChangesThePictureAndAMistakeShowsInTheTitle) {
   TempFolder work;
   const std::string effectFile = work.File("colour.fx");
   std::ofstream(effectFile) << EffectFile("1.0, 0.0, 0.0");
   ASSERT_TRUE(WriteTriangleScene(work.File("shape.ksc")));
   ASSERT_TRUE(SaveShaderDemo(work.File("demo.dem")));
 
-  EditorSession editor(display.Display(), &screen, work.Path());
+  EditorSession editor(display->Display(), screen.get(), work.Path());
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   const int x = Px(kInTriangle.x), y = Py(kInTriangle.y);

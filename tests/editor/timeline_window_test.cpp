@@ -164,17 +164,13 @@ void ExpectSavedDocument(const std::string& path, double cameraStart, double cam
   ResetDocumentObjects();
 }
 
-TEST(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+class TimelineWindowTest : public XWindowTest {};
+
+TEST_F(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
   const int cameraRow = EffectClassRow("Mosa::CEffectCamera");
   const int visualRow = EffectClassRow("Mosa::CEffectDrawVisual");
   ASSERT_GE(cameraRow, 0);
   ASSERT_GE(visualRow, 0);
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
   TempFolder work;
 
   // The camera's box: made at 0.40 with the default width 0.1, dragged by
@@ -185,7 +181,7 @@ TEST(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
   Image savedTimeline, savedCurve;
   int startEdge = 0;
   {
-    EditorSession editor(display.Display(), &screen, work.Path());
+    EditorSession editor(display->Display(), screen.get(), work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
     ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
@@ -306,7 +302,7 @@ TEST(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack) {
   {
     // A fresh run loads demo.dem: the same timeline at the start, the same
     // curve, and the rectangle where the curve puts it.
-    EditorSession editor(display.Display(), &screen, work.Path());
+    EditorSession editor(display->Display(), screen.get(), work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
     editor.Click(Place{0.305f, kRulerY});

@@ -84,18 +84,14 @@ bool WindowTitled(const std::string& display, const std::string& title) {
   return false;
 }
 
-TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
-  if (!std::filesystem::exists(MosaProgram())) GTEST_SKIP() << "no mosa built";
-  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+class UndoWindowTest : public XWindowTest {};
+
+TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const int cameraRow = EffectClassRow("Mosa::CEffectCamera");
   ASSERT_GE(cameraRow, 0);
-  XvfbDisplay display;
-  if (!display.Available()) GTEST_SKIP() << "no Xvfb server";
-  XScreen screen(display.Display());
-  ASSERT_TRUE(screen.Open()) << "cannot read the screen of " << display.Display();
   TempFolder work;
 
-  EditorSession editor(display.Display(), &screen, work.Path());
+  EditorSession editor(display->Display(), screen.get(), work.Path());
   ASSERT_TRUE(editor.Started());
   ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
   ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
@@ -121,7 +117,7 @@ TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image undone = steps.Step("03_ctrl_z", kTimeline);
   EXPECT_EQ(DifferingShare(undone, created, kTimeline), 0.0)
       << "the timeline after Ctrl+Z differs from the one before the drag";
-  EXPECT_TRUE(WindowTitled(display.Display(), "Undo: Move effect IEffect0"));
+  EXPECT_TRUE(WindowTitled(display->Display(), "Undo: Move effect IEffect0"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "undone.dem", 9), beforeDrag);
 
   // Ctrl+Y: moved again, and saved as after the drag.
@@ -129,7 +125,7 @@ TEST(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image redone = steps.Step("04_ctrl_y", kTimeline);
   EXPECT_EQ(DifferingShare(redone, dragged, kTimeline), 0.0)
       << "the timeline after Ctrl+Y differs from the one after the drag";
-  EXPECT_TRUE(WindowTitled(display.Display(), "Redo: Move effect IEffect0"));
+  EXPECT_TRUE(WindowTitled(display->Display(), "Redo: Move effect IEffect0"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "redone.dem", 10), afterDrag);
 
   const ChildOutcome outcome = editor.Exit();
