@@ -142,62 +142,47 @@ EngineScene* GetEngineScene() {
   return scene;
 }
 
-void BM_FrozenBarsFrame(benchmark::State& state) {
+// Renders effect at 60 frames/s of its local time, a frame an iteration,
+// and reports what its Render allocated per frame.
+template <class Effect>
+void RenderFrames(benchmark::State& state, Effect& effect) {
   EngineScene* scene = GetEngineScene();
   if (!scene->shader) {
     state.SkipWithError(("no headless GL device: " + scene->error).c_str());
     return;
   }
-  Mosa::CEffectFrozenBars effect;
   double t = 0.0;
   uint64_t allocations = 0;
   for (auto _ : state) {
     allocations += scene->Frame([&] { effect.Render(t); });
     t += 1.0 / 60.0;
   }
-  state.counters["draws"] = 441;
   state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+}
+
+void BM_FrozenBarsFrame(benchmark::State& state) {
+  Mosa::CEffectFrozenBars effect;
+  RenderFrames(state, effect);
+  state.counters["draws"] = 441;
 }
 BENCHMARK(BM_FrozenBarsFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MazeFrame(benchmark::State& state) {
-  EngineScene* scene = GetEngineScene();
-  if (!scene->shader) {
-    state.SkipWithError(("no headless GL device: " + scene->error).c_str());
-    return;
-  }
   Mosa::CEffectMaze effect;
   effect.Activate();
-  double t = 0.0;
-  uint64_t allocations = 0;
-  for (auto _ : state) {
-    allocations += scene->Frame([&] { effect.Render(t); });
-    t += 1.0 / 60.0;
-  }
-  state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+  RenderFrames(state, effect);
 }
 BENCHMARK(BM_MazeFrame)->Unit(benchmark::kMillisecond);
 
 // The particle spiral of the sample's finale: 200 stings.
 void BM_ParticleFrame(benchmark::State& state) {
-  EngineScene* scene = GetEngineScene();
-  if (!scene->shader) {
-    state.SkipWithError(("no headless GL device: " + scene->error).c_str());
-    return;
-  }
   Mosa::CEffectParticle effect;
   using Ints = Orka::Patterns::CParametrizableAgregation<int>;
   using Floats = Orka::Patterns::CParametrizableAgregation<float>;
   static_cast<Ints&>(effect).SetValue("type", 0);
   static_cast<Ints&>(effect).SetValue("particles", 200);
   static_cast<Floats&>(effect).SetValue("radius", 2.8f);
-  double t = 0.0;
-  uint64_t allocations = 0;
-  for (auto _ : state) {
-    allocations += scene->Frame([&] { effect.Render(t); });
-    t += 1.0 / 60.0;
-  }
-  state.counters["allocations_per_frame"] = double(allocations) / double(state.iterations());
+  RenderFrames(state, effect);
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMillisecond);
 
