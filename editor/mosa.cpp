@@ -915,6 +915,8 @@ void CMosa::LoadDemo(const std::string& fileName) {
   // the audio system anew and plays by the new demo's clock.
   CEffectBass::ReleaseMusic();
   std::unique_ptr<CDemo> loaded = Mosa::LoadDemo(fileName);
+  // The replaced demo stays alive, but its effects' names are free.
+  GetEffectRegistry().clear();
   replacedDemos_.push_back(std::move(demo));
   demo = std::move(loaded);
   StartHistory();
@@ -932,6 +934,8 @@ void CMosa::NewDemo() {
   GetTextureMap().clear();
   GetCurveMap().clear();
   Patterns::ClearObjects();
+  // The replaced demo stays alive, but its effects' names are free.
+  GetEffectRegistry().clear();
   replacedDemos_.push_back(std::move(demo));
   demo = std::make_unique<CDemo>();
   StartHistory();

@@ -230,10 +230,11 @@ class CMosa : public Orka::App::CApplication,
   // Replaces the demo with the document in fileName (see Mosa::LoadDemo),
   // closes the File panel, shows "main" and refreshes every list. The
   // replaced demo stays alive, so whatever still points at its groups and
-  // effects stays valid.
+  // effects stays valid; the effect registry is emptied, so that its
+  // effects' names are free for new effects.
   void LoadDemo(const std::string& fileName);
-  // An empty demo, with every map of the demo and the object registry
-  // emptied as a load does, and nothing picked.
+  // An empty demo, with every map of the demo, the object registry and the
+  // effect registry emptied as a load does, and nothing picked.
   void NewDemo();
   // Writes the current demo to fileName; a failure is reported.
   bool SaveDemo(const std::string& fileName);

@@ -96,6 +96,23 @@ class MosaCommandsTest : public EditorShellFixture {
     const auto found = GetOperatorMap().find(name);
     return found == GetOperatorMap().end() ? nullptr : found->second;
   }
+  // The name of the effect a click on the timeline at x on layer makes of
+  // the clear-screen class in the shown group; empty when it makes none.
+  std::string ClickedEffectName(float x, int layer) {
+    Show(app->effectsButton);
+    EXPECT_TRUE(Pick(app->effectClassList, "Mosa::CEffectClearScreen"));
+    const auto& effects = app->GetShownGroup()->effects;
+    const size_t before = effects.size();
+    constexpr float kRowTop = 0.765f, kRowHeight = (0.93f - 0.765f) / 8.0f;
+    ClickAt(x, kRowTop + (layer + 0.5f) * kRowHeight);
+    return effects.size() > before ? effects.back()->name : "";
+  }
+  // The names of the effects of the shown group, in its order.
+  std::vector<std::string> ShownEffectNames() {
+    std::vector<std::string> names;
+    for (const auto& effect : app->GetShownGroup()->effects) names.push_back(effect->name);
+    return names;
+  }
 };
 
 // --- Tabs and the File panel -------------------------------------------------
@@ -476,6 +493,41 @@ TEST_F(MosaCommandsTest, NewDemoEmptiesEveryMapAndTheRegistryAndForgetsThePicks)
   EXPECT_THAT(Rows(app->parameterList), IsEmpty());
   EXPECT_THAT(Rows(app->textureModifierList), IsEmpty());
   EXPECT_FALSE(app->filePanel->visible);
+}
+
+TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects) {
+  OpenFilePanel();
+  Retype(app->saveFileBox, "empty.dem");
+  Click(app->saveDemoButton);
+  // The editor makes effects in two ways: a click on the timeline names the
+  // effect, Create takes the name typed.
+  const auto makeEffects = [this] {
+    const std::string clicked = ClickedEffectName(0.4f, 0);
+    ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectClearScreen"));
+    Retype(app->effectNameBox, "Black");
+    Click(app->createEffectButton);
+    EXPECT_EQ(clicked, "IEffect0");
+    EXPECT_THAT(ShownEffectNames(), ElementsAre("IEffect0", "Black"));
+  };
+  makeEffects();
+  ASSERT_EQ(ClickedEffectName(0.6f, 1), "IEffect1");
+
+  // The demo that replaces it numbers its own effects from 0 again, and
+  // takes the replaced demo's names.
+  OpenFilePanel();
+  Click(app->newDemoButton);
+  {
+    SCOPED_TRACE("after New Demo");
+    makeEffects();
+  }
+  OpenFilePanel();
+  Retype(app->loadFileBox, "empty.dem");
+  Click(app->loadDemoButton);
+  {
+    SCOPED_TRACE("after Load Demo");
+    makeEffects();
+  }
+  EXPECT_THAT(Messages(), IsEmpty());
 }
 
 // --- Selections and text edits ---------------------------------------------------------

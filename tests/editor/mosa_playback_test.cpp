@@ -395,8 +395,8 @@ TEST_F(EditorPlaybackTest, TheMusicOfALoadedOrNewDemoPlaysAndFollowsThePreview) 
       {"New Demo",
        [&] {
          app->NewDemo();
-         // (The replaced demo's effects keep their names.)
-         IEffect* made = app->AddEffect("Mosa::CEffectBass", "tune2", "main", 0.0, 60.0, 0);
+         // The replaced demo's effect leaves its name free.
+         IEffect* made = app->AddEffect("Mosa::CEffectBass", "tune", "main", 0.0, 60.0, 0);
          ASSERT_NE(made, nullptr);
          made->Orka::Patterns::CParametrizableAgregation<std::string>::SetValue("FileName",
                                                                                music_);
