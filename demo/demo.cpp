@@ -75,7 +75,7 @@ IEffect* CDemo::AddEffect(const std::string& className, const std::string& effec
                           int32_t layer) {
   CGroup* group = FindGroup(groupName);
   if (!group) return nullptr;
-  if (Orka::Patterns::FindObject(effectName)) return nullptr;
+  if (EffectNameTaken(effectName)) return nullptr;
   IEffect* effect = CreateNamedEffect(className, effectName);
   if (!effect) return nullptr;
   effect->start = start;
@@ -86,6 +86,13 @@ IEffect* CDemo::AddEffect(const std::string& className, const std::string& effec
   effect->Init();
   effect->OnResetDevice();
   return effect;
+}
+
+bool EffectNameTaken(const std::string& name) {
+  if (Orka::Patterns::FindObject(name)) return true;
+  const auto& named = GetEffectRegistry();
+  const auto entry = named.find(name);
+  return entry != named.end() && entry->second;
 }
 
 CGroup* FindCurrentGroup(const std::string& name) {

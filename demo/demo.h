@@ -42,8 +42,8 @@ class CDemo {
   void SeekAll(double x, const CGroup* editedGroup);
 
   // Creates an effect under a new name and appends it to a group: null,
-  // with nothing created, when the group does not exist, the object
-  // registry already holds the name, or the class is unknown. The effect
+  // with nothing created, when the group does not exist, the name is taken
+  // (EffectNameTaken), or the class is unknown. The effect
   // gets its window and layer, is entered in the object registry, and
   // receives Init() and OnResetDevice().
   IEffect* AddEffect(const std::string& className, const std::string& effectName,
@@ -52,6 +52,11 @@ class CDemo {
   // The registered class name of the effect that replays another group.
   static constexpr const char* kDrawGroupClass = "Mosa::CEffectDrawGroup";
 };
+
+// Whether a new effect cannot take name: an object is registered under it
+// (an effect of the demo, loaded or made, a curve, an operator), or an
+// effect the editor made still holds it in the effect registry.
+bool EffectNameTaken(const std::string& name);
 
 // A group of the registered player's demo by name; null when absent or
 // without a demo.

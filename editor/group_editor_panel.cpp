@@ -17,6 +17,7 @@
 #include "controls/h_scroll_bar.h"
 #include "controls/list.h"
 #include "controls/text_box.h"
+#include "demo/demo.h"
 #include "demo/effect.h"
 #include "demo/group.h"
 #include "editor/effect_control.h"
@@ -160,11 +161,12 @@ void CGroupEditorPanel::OnLeftButtonDown(float x, float y) {
     return;
   const std::string className = classes->GetSelected().text;
 
-  const auto& effects = GetEffectRegistry();
+  // The names of a loaded document's effects are taken as well as those
+  // the editor handed out.
   std::string name;
   for (unsigned long long n = 0;; ++n) {
     name = kEffectNamePrefix + std::to_string(n);
-    if (!effects.count(name)) break;
+    if (!EffectNameTaken(name)) break;
   }
   // The name box shows the name and is where it is read back from.
   if (Orka::App::Controls::CTextBox* nameBox = host->GetEffectNameBox()) {

@@ -39,7 +39,8 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   // the panel and the ruler above it.
   void Draw() override;
   // On an empty place, with an effect class picked: creates an effect named
-  // "IEffect" + n (the first free n) from the time at x to the time at
+  // "IEffect" + n (the first n whose name is not taken, see
+  // EffectNameTaken in demo/demo.h) from the time at x to the time at
   // x + 0.1 on the layer under y, and a box for it.
   void OnLeftButtonDown(float x, float y) override;
   // The zoom buttons: "+" narrows the window by a tenth at each end, "-"

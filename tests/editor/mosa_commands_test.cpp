@@ -530,6 +530,24 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
+TEST_F(MosaCommandsTest, AClickOnTheTimelineAfterALoadSkipsTheNamesTheDocumentUses) {
+  ASSERT_EQ(ClickedEffectName(0.4f, 0), "IEffect0");
+  ASSERT_EQ(ClickedEffectName(0.6f, 1), "IEffect1");
+  OpenFilePanel();
+  Retype(app->saveFileBox, "numbered.dem");
+  Click(app->saveDemoButton);
+  OpenFilePanel();
+  Click(app->newDemoButton);
+
+  OpenFilePanel();
+  Retype(app->loadFileBox, "numbered.dem");
+  Click(app->loadDemoButton);
+  ASSERT_THAT(ShownEffectNames(), ElementsAre("IEffect0", "IEffect1"));
+  EXPECT_EQ(ClickedEffectName(0.4f, 3), "IEffect2");
+  EXPECT_THAT(ShownEffectNames(), ElementsAre("IEffect0", "IEffect1", "IEffect2"));
+  EXPECT_THAT(Messages(), IsEmpty());
+}
+
 // --- Selections and text edits ---------------------------------------------------------
 
 TEST_F(MosaCommandsTest, ParametersListBoolsStringsFloatsIntsAndVectorsAndPickingShowsTheValue) {
