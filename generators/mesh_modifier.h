@@ -21,6 +21,9 @@ class IMeshModifier : public CModifier,
   // Computes this step from the previous step's result (the empty mesh for
   // the first step) and returns the result, normally &output.
   virtual Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) = 0;
+  // Whether the step's last Apply read a file that has changed on disk
+  // since, so that Apply would build something else now.
+  virtual bool FileChanged() const { return false; }
 
   // The step's result for this frame: Apply the first time after the mark
   // was cleared, the cached output after that.

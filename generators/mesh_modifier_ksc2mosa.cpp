@@ -116,4 +116,8 @@ Orka::Zef::CMeshGeometry* CMeshModifierKSC2Mosa::Apply(const Orka::Zef::CMeshGeo
   return &output;
 }
 
+bool CMeshModifierKSC2Mosa::FileChanged() const {
+  return !builtFileName.empty() && Orka::Platform::GetFileVersion(builtFileName) != builtVersion_;
+}
+
 }  // namespace Mosa

@@ -31,6 +31,8 @@ class CMeshModifierKSC2Mosa : public CMeshModifier<CMeshModifierKSC2Mosa> {
   // not on the file. A file that cannot be opened, or is not a regular
   // file, leaves the output as it was.
   Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) override;
+  // The scene file of the last build changed on disk since.
+  bool FileChanged() const override;
 
   std::string builtFileName;    // names of the last build
   std::string builtObjectName;

@@ -2,6 +2,8 @@
 // empty mesh and the mesh map.
 #include "generators/mosa_mesh.h"
 
+#include <algorithm>
+
 #include "engine/mesh_geometry.h"
 
 namespace Mosa {
@@ -26,7 +28,12 @@ void CMosaMesh::Evaluate() {
 }
 
 void CMosaMesh::Draw(double t, bool ignoreTrack) {
-  if (current == GetEmptyMesh()) return;
+  // A stack that made nothing makes nothing again, unless a file it read
+  // has changed (a model added to its scene file).
+  if (current == GetEmptyMesh() &&
+      std::none_of(modifiers.begin(), modifiers.end(),
+                   [](const auto& modifier) { return modifier->FileChanged(); }))
+    return;
   Evaluate();
   current->Draw(t, ignoreTrack);
 }

@@ -37,7 +37,9 @@ class CMosaMesh {
   // Evaluates and draws at the drawing effect's local time t; ignoreTrack
   // when the caller has set the world matrix itself (otherwise the
   // geometry's animation track does). A mesh whose last result was the
-  // empty mesh itself is neither evaluated nor drawn.
+  // empty mesh itself is neither evaluated nor drawn, unless one of its
+  // steps read a file that has changed on disk since (FileChanged): it is
+  // then evaluated, and drawn when it makes something.
   void Draw(double t, bool ignoreTrack);
   // Clears the per-frame marks of the stack so it runs again when next used.
   void ResetModifiers();

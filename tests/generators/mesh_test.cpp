@@ -639,5 +639,47 @@ TEST_F(SceneSourceTest, AFileChangedOnDiskIsBuiltAgainAndAHalfWrittenOneKeepsThe
   EXPECT_EQ(Debug().size(), lines);
 }
 
+// A model missing from its scene file leaves its mesh empty, and an empty
+// mesh is not evaluated by its draws; once the file changes on disk, the
+// next frame's draw builds the model the file holds now.
+TEST_F(SceneSourceTest, AMeshOfAModelMissingFromItsFileIsDrawnOnceTheFileHasIt) {
+  Platform::RecordingFileWatch watch;
+  Platform::ScopedFileWatch scope(watch);
+  CMosaMesh mesh;
+  auto* sphere = new Mosa::CMeshModifierKSC2Mosa;
+  mesh.AddModifier(sphere);
+  SetString(*sphere, "filename", scenePath);
+  SetString(*sphere, "object", "Sphere");
+  mesh.Evaluate();  // as the load does
+  ASSERT_FALSE(mesh.HasGeometry());
+  const auto frame = [&] {
+    mesh.ResetModifiers();
+    mesh.Draw(0.0, true);
+    return device.CountOf(Platform::CallKind::kDrawPrimitive);
+  };
+  EXPECT_EQ(frame(), 0u);
+
+  // The file gets the model; an unchanged file is not looked at again.
+  {
+    Orka::Objects::CScene scene;
+    Orka::Objects::CModel model;
+    *model.name = "Sphere";
+    for (int i = 0; i < 3; ++i)
+      model.mesh->vertices->push_back(Orka::Objects::CVertice{float(i), 0, 0, 0, 0, 1, 0, 0, {}});
+    scene.models->push_back(model);
+    std::ofstream file(scenePath, std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(Orka::WriteAttributedObject(file, scene));
+  }
+  EXPECT_EQ(frame(), 0u);
+  const size_t lines = Debug().size();
+  watch.Change(scenePath);
+  Platform::TakeFileChanges();
+  EXPECT_EQ(frame(), 1u);
+  EXPECT_TRUE(mesh.HasGeometry());
+  EXPECT_EQ(Debug().size(), lines + 1);
+  EXPECT_EQ(Debug().back(), ReadingLine("Sphere", scenePath));
+  EXPECT_EQ(frame(), 2u);
+}
+
 }  // namespace
 }  // namespace generators_test
