@@ -162,8 +162,11 @@ void CEffectBass::StartStream(double localTime) {
   // At a fixed step the music plays exactly from where it is put, and the
   // play state makes it start a frame after the clock did: it starts where
   // the clock is, so it is in step from its first frame. In real time it
-  // starts from its beginning and the drift check places it.
-  if (g_shared.info.fixedStep) MoveTo(localTime);
+  // starts from its beginning and the drift check places it, unless the
+  // demo was sought meanwhile (a start at a later time): the music then
+  // starts where the clock is, which is no drift to report.
+  if (g_shared.info.fixedStep || soughtBeforeStart_) MoveTo(localTime);
+  soughtBeforeStart_ = false;
 }
 
 void CEffectBass::Render(double localTime) {
@@ -223,6 +226,9 @@ float CEffectBass::ReadBeatBand() {
 void CEffectBass::Seek(double localTime) {
   Platform::GetAudio().GetInfo(&g_shared.info);
   MoveTo(localTime);
+  // The start throws the place away (it plays from the beginning): it is
+  // to go where the clock is then.
+  if (g_shared.playState != 2) soughtBeforeStart_ = true;
 }
 
 }  // namespace Mosa

@@ -63,7 +63,8 @@ class CEffectBass : public CEffect<CEffectBass> {
   void Init() override;
   // The first frame only marks the play state; the second starts the
   // stream from its beginning (at a fixed step, as in offline rendering,
-  // where the clock is: it then plays in step with the frames). Then every
+  // where the clock is: it then plays in step with the frames; after a
+  // Seek before that frame, where the clock is as well). Then every
   // frame: keep the music within 0.1 s of localTime ("BASS DESYNC!\n" when
   // it is moved), read the beat band and update "v1". A music file changed
   // on disk plays anew from localTime.
@@ -121,7 +122,8 @@ class CEffectBass : public CEffect<CEffectBass> {
   // the editor set parameters after Init): the old stream is freed and the
   // named file plays in its place, started as the first one was.
   void FollowFileName(double localTime);
-  // Plays the stream from its beginning, or from localTime at a fixed step.
+  // Plays the stream from its beginning, or from localTime at a fixed step
+  // or after a seek before the start.
   void StartStream(double localTime);
   void KeepInStep(double localTime);
   // Places the music at localTime less the output's latency.
@@ -132,6 +134,9 @@ class CEffectBass : public CEffect<CEffectBass> {
   bool initialised_ = false;  // this effect initialised the audio system
   std::string openedFile_;    // the "FileName" the stream was opened from
   uint64_t openedVersion_ = 0;  // of that file on disk then
+  // The demo was sought (--start, a seek before the music began) while the
+  // music had not started: it starts where the clock is.
+  bool soughtBeforeStart_ = false;
 };
 
 }  // namespace Mosa

@@ -219,6 +219,7 @@ TEST_F(PlayerTest, StartBeginsThereWithTheMusic) {
   EXPECT_DOUBLE_EQ(GetDemoTime(), 6.0);
   EXPECT_NEAR(MusicSeconds(), 6.0, 0.02);
   EXPECT_TRUE(services.processExit.codes.empty());
+  EXPECT_EQ(Desyncs(), 0) << "the music starts where the demo does, which is no drift";
 }
 
 // At a fixed step (offline output) the music starts where the frames are,

@@ -283,6 +283,24 @@ TEST_F(MusicEffectTest, SeekPlacesTheMusicAheadByTheLatency) {
   EXPECT_EQ(Desyncs(), 0);
 }
 
+// A start at a later time (--start): the demo is sought before the music
+// starts, and the music starts where the clock is then, not from its
+// beginning, so the drift check has nothing to move; later drift is still
+// moved and reported.
+TEST_F(MusicEffectTest, ASeekBeforeTheStartStartsTheMusicWhereTheClockIs) {
+  CEffectBass& effect = MakeEffect(File("long.wav"));
+  effect.Seek(5.0);
+  Frame(effect, 5.0, 0.5);  // the first frame
+  effect.Render(5.5);       // the start
+  EXPECT_NEAR(PositionFrames(effect), (5.5 - kLatencyMs * 0.001) * kAudioFrequency, 1.0);
+  output_->Advance(0.5);
+  Frame(effect, 6.0, 0.5);
+  EXPECT_EQ(Desyncs(), 0);
+
+  Frame(effect, 7.0, 0.5);  // half a second ahead of the music
+  EXPECT_EQ(Desyncs(), 1);
+}
+
 TEST_F(MusicEffectTest, DemoSeekMovesTheMusicToTheTimeWithinTheEffect) {
   CDemo demo;
   CGroup* main = demo.FindGroup("main");
