@@ -39,9 +39,9 @@ class CTexture : public CZefResource {
   void OnLostDevice() override;
   // Loads the file again after it changed on disk. A file that does not
   // load now (half written, removed, broken) leaves the picture of the last
-  // load in place. Nothing for a texture without a file, a video, or
-  // without a device.
-  void ReloadFile();
+  // load in place. Nothing for a texture without a file, or without a
+  // device; a video texture plays its file anew.
+  virtual void ReloadFile();
   void OnDestroyDevice() override {}
   // Called by the engine each time it binds the texture for drawing;
   // nothing for a texture whose texels only change when it is made.
@@ -103,12 +103,21 @@ class CVideoTexture : public CTexture {
 
   void OnResetDevice() override;
   void OnLostDevice() override;
+  // The file changed on disk: the new video plays from its start in place
+  // of the old, as after a reset. One that does not play now (half written,
+  // removed, broken) leaves the old video playing, with a line on the debug
+  // output instead of a message box.
+  void ReloadFile() override;
 
   // Copies the picture due now into the texture, when a new one is due.
   void OnBind() override;
 
  private:
-  void Fail(const char* text, int32_t code);
+  // Opens the file and starts playing it into a new texture, which then
+  // replaces the one shown; true when it does. Otherwise nothing changes
+  // and *failure says why (the message box text, with its code).
+  bool StartPlayback(Platform::Device& device, std::string* failure);
+  void Fail(const std::string& text);
 
   std::unique_ptr<Platform::VideoPlayback> renderer_;
   uint32_t startMilliseconds_ = 0;

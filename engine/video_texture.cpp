@@ -1,5 +1,6 @@
 // Video textures: playing a video file into a device texture from every
-// device reset, and copying the picture that is due when it is bound.
+// device reset and every change of the file on disk, and copying the
+// picture that is due when it is bound.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,11 +28,11 @@ CVideoTexture::CVideoTexture() = default;
 // The decoding thread ends before the texture it feeds goes.
 CVideoTexture::~CVideoTexture() { renderer_.reset(); }
 
-void CVideoTexture::Fail(const char* text, int32_t code) {
+void CVideoTexture::Fail(const std::string& text) {
   renderer_.reset();
   SetDeviceTexture(nullptr);
   failed_ = true;
-  Platform::GetMessageBoxes().Show(Describe(text, code), kVideoCaption);
+  Platform::GetMessageBoxes().Show(text, kVideoCaption);
 }
 
 void CVideoTexture::OnResetDevice() {
@@ -45,18 +46,41 @@ void CVideoTexture::OnResetDevice() {
   CZef* engine = GetEngine();
   Platform::Device* device = engine ? engine->GetDevice() : nullptr;
   if (!device) return;
+  std::string failure;
+  if (!StartPlayback(*device, &failure)) Fail(failure);
+}
 
+void CVideoTexture::ReloadFile() {
+  if (GetFileName().empty()) return;
+  CZef* engine = GetEngine();
+  Platform::Device* device = engine ? engine->GetDevice() : nullptr;
+  if (!device) return;
+  Platform::DebugString("Reading texture file " + GetFileName() + " again: it changed\n");
+  std::string failure;
+  if (!StartPlayback(*device, &failure)) {
+    Platform::DebugString("ERROR: video file " + GetFileName() + " does not play (" + failure +
+                          "); the last video stays\n");
+    return;
+  }
+  failed_ = false;
+}
+
+bool CVideoTexture::StartPlayback(Platform::Device& device, std::string* failure) {
+  const auto fail = [failure](const char* text, int32_t code) {
+    *failure = Describe(text, code);
+    return false;
+  };
   Platform::VideoOpenError error;
   std::unique_ptr<Platform::VideoDecoder> decoder =
       Platform::VideoDecoder::Open(GetFileName(), &error);
   if (!decoder) {
     switch (error.step) {
       case Platform::VideoOpenStep::kStream:
-        return Fail("Could not find output pin!  hr=0x%x", error.code);
+        return fail("Could not find output pin!  hr=0x%x", error.code);
       case Platform::VideoOpenStep::kDecoder:
-        return Fail("Could not connect pins!  hr=0x%x", error.code);
+        return fail("Could not connect pins!  hr=0x%x", error.code);
       default:
-        return Fail("Could not add source filter to graph!  hr=0x%x", error.code);
+        return fail("Could not add source filter to graph!  hr=0x%x", error.code);
     }
   }
 
@@ -64,24 +88,29 @@ void CVideoTexture::OnResetDevice() {
   const VideoTextureLayout layout = ComputeVideoTextureFrame(
       decoder->Width(), decoder->Height(), false, VideoRows::kTopFirst);
   std::unique_ptr<Platform::Texture> texture =
-      device->CreateTexture(layout.textureWidth, layout.textureHeight, 1,
-                            Platform::Format::kX8R8G8B8, Platform::Pool::kDefault);
-  if (!texture) return Fail("Could not create the D3DX texture!  hr=0x%x", Platform::kFail);
+      device.CreateTexture(layout.textureWidth, layout.textureHeight, 1,
+                           Platform::Format::kX8R8G8B8, Platform::Pool::kDefault);
+  if (!texture) return fail("Could not create the D3DX texture!  hr=0x%x", Platform::kFail);
   const Platform::SurfaceDesc desc = texture->GetLevelDesc(0);
   if (desc.width == 0 || desc.height == 0)
-    return Fail("Could not get level Description of D3DX texture! hr = 0x%x", Platform::kFail);
+    return fail("Could not get level Description of D3DX texture! hr = 0x%x", Platform::kFail);
   if (desc.format != Platform::Format::kX8R8G8B8)
-    return Fail("Texture is format we can't handle! Format = 0x%x",
+    return fail("Texture is format we can't handle! Format = 0x%x",
                 static_cast<int32_t>(desc.format));
 
-  renderer_.reset(new (std::nothrow) Platform::VideoPlayback(std::move(decoder)));
-  if (!renderer_)
-    return Fail("Could not create texture renderer object!  hr=0x%x", Platform::kFail);
-  if (!renderer_->Start()) return Fail("Could not run the DirectShow graph!  hr=0x%x", Platform::kFail);
+  std::unique_ptr<Platform::VideoPlayback> renderer(
+      new (std::nothrow) Platform::VideoPlayback(std::move(decoder)));
+  if (!renderer)
+    return fail("Could not create texture renderer object!  hr=0x%x", Platform::kFail);
+  if (!renderer->Start()) return fail("Could not run the DirectShow graph!  hr=0x%x", Platform::kFail);
 
+  // The old decoding thread ends before the texture it fed goes.
+  renderer_ = std::move(renderer);
   SetDeviceTexture(std::move(texture));
   SetFrame(layout.uExtent, layout.vExtent, layout.vOrigin);
+  shownTime_ = -1.0;
   startMilliseconds_ = Platform::GetTimer().Milliseconds();
+  return true;
 }
 
 void CVideoTexture::OnLostDevice() {

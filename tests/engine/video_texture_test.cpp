@@ -195,4 +195,47 @@ TEST_F(VideoTextureTest, AMissingFileIsToldOncePerDeviceReset) {
   EXPECT_NE(texture->GetDeviceTexture(), nullptr);
 }
 
+// Live reload: a video file changed on disk plays anew from its start in
+// place of the old one; a file that does not play then leaves the old video
+// playing, with a line but no message box; a video whose file was missing
+// at the reset plays once the file is there.
+TEST_F(VideoTextureTest, AVideoFileChangedOnDiskPlaysTheNewOneFromItsStart) {
+  CTexture* texture = engine.GetTexture(video_);
+  texture->OnResetDevice();
+  const auto& colours = Orka::Testing::DistinctColours();
+  ASSERT_TRUE(Near(ShownAt(texture, 700), colours[7]));
+
+  const std::vector<uint32_t> reversed(colours.rbegin(), colours.rend());
+  const std::string fresh = (dir_ / "fresh.mkv").string();
+  std::string error;
+  ASSERT_TRUE(Orka::Testing::WriteSolidColourVideo(fresh, kWidth, kHeight, kFps, reversed, &error))
+      << error;
+  fs::rename(fresh, video_);  // as an editor saves
+  services.timer.Set(1000);
+  Orka::Zef::ReloadChangedTextures({video_});
+  EXPECT_TRUE(Near(ShownAt(texture, 1000), reversed[0]));
+  EXPECT_TRUE(Near(ShownAt(texture, 1300), reversed[3]));
+
+  std::ofstream(video_, std::ios::trunc) << "half a video\n";
+  Orka::Zef::ReloadChangedTextures({video_});
+  EXPECT_TRUE(Near(ShownAt(texture, 1500), reversed[5])) << "the last video plays on";
+  EXPECT_NE(services.debugOutput.DebugText().find("ERROR: video file " + video_ +
+                                                  " does not play (Could not add source filter"),
+            std::string::npos)
+      << services.debugOutput.DebugText();
+  EXPECT_TRUE(services.messageBoxes.shown.empty());
+
+  const std::string gone = (dir_ / "gone.mpg").string();
+  CTexture* missing = engine.GetTexture(gone);
+  missing->OnResetDevice();
+  ASSERT_EQ(missing->GetDeviceTexture(), nullptr);
+  ASSERT_TRUE(Orka::Testing::WriteSolidColourVideo(gone, kWidth, kHeight, kFps, colours, &error))
+      << error;
+  services.timer.Set(4000);
+  Orka::Zef::ReloadChangedTextures({gone});
+  ASSERT_NE(missing->GetDeviceTexture(), nullptr);
+  EXPECT_TRUE(Near(ShownAt(missing, 4200), colours[2]));
+  EXPECT_EQ(services.messageBoxes.shown.size(), 1u) << "only the reset told of the missing file";
+}
+
 }  // namespace
