@@ -1,12 +1,14 @@
 // The program's entry as a user meets it: option errors, --help, a
 // missing work folder, offline rendering of a demo that would never end,
 // the start-up trace and when FFmpeg is loaded, from a start time and in a
-// loop, and --quiet, by running the built
-// executable.
+// loop, --quiet, and the headless player's end on a quit signal, by running
+// the built executable.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -313,6 +315,30 @@ TEST_F(ProcessEntryTest, QuietLeavesOutTheTraceOfReading) {
   // The error stream keeps what it says (the progress line's rates aside).
   EXPECT_EQ(StableLines(quiet.err), StableLines(loud.err));
   EXPECT_NE(quiet.err.find("frames"), std::string::npos) << quiet.err;
+}
+
+// The headless live player (no window, the wall clock) ends on a quit
+// request from the system as on the window's close: Ctrl+C or a plain
+// kill stops it cleanly with exit code 0. The document plays for ever (no
+// "main"), so only the signal ends it; it is sent once the document's load
+// has traced itself, after the framework took over the signals.
+TEST_F(ProcessEntryTest, AQuitSignalEndsTheHeadlessLivePlayerAsAWindowCloseDoes) {
+  std::ofstream(scratch_.File("demo.dem"), std::ios::binary) << GroupsDocument({{"intro", 1.0}});
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    Mosa::Testing::ChildProcess program;
+    Mosa::Testing::ChildOptions options;
+    options.unsetEnv = {"DISPLAY"};
+    options.env = {"SDL_AUDIODRIVER=dummy"};
+    ASSERT_TRUE(program.Start(
+        {Mosa::Testing::MosaProgram(), "--offscreen", "--size", "64x48", "--dir", scratch_.Path()},
+        options));
+    ASSERT_TRUE(program.WaitForOutput("RD ", 60)) << program.ErrSoFar();
+    ASSERT_EQ(::kill(program.Pid(), signal), 0);
+    const ChildOutcome outcome = program.Wait();
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  }
 }
 
 }  // namespace
