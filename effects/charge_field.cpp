@@ -42,7 +42,9 @@ void CChargeField::Resize(int width, int height) {
   inside_.resize(nodes, 0);
 }
 
-void CChargeField::ComputeField(float strength) {
+// Also built for AVX2, chosen at load time on processors that have it: the
+// same divisions and sums, eight nodes at a time.
+[[gnu::target_clones("avx2", "default")]] void CChargeField::ComputeField(float strength) {
   // Charge by charge along a row, each adding its term in the order of the
   // charges: the sums of a node-by-node loop, bit for bit, in a loop over
   // the row that the compiler vectorizes.
@@ -62,15 +64,18 @@ void CChargeField::ComputeField(float strength) {
 }
 
 void CChargeField::ComputeInside(float threshold) {
-  if (width_ == 0 || height_ == 0) return;
-  std::fill_n(inside_.begin(), width_, uint8_t{0});
-  for (int y = 1; y < height_; ++y) {
+  // In locals: the byte stores could otherwise change the size, as far as
+  // the compiler knows, and the row loop would not vectorize.
+  const int width = width_, height = height_;
+  if (width == 0 || height == 0) return;
+  std::fill_n(inside_.begin(), width, uint8_t{0});
+  for (int y = 1; y < height; ++y) {
     const std::size_t i = Index(0, y);
     const float* values = values_.data() + i;
     uint8_t* inside = inside_.data() + i;
     inside[0] = 0;
     // NaN (no strength on a charge's node) compares false: outside too.
-    for (int x = 1; x < width_; ++x) inside[x] = values[x] < threshold ? 1 : 0;
+    for (int x = 1; x < width; ++x) inside[x] = values[x] < threshold ? 1 : 0;
   }
 }
 
