@@ -1,10 +1,11 @@
 // Screen-space polylines of the GL device, in pixels, blended with the
 // colour's alpha over the picture. Width 1 draws GL lines (core profiles
 // only draw 1-pixel lines); wider lines are drawn as quads per segment.
-// The polylines drawn between Begin and End reach GL at End, their
-// vertices streamed in one go and drawn in order with the states of that
-// moment, which is what a frame of lines changes nothing between; a Draw
-// outside Begin and End draws at once.
+// The polylines drawn between Begin and End reach GL at End: their
+// vertices are streamed in one go and drawn in order, with the render
+// states set at End (callers change none in between), and consecutive
+// two-point lines go as one line list. A Draw outside Begin and End draws
+// at once.
 #pragma once
 
 #include <memory>
@@ -31,7 +32,7 @@ class GLLine final : public Line {
   float width_ = 1.0f;
   bool begun_ = false;
   // The vertices of the polylines waiting for End (of one, outside Begin
-  // and End), and one piece per polyline; both reused between frames.
+  // and End), and the draws they make; both reused between frames.
   std::vector<ScreenVertex> vertices_;
   std::vector<GLDevice::OverlayPiece> pieces_;
 };
