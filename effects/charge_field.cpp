@@ -42,28 +42,40 @@ void CChargeField::Resize(int width, int height) {
   inside_.resize(nodes, 0);
 }
 
-void CChargeField::ComputeField(float strength) {
+// Also built for AVX2, chosen at load time on processors that have it: the
+// same divisions and sums, eight nodes at a time.
+[[gnu::target_clones("avx2", "default")]] void CChargeField::ComputeField(float strength) {
+  // Charge by charge along a row, each adding its term in the order of the
+  // charges: the sums of a node-by-node loop, bit for bit, in a loop over
+  // the row that the compiler vectorizes.
   for (int y = 0; y < height_; ++y) {
     float* row = values_.data() + static_cast<std::size_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
-      float sum = 0.0f;
-      for (const CCharge& charge : charges) {
-        const float dx = static_cast<float>(x) - charge.x;
-        const float dy = static_cast<float>(y) - charge.y;
-        sum += strength / (dx * dx + dy * dy);
+    std::fill_n(row, width_, 0.0f);
+    for (const CCharge& charge : charges) {
+      const float cx = charge.x;
+      const float dy = static_cast<float>(y) - charge.y;
+      const float dy2 = dy * dy;
+      for (int x = 0; x < width_; ++x) {
+        const float dx = static_cast<float>(x) - cx;
+        row[x] += strength / (dx * dx + dy2);
       }
-      row[x] = sum;
     }
   }
 }
 
 void CChargeField::ComputeInside(float threshold) {
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const std::size_t i = Index(x, y);
-      // NaN (no strength on a charge's node) compares false: outside too.
-      inside_[i] = (x != 0 && y != 0 && values_[i] < threshold) ? 1 : 0;
-    }
+  // In locals: the byte stores could otherwise change the size, as far as
+  // the compiler knows, and the row loop would not vectorize.
+  const int width = width_, height = height_;
+  if (width == 0 || height == 0) return;
+  std::fill_n(inside_.begin(), width, uint8_t{0});
+  for (int y = 1; y < height; ++y) {
+    const std::size_t i = Index(0, y);
+    const float* values = values_.data() + i;
+    uint8_t* inside = inside_.data() + i;
+    inside[0] = 0;
+    // NaN (no strength on a charge's node) compares false: outside too.
+    for (int x = 1; x < width; ++x) inside[x] = values[x] < threshold ? 1 : 0;
   }
 }
 
@@ -82,9 +94,12 @@ void CChargeField::ComputeContour() {
   segmentCount_ = 0;
   for (int x = 1; x <= width_ - 2; ++x) {
     for (int y = 1; y <= height_ - 2; ++y) {
+      const uint8_t* top = inside_.data() + Index(x, y);
+      const uint8_t* bottom = top + width_;
+      // Most cells lie wholly inside or outside: no segment.
+      if (top[0] == top[1] && top[0] == bottom[0] && top[0] == bottom[1]) continue;
       CFieldSegment cell[2];
-      const int count = CellSegments(Inside(x, y), Inside(x + 1, y), Inside(x, y + 1),
-                                     Inside(x + 1, y + 1), cell);
+      const int count = CellSegments(top[0], top[1], bottom[0], bottom[1], cell);
       for (int k = 0; k < count && segmentCount_ < kMaxSegments; ++k) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         segments_[segmentCount_++] =

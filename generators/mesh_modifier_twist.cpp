@@ -16,15 +16,21 @@ CMeshModifierTwist::CMeshModifierTwist() {
   floats.AddVariable("multiplier", 2.0f);
 }
 
-Orka::Platform::SceneVertex CMeshModifierTwist::TwistVertex(
-    const Orka::Platform::SceneVertex& vertex, const Settings& settings, float t) {
+namespace {
+
+// The angle's sine and cosine for a vertex at height z (after the z = 0
+// nudge); the vertex's own x, y and normal turn by them.
+CVertexMemo::Value TwistTurn(float z, const CMeshModifierTwist::Settings& settings, float t) {
   const float h = settings.size * 0.5f;
   const float k = 1.0f / settings.size;
   const float c = t * settings.anglespeed;
-  const float z = vertex.z == 0.0f ? 0.00001f : vertex.z;
   const float theta = std::sin(((z - h) * k + t) * settings.speed) * settings.multiplier + c;
-  const float s = std::sin(theta);
-  const float co = std::cos(theta);
+  return {std::sin(theta), std::cos(theta)};
+}
+
+Orka::Platform::SceneVertex Turn(const Orka::Platform::SceneVertex& vertex, float z,
+                                 CVertexMemo::Value turn) {
+  const float s = turn[0], co = turn[1];
   Orka::Platform::SceneVertex twisted = vertex;
   twisted.x = s * vertex.x + co * vertex.y;
   twisted.y = s * vertex.y - co * vertex.x;
@@ -34,14 +40,27 @@ Orka::Platform::SceneVertex CMeshModifierTwist::TwistVertex(
   return twisted;
 }
 
+float NudgedZ(float z) { return z == 0.0f ? 0.00001f : z; }
+
+}  // namespace
+
+Orka::Platform::SceneVertex CMeshModifierTwist::TwistVertex(
+    const Orka::Platform::SceneVertex& vertex, const Settings& settings, float t) {
+  const float z = NudgedZ(vertex.z);
+  return Turn(vertex, z, TwistTurn(z, settings, t));
+}
+
 Orka::Zef::CMeshGeometry* CMeshModifierTwist::Apply(const Orka::Zef::CMeshGeometry* input) {
   const auto& floats = static_cast<const CParametrizableAgregation<float>&>(*this);
   const Settings settings{floats.GetValue("anglespeed"), floats.GetValue("speed"),
                           floats.GetValue("size"), floats.GetValue("multiplier")};
   const float t = static_cast<float>(GetDemoTime());
   if (settings.size == 0.0f) return &output;
-  return DeformVertices(input, output, [&settings, t](const Orka::Platform::SceneVertex& vertex) {
-    return TwistVertex(vertex, settings, t);
+  // The turn depends on z alone: computed once per height of the mesh.
+  memo_.StartPass();
+  return DeformVertices(input, output, [this, &settings, t](const Orka::Platform::SceneVertex& vertex) {
+    const float z = NudgedZ(vertex.z);
+    return Turn(vertex, z, memo_.Get(z, [&](float key) { return TwistTurn(key, settings, t); }));
   });
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "generators/mesh_modifier.h"
+#include "generators/vertex_memo.h"
 
 namespace Mosa {
 
@@ -25,6 +26,9 @@ class CMeshModifierTwist : public CMeshModifier<CMeshModifierTwist> {
   };
   static Orka::Platform::SceneVertex TwistVertex(const Orka::Platform::SceneVertex& vertex,
                                                  const Settings& settings, float t);
+
+ private:
+  CVertexMemo memo_;  // the turn per height, for one Apply
 };
 
 }  // namespace Mosa

@@ -25,19 +25,24 @@ CWaveSettings ReadWaveSettings(const CModifier& modifier) {
                        ints.GetValue("mode")};
 }
 
-Orka::Platform::SceneVertex WaveVertex(const Orka::Platform::SceneVertex& vertex,
-                                       const CWaveSettings& settings, float t) {
-  const float a =
-      ((vertex.x + vertex.y + vertex.z) * settings.meshAffect + t) * settings.speed +
-      settings.offset;
-  const float c = std::cos(a);
+namespace {
+
+// sin a and cos a of the wave at a vertex whose x + y + z is sum.
+CVertexMemo::Value WaveAngle(float sum, const CWaveSettings& settings, float t) {
+  const float a = (sum * settings.meshAffect + t) * settings.speed + settings.offset;
+  return {std::sin(a), std::cos(a)};
+}
+
+Orka::Platform::SceneVertex Wave(const Orka::Platform::SceneVertex& vertex,
+                                 const CWaveSettings& settings, CVertexMemo::Value angle) {
+  const float c = angle[1];
   float dx, dy, dz;
   if (settings.mode == 1) {
     dx = c * vertex.nx;
     dy = c * vertex.ny;
     dz = c * vertex.nz;
   } else {
-    dx = std::sin(a);
+    dx = angle[0];
     dy = c;
     dz = 0.0f;
   }
@@ -48,13 +53,24 @@ Orka::Platform::SceneVertex WaveVertex(const Orka::Platform::SceneVertex& vertex
   return waved;
 }
 
+}  // namespace
+
+Orka::Platform::SceneVertex WaveVertex(const Orka::Platform::SceneVertex& vertex,
+                                       const CWaveSettings& settings, float t) {
+  return Wave(vertex, settings, WaveAngle(vertex.x + vertex.y + vertex.z, settings, t));
+}
+
 Orka::Zef::CMeshGeometry* ApplyWave(const CModifier& modifier,
                                     const Orka::Zef::CMeshGeometry* input,
-                                    Orka::Zef::CMeshGeometry& output) {
+                                    Orka::Zef::CMeshGeometry& output, CVertexMemo& memo) {
   const CWaveSettings settings = ReadWaveSettings(modifier);
   const float t = static_cast<float>(GetDemoTime());
-  return DeformVertices(input, output, [&settings, t](const Orka::Platform::SceneVertex& vertex) {
-    return WaveVertex(vertex, settings, t);
+  // The angle depends on x + y + z alone: computed once per value of it.
+  memo.StartPass();
+  return DeformVertices(input, output, [&](const Orka::Platform::SceneVertex& vertex) {
+    const float sum = vertex.x + vertex.y + vertex.z;
+    return Wave(vertex, settings,
+                memo.Get(sum, [&](float key) { return WaveAngle(key, settings, t); }));
   });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "generators/mesh_modifier.h"
+#include "generators/vertex_memo.h"
 
 namespace Mosa {
 
@@ -25,10 +26,11 @@ CWaveSettings ReadWaveSettings(const CModifier& modifier);
 Orka::Platform::SceneVertex WaveVertex(const Orka::Platform::SceneVertex& vertex,
                                        const CWaveSettings& settings, float t);
 
-// The wave as a modifier step: the demo time read once per Apply.
+// The wave as a modifier step: the demo time read once per Apply; memo
+// keeps the angles of one Apply.
 Orka::Zef::CMeshGeometry* ApplyWave(const CModifier& modifier,
                                     const Orka::Zef::CMeshGeometry* input,
-                                    Orka::Zef::CMeshGeometry& output);
+                                    Orka::Zef::CMeshGeometry& output, CVertexMemo& memo);
 
 // The wave as a registered modifier class T: both registrations derive
 // from it and add only their class name.
@@ -37,8 +39,11 @@ class CWaveModifier : public CMeshModifier<T> {
  public:
   CWaveModifier() { DeclareWaveParameters(*this); }
   Orka::Zef::CMeshGeometry* Apply(const Orka::Zef::CMeshGeometry* input) override {
-    return ApplyWave(*this, input, this->output);
+    return ApplyWave(*this, input, this->output, memo_);
   }
+
+ private:
+  CVertexMemo memo_;
 };
 
 class CMeshModifierWave : public CWaveModifier<CMeshModifierWave> {

@@ -935,7 +935,15 @@ bool GLDevice::StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
 
 Result GLDevice::DrawOverlay(uint32_t glMode, const ScreenVertex* vertices, uint32_t count,
                              uint32_t texture) {
-  if (!count) return kOk;
+  const OverlayPiece piece{glMode, 0, count};
+  return DrawOverlays(vertices, count, &piece, 1, texture);
+}
+
+Result GLDevice::DrawOverlays(const ScreenVertex* vertices, uint32_t count,
+                              const OverlayPiece* pieces, size_t pieceCount, uint32_t texture) {
+  if (!count || !pieceCount) return kOk;
+  for (size_t k = 0; k < pieceCount; ++k)
+    if (pieces[k].first > count || pieces[k].count > count - pieces[k].first) return kFail;
   const States saved = states_;
   states_.alphaBlendEnable = 1;
   states_.srcBlend = kBlendSrcAlpha;
@@ -946,9 +954,13 @@ Result GLDevice::DrawOverlay(uint32_t glMode, const ScreenVertex* vertices, uint
   uint32_t first = 0;
   Result result = kFail;
   if (StreamVertices(vertices, count * uint32_t(sizeof(ScreenVertex)), sizeof(ScreenVertex),
-                     &first))
-    result = Draw(glMode, first, count, streamBuffer_, 0, sizeof(ScreenVertex),
-                  kFvfScreenVertex, DrawProgram::kOverlay, texture);
+                     &first)) {
+    result = kOk;
+    for (size_t k = 0; k < pieceCount && result == kOk; ++k)
+      if (pieces[k].count)
+        result = Draw(pieces[k].glMode, first + pieces[k].first, pieces[k].count, streamBuffer_,
+                      0, sizeof(ScreenVertex), kFvfScreenVertex, DrawProgram::kOverlay, texture);
+  }
   states_ = saved;
   statesDirty_ = true;
   return result;

@@ -286,6 +286,14 @@ class GLDevice final : public Device {
   // caller's render states are restored afterwards.
   Result DrawOverlay(uint32_t glMode, const ScreenVertex* vertices, uint32_t count,
                      uint32_t texture);
+  // Several overlay draws from one array of vertices, streamed in one go:
+  // each piece draws count vertices from first, in order, as DrawOverlay
+  // would draw them one by one.
+  struct OverlayPiece {
+    uint32_t glMode = 0, first = 0, count = 0;
+  };
+  Result DrawOverlays(const ScreenVertex* vertices, uint32_t count, const OverlayPiece* pieces,
+                      size_t pieceCount, uint32_t texture);
 
   // Resource bookkeeping.
   void ForgetTexture(GLTexture* texture);

@@ -276,15 +276,23 @@ Result GLEffect::End() {
 }
 
 GLEffect::Parameter& GLEffect::FindOrAdd(const std::string& name, Kind kind) {
-  for (Parameter& parameter : parameters_)
+  // Names are unique, so the search may start anywhere and wrap around.
+  const size_t count = parameters_.size();
+  for (size_t k = 0; k < count; ++k) {
+    size_t i = nextParameter_ + k;
+    if (i >= count) i -= count;
+    Parameter& parameter = parameters_[i];
     if (parameter.name == name) {
       parameter.kind = kind;
+      nextParameter_ = i + 1 < count ? i + 1 : 0;
       return parameter;
     }
+  }
   Parameter added;
   added.name = name;
   added.kind = kind;
   parameters_.push_back(std::move(added));
+  nextParameter_ = 0;
   return parameters_.back();
 }
 

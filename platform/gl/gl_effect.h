@@ -194,6 +194,9 @@ class GLEffect final : public Effect {
   std::shared_ptr<GLEffectFile> file_;
   size_t technique_ = 0;
   std::vector<Parameter> parameters_;
+  // Where FindOrAdd looks first: after the parameter it found last, since a
+  // draw sets its parameters in the same order as the draw before.
+  size_t nextParameter_ = 0;
   std::vector<std::vector<Binding>> bindings_;  // per technique, per pass once begun
 
   // Between Begin and End: the technique begun, its passes, the active

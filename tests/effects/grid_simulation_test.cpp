@@ -338,6 +338,30 @@ TEST(ChargeFieldTest, TheContourKeepsAtMost2048Segments) {
   EXPECT_EQ(field.Segments()[2047].ay, 45.0f);
 }
 
+// The field is computed a row at a time; every node must still hold its
+// charges' terms summed in their order, to the bit (the fluid's pictures
+// depend on which nodes fall below the threshold), on sizes that are not
+// a multiple of any vector width.
+TEST(ChargeFieldTest, EveryNodeSumsItsChargesInTheirOrder) {
+  CChargeField field;
+  field.Resize(13, 7);
+  field.charges = {{2.25f, 1.5f}, {11.75f, 6.125f}, {-3.0f, 4.5f}, {6.5f, 0.0f}, {0.3f, 9.7f}};
+  const float strength = 1.7f;
+  field.ComputeField(strength);
+  field.ComputeInside(0.9f);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 13; ++x) {
+      float sum = 0.0f;
+      for (const CCharge& charge : field.charges) {
+        const float dx = static_cast<float>(x) - charge.x;
+        const float dy = static_cast<float>(y) - charge.y;
+        sum += strength / (dx * dx + dy * dy);
+      }
+      ASSERT_EQ(field.Value(x, y), sum) << x << ", " << y;
+      EXPECT_EQ(field.Inside(x, y), x != 0 && y != 0 && sum < 0.9f) << x << ", " << y;
+    }
+}
+
 TEST(ChargeFieldTest, AChargeOnANodeLeavesItOutside) {
   CChargeField field;
   field.Resize(10, 10);

@@ -225,6 +225,49 @@ TEST_F(MeshModifierTest, WaveFollowsTheDemoTime) {
   EXPECT_NEAR(atOne, 1 + std::sin(7.0f), 1e-5f);
 }
 
+// Twist and wave compute their angles once per height or per x + y + z of
+// a mesh: a mesh that repeats those values, and has more distinct ones than
+// the memo holds (so entries collide), still gets every vertex of the
+// one-vertex formulas bit for bit, at one time and then at another.
+TEST_F(MeshModifierTest, RepeatedHeightsAndSumsGiveEveryVertexItsOwnFormula) {
+  std::vector<SceneVertex> vertices;
+  for (int i = 0; i < 6000; ++i) {
+    const float z = i % 3 == 0 ? static_cast<float>(i % 7) * 0.5f : static_cast<float>(i) * 0.001f;
+    vertices.push_back(Vertex(static_cast<float>(i % 5) - 2.0f, static_cast<float>(i % 11) * 0.25f,
+                              z, 0.6f, 0.8f, 0.0f));
+  }
+  vertices.push_back(Vertex(1, 2, 0.0f, 0, 1, 0));   // lifted to 0.00001 by the twist
+  vertices.push_back(Vertex(1, 2, -0.0f, 0, 1, 0));  // and so is minus zero
+  CMeshGeometry many;
+  Fill(many, vertices);
+
+  Mosa::CMeshModifierTwist twist;
+  SetFloat(twist, "size", 2.0f);
+  SetFloat(twist, "speed", 0.5f);
+  const Mosa::CMeshModifierTwist::Settings settings{1.0f, 0.5f, 2.0f, 2.0f};
+  Mosa::CMeshModifierWave planeWave;
+  Mosa::CMeshModifierMarchinCubes normalWave;
+  SetFloat(planeWave, "MeshAffect", 2.0f);
+  SetFloat(planeWave, "speed", 0.5f);
+  SetInt(normalWave, "mode", 1);
+  SetFloat(normalWave, "deform", 1.5f);
+  const Mosa::CWaveSettings plane = Mosa::ReadWaveSettings(planeWave);
+  const Mosa::CWaveSettings normal = Mosa::ReadWaveSettings(normalWave);
+  for (const double time : {0.7, 3.25}) {
+    player.time = time;
+    const float t = static_cast<float>(time);
+    std::vector<SceneVertex> twisted, planeWaved, normalWaved;
+    for (const SceneVertex& v : vertices) {
+      twisted.push_back(Mosa::CMeshModifierTwist::TwistVertex(v, settings, t));
+      planeWaved.push_back(Mosa::WaveVertex(v, plane, t));
+      normalWaved.push_back(Mosa::WaveVertex(v, normal, t));
+    }
+    EXPECT_TRUE(SameVertices(VerticesOf(*twist.Apply(&many)), twisted)) << time;
+    EXPECT_TRUE(SameVertices(VerticesOf(*planeWave.Apply(&many)), planeWaved)) << time;
+    EXPECT_TRUE(SameVertices(VerticesOf(*normalWave.Apply(&many)), normalWaved)) << time;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Deform and the range generator
 

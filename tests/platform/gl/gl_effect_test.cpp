@@ -116,6 +116,53 @@ TEST_F(GLEffectTest, TwoPassesDrawWithTheirProgramsAndParameters) {
   EXPECT_EQ(outside, 0);
 }
 
+// Parameters are looked up where the last one was found: set in any
+// order, again, or after names the effect does not use, each keeps the
+// value set last.
+TEST_F(GLEffectTest, ParametersSetInAnyOrderKeepTheirLastValues) {
+  std::string errors;
+  auto effect = Compile(R"(technique Mix
+pass Only
+vertex
+in vec3 inPosition;
+uniform mat4 matWorldViewProj;
+void main() { gl_Position = vec4(inPosition, 1.0) * matWorldViewProj; }
+fragment
+uniform vec4 vecRed;
+uniform vec4 vecGreen;
+uniform vec4 vecBlue;
+out vec4 color;
+void main() { color = vec4(vecRed.r, vecGreen.g, vecBlue.b, 1.0); }
+end
+)",
+                        &errors);
+  ASSERT_TRUE(effect) << errors;
+  struct Set {
+    const char* name;
+    float value;
+  };
+  struct Round {
+    std::vector<Set> sets;
+    Color expected;
+  };
+  const Round rounds[] = {
+      {{{"vecRed", 1}, {"vecGreen", 0}, {"vecBlue", 1}}, 0xFFFF00FF},
+      {{{"vecGreen", 1}, {"vecBlue", 0}, {"unused", 1}, {"vecRed", 0}}, 0xFF00FF00},
+      {{{"other", 1}, {"vecRed", 1}, {"unused", 0}, {"vecBlue", 1}}, 0xFFFFFFFF},
+      {{{"vecGreen", 0}, {"vecGreen", 0}, {"vecRed", 0}}, 0xFF0000FF},
+      {{{"vecBlue", 0}, {"vecRed", 1}, {"vecBlue", 0}, {"vecGreen", 1}}, 0xFFFFFF00},
+  };
+  effect->SetMatrix("matWorldViewProj", Matrix::Identity());
+  for (size_t r = 0; r < std::size(rounds); ++r) {
+    for (const Set& set : rounds[r].sets)
+      effect->SetVector(set.name, Vector4{set.value, set.value, set.value, 1});
+    device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+    DrawMesh(effect.get());
+    Read();
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), rounds[r].expected) << "round " << r;
+  }
+}
+
 TEST_F(GLEffectTest, TechniquesAreChosenByName) {
   std::string errors;
   auto effect = Compile(kTwoPasses, &errors);

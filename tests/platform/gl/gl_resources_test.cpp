@@ -3,6 +3,7 @@
 // device still refers to them (or after the device itself).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/image/image_file.h"
@@ -171,6 +172,71 @@ TEST_F(GLDeviceTest, LinesDrawPolylinesInPixels) {
   Read();
   for (int y = 9; y <= 11; ++y) EXPECT_EQ(Pixel(12, y), 0xFF00FF00) << y;
   EXPECT_EQ(Pixel(12, 13), kBlack);
+}
+
+// The polylines of one Begin and End go to GL at End, streamed together
+// (segments of two points in one line list): every picture is the one of
+// each polyline drawn on its own, overlaps blended in drawing order.
+TEST_F(GLDeviceTest, LinesOfOneBeginAndEndDrawAsEachOnItsOwn) {
+  struct Polyline {
+    std::vector<LinePoint> points;
+    Color color;
+  };
+  struct Case {
+    const char* name;
+    float width;
+    std::vector<Polyline> lines;
+    uint64_t drawCalls;  // between Begin and End
+  };
+  const Color kRed = 0x80FF0000, kGreen = 0xC000FF00, kBlue = 0xFF0000FF;
+  const Case cases[] = {
+      {"crossing segments",
+       1.0f,
+       {{{{2, 2}, {60, 40}}, kRed}, {{{2, 40}, {60, 2}}, kGreen}, {{{30, 1}, {30, 47}}, kBlue},
+        {{{1, 20}, {63, 21}}, kRed}},
+       1},
+      {"polylines between segments",
+       1.0f,
+       {{{{3, 3}, {40, 3}}, kGreen},
+        {{{5, 30}, {20, 10}, {50, 44}}, kRed},
+        {{{10, 1}, {10, 46}}, kBlue},
+        {{{40, 40}, {41, 40}}, kRed},
+        {{{0, 0}, {63, 47}, {0, 47}}, kGreen}},
+       4},
+      {"wide lines",
+       3.0f,
+       {{{{4, 4}, {60, 30}}, kRed}, {{{4, 30}, {60, 4}, {30, 44}}, kGreen},
+        {{{8, 8}, {8, 8}}, kBlue}},
+       2},
+  };
+  for (const Case& c : cases) {
+    auto line = device_->CreateLine();
+    ASSERT_EQ(line->SetWidth(c.width), kOk) << c.name;
+    device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+    for (const Polyline& polyline : c.lines) {
+      ASSERT_EQ(line->Begin(), kOk);
+      ASSERT_EQ(line->Draw(polyline.points.data(), uint32_t(polyline.points.size()),
+                           polyline.color),
+                kOk);
+      ASSERT_EQ(line->End(), kOk);
+    }
+    const std::vector<uint32_t> alone = Read();
+
+    device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+    device_->ResetCounters();
+    ASSERT_EQ(line->Begin(), kOk);
+    for (const Polyline& polyline : c.lines)
+      ASSERT_EQ(line->Draw(polyline.points.data(), uint32_t(polyline.points.size()),
+                           polyline.color),
+                kOk);
+    EXPECT_EQ(device_->GetCounters().drawCalls, 0u) << c.name << ": drawn before End";
+    ASSERT_EQ(line->End(), kOk);
+    EXPECT_EQ(device_->GetCounters().drawCalls, c.drawCalls) << c.name;
+    const std::vector<uint32_t> together = Read();
+    EXPECT_NE(std::count(alone.begin(), alone.end(), kBlack), ptrdiff_t(alone.size()))
+        << c.name << ": nothing drawn";
+    EXPECT_EQ(together, alone) << c.name;
+  }
 }
 
 // A texture or buffer kept past its device (a process-wide texture, say)
