@@ -2,14 +2,18 @@
 """Times the player's start-up to its first frame, repeated, and reports medians.
 
 Usage: scripts/startup_time.py [--mosa build/mosa ...] [--dir build/sample]
-                               [--runs 15] [--cold] [--size WxH]
+                               [--runs 15] [--cold | --fresh-cache] [--size WxH]
 
 Each run is `mosa --offscreen --dir DIR --render TMP --fps 30 --frames 1`
 with MOSA_STARTUP_TRACE set to the launch time, so the program writes its
 start-up milestones and spans (platform/startup_trace.h) with times from
 the launch. --cold turns Mesa's shader cache off
 (MESA_SHADER_CACHE_DISABLE=true), so every shader is compiled as on a
-first run; without it the cache is warmed by one run that is not counted.
+first run; --fresh-cache gives every run an empty cache directory of its
+own instead (MESA_SHADER_CACHE_DIR), as on a machine's very first run, where
+the cache is on but holds nothing yet: what one context compiled, another
+finds there. Without either the cache is warmed by one run that is not
+counted.
 
 Printed: the median time of every milestone, the median total of each kind
 of span (all textures, all meshes, ...), and the medians of the first frame
@@ -29,13 +33,16 @@ import time
 LINE = re.compile(r"^startup\s+([0-9.]+) ms  (?:\(\+\s*([0-9.]+) ms\) )?(.*)$")
 
 
-def run_once(mosa, folder, size, env):
-    with tempfile.TemporaryDirectory(prefix="mosa-startup-") as out:
+def run_once(mosa, folder, size, env, fresh_cache=False):
+    with tempfile.TemporaryDirectory(prefix="mosa-startup-") as out, \
+            tempfile.TemporaryDirectory(prefix="mosa-shader-cache-") as cache:
         args = [mosa, "--offscreen", "--dir", folder, "--render", out, "--fps", "30",
                 "--frames", "1"]
         if size:
             args += ["--size", size]
         run_env = dict(env)
+        if fresh_cache:
+            run_env["MESA_SHADER_CACHE_DIR"] = cache
         launched = time.monotonic_ns()
         run_env["MOSA_STARTUP_TRACE"] = str(launched)
         done = subprocess.run(args, env=run_env, stdout=subprocess.DEVNULL,
@@ -66,13 +73,19 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--cold", action="store_true",
                         help="no shader cache (MESA_SHADER_CACHE_DISABLE=true)")
+    parser.add_argument("--fresh-cache", action="store_true",
+                        help="an empty shader cache for every run (MESA_SHADER_CACHE_DIR)")
     parser.add_argument("--size", default="", help="back buffer, WxH (default 1024x768)")
     options = parser.parse_args()
     programs = options.mosa or ["build/mosa"]
 
     env = dict(os.environ)
+    if options.cold and options.fresh_cache:
+        sys.exit("--cold and --fresh-cache exclude each other")
     if options.cold:
         env["MESA_SHADER_CACHE_DISABLE"] = "true"
+    elif options.fresh_cache:
+        env.pop("MESA_SHADER_CACHE_DISABLE", None)
     else:
         for program in programs:
             run_once(program, options.dir, options.size, env)  # warms the cache
@@ -80,7 +93,8 @@ def main():
     runs = {program: [] for program in programs}
     for _ in range(options.runs):
         for program in programs:
-            runs[program].append(run_once(program, options.dir, options.size, env))
+            runs[program].append(
+                run_once(program, options.dir, options.size, env, options.fresh_cache))
 
     def median(program, pick):
         values = [value for value in (pick(run) for run in runs[program]) if value is not None]
@@ -92,7 +106,9 @@ def main():
             if name not in order and name != "process exited":
                 order.append(name)
     order.append("process exited")
-    cache = "cold (no shader cache)" if options.cold else "warm shader cache"
+    cache = ("cold (no shader cache)" if options.cold else
+             "fresh (an empty shader cache each run)" if options.fresh_cache else
+             "warm shader cache")
     print(f"start-up of {options.dir}, {cache}, median of {options.runs} runs, in ms")
     if len(programs) > 1:
         for number, program in enumerate(programs, 1):
