@@ -352,6 +352,13 @@ Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
   if (flags & kClearStencil) {
     bits |= GL_STENCIL_BUFFER_BIT;
     glClearStencil(GLint(stencil & 0xFF));
+  } else if (flags & kClearZBuffer) {
+    // The device never turns the stencil test on, so no draw reads the
+    // stencil values or writes them: a depth clear takes the stencil along,
+    // to the value it was last cleared to. The picture is the same, and
+    // llvmpipe then fills the packed depth-stencil words whole instead of
+    // reading and masking every one to keep the stencil byte.
+    bits |= GL_STENCIL_BUFFER_BIT;
   }
   if (!bits || area.right <= area.left || area.bottom <= area.top) return kOk;
   if (!gl_.scissor) {
