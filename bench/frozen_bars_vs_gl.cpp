@@ -8,6 +8,15 @@
 // turns the device's batching off (0) or on (1); the CPU counters are the
 // drawing thread's own time per frame, which other programs on the machine
 // disturb far less than the wall-clock times.
+//
+// BM_FrozenBarsFloor takes the bare frame apart to show where its time goes:
+// each variant draws the same triangles with one stage of the work left out
+// (the lighting, the colour writes, all fill, all rasterisation, ...) and
+// alternates with the whole bare frame, so its ratio to it is measured in
+// the same run. Run the program again under LP_NUM_THREADS=0 (llvmpipe
+// draws on the calling thread: the frame's whole work), 1 or 2 to see how
+// the fill spreads over llvmpipe's threads (the variable is read when the
+// context is made); the counter lp_num_threads says which run it was.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -16,6 +25,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -144,11 +154,31 @@ GLuint Compile(GLenum kind, const std::string& source, std::string* error) {
   return shader;
 }
 
+// What a variant of the bare frame leaves out (BM_FrozenBarsFloor).
+enum class Variant {
+  kWhole,              // the bare frame as it is: what the ratios compare with
+  kFlatColour,         // a fragment shader that writes one constant colour
+  kNoColourWrites,     // the lit shader with colour writes off
+  kDepthOnly,          // both: a depth pre-pass alone
+  kNoFill,             // a 1-pixel scissor: triangles shaded and set up, none filled
+  kNoRasterisation,    // GL_RASTERIZER_DISCARD: the vertex stage alone
+  kClearOnly,          // the clears and no draws
+  kDepthStencilClear,  // the whole frame, clearing stencil with depth
+  kCount
+};
+
+const char* VariantName(Variant variant) {
+  static const char* const names[] = {"whole",          "flat_colour",     "no_colour_writes",
+                                      "depth_only",     "no_fill",         "no_rasterisation",
+                                      "clear_only",     "depth_stencil_clear"};
+  return names[int(variant)];
+}
+
 struct BareSide {
   std::unique_ptr<Platform::HeadlessContext> context;
   GLuint framebuffer = 0, colour = 0, depth = 0, program = 0, buffer = 0, array = 0,
-         texture = 0;
-  GLint worldViewProj = -1, world = -1, invTransposeWorld = -1;
+         texture = 0, flatProgram = 0;
+  GLint worldViewProj = -1, world = -1, invTransposeWorld = -1, flatWorldViewProj = -1;
   Platform::Matrix viewProjection = Platform::Matrix::Identity();
   GLsizei vertices = 0;
 
@@ -195,6 +225,26 @@ struct BareSide {
       *error = "bare program did not link";
       return false;
     }
+    // The same vertex stage with a fragment shader that does nothing but
+    // write a colour, for BM_FrozenBarsFloor.
+    const GLuint flat = Compile(GL_FRAGMENT_SHADER,
+                                "out vec4 color;\nvoid main() { color = vec4(1.0, 0.0, 0.0, 1.0); }\n",
+                                error);
+    if (!error->empty()) return false;
+    flatProgram = glCreateProgram();
+    glAttachShader(flatProgram, vertex);
+    glAttachShader(flatProgram, flat);
+    glBindAttribLocation(flatProgram, 0, "inPosition");
+    glBindAttribLocation(flatProgram, 1, "inNormal");
+    glBindAttribLocation(flatProgram, 2, "inTexCoord");
+    glLinkProgram(flatProgram);
+    glGetProgramiv(flatProgram, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      *error = "bare flat program did not link";
+      return false;
+    }
+    flatWorldViewProj = glGetUniformLocation(flatProgram, "matWorldViewProj");
+
     glUseProgram(program);
     worldViewProj = glGetUniformLocation(program, "matWorldViewProj");
     world = glGetUniformLocation(program, "matWorld");
@@ -239,11 +289,24 @@ struct BareSide {
     return glGetError() == GL_NO_ERROR;
   }
 
-  void Frame(double t) {
+  void Frame(double t) { Frame(t, Variant::kWhole); }
+
+  void Frame(double t, Variant variant) {
     context->MakeCurrent();
     glClearColor(0.125f, 0.125f, 0.125f, 1.0f);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
+            (variant == Variant::kDepthStencilClear ? GL_STENCIL_BUFFER_BIT : 0));
+    if (variant == Variant::kClearOnly) return glFinish();
+    const bool flat = variant == Variant::kFlatColour || variant == Variant::kDepthOnly;
+    const bool noColour = variant == Variant::kNoColourWrites || variant == Variant::kDepthOnly;
+    if (flat) glUseProgram(flatProgram);
+    if (noColour) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    if (variant == Variant::kNoFill) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, 0, 1, 1);
+    }
+    if (variant == Variant::kNoRasterisation) glEnable(GL_RASTERIZER_DISCARD);
     const float w = 2.0f * static_cast<float>(t);
     for (int gi = -10; gi <= 10; ++gi) {
       for (int gj = -10; gj <= 10; ++gj) {
@@ -254,13 +317,22 @@ struct BareSide {
         M::MatrixInverse(placed, &inverse);
         const Platform::Matrix wvp = M::MatrixMultiply(placed, viewProjection);
         const Platform::Matrix normals = M::MatrixTranspose(inverse);
-        glUniformMatrix4fv(worldViewProj, 1, GL_TRUE, &wvp.m[0][0]);
-        glUniformMatrix4fv(world, 1, GL_TRUE, &placed.m[0][0]);
-        glUniformMatrix4fv(invTransposeWorld, 1, GL_TRUE, &normals.m[0][0]);
+        if (flat) {
+          glUniformMatrix4fv(flatWorldViewProj, 1, GL_TRUE, &wvp.m[0][0]);
+        } else {
+          glUniformMatrix4fv(worldViewProj, 1, GL_TRUE, &wvp.m[0][0]);
+          glUniformMatrix4fv(world, 1, GL_TRUE, &placed.m[0][0]);
+          glUniformMatrix4fv(invTransposeWorld, 1, GL_TRUE, &normals.m[0][0]);
+        }
         glDrawArrays(GL_TRIANGLES, 0, vertices);
       }
     }
     glFinish();
+    // Back to the whole frame's state.
+    if (flat) glUseProgram(program);
+    if (noColour) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_RASTERIZER_DISCARD);
   }
 };
 
@@ -351,5 +423,49 @@ void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
   state.counters["engine_over_bare"] = bareMs > 0.0 ? engineMs / bareMs : 0.0;
 }
 BENCHMARK(BM_FrozenBarsEngineVsBareGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The whole bare frame and one variant of it in every iteration. The
+// variant's ratios to the whole frame, of wall time and of the drawing
+// thread's CPU time, say what the stage it leaves out costs: kNoFill's
+// CPU is the per-triangle work on this thread (vertex shading, setup), its
+// wall time the floor of any frame that draws these triangles;
+// kNoRasterisation's the vertex stage's part of it.
+void BM_FrozenBarsFloor(benchmark::State& state) {
+  Sides* sides = GetSides();
+  if (!sides->ready) {
+    state.SkipWithError(("no headless GL: " + sides->error).c_str());
+    return;
+  }
+  const auto variant = static_cast<Variant>(state.range(0));
+  state.SetLabel(VariantName(variant));
+  double wholeMs = 0.0, variantMs = 0.0, wholeCpuMs = 0.0, variantCpuMs = 0.0, t = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const double startCpu = ThreadCpuMilliseconds();
+    sides->bare.Frame(t);
+    const auto middle = Clock::now();
+    const double middleCpu = ThreadCpuMilliseconds();
+    sides->bare.Frame(t, variant);
+    const auto end = Clock::now();
+    wholeMs += Milliseconds(middle - start);
+    variantMs += Milliseconds(end - middle);
+    wholeCpuMs += middleCpu - startCpu;
+    variantCpuMs += ThreadCpuMilliseconds() - middleCpu;
+    t += 1.0 / 60.0;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["bare_gl_ms"] = wholeMs / frames;
+  state.counters["variant_ms"] = variantMs / frames;
+  state.counters["bare_gl_cpu_ms"] = wholeCpuMs / frames;
+  state.counters["variant_cpu_ms"] = variantCpuMs / frames;
+  state.counters["variant_over_bare"] = wholeMs > 0.0 ? variantMs / wholeMs : 0.0;
+  state.counters["variant_cpu_over_bare"] = wholeCpuMs > 0.0 ? variantCpuMs / wholeCpuMs : 0.0;
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  state.counters["lp_num_threads"] = threads ? std::atof(threads) : -1.0;  // -1: llvmpipe's default
+}
+BENCHMARK(BM_FrozenBarsFloor)
+    ->DenseRange(0, int(Variant::kCount) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace

@@ -185,6 +185,9 @@ bool GLDevice::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
   glGenSamplers(GLsizei(kTextureUnits), samplers_.data());
+  glGenSamplers(1, &texelSampler_);
+  glSamplerParameteri(texelSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(texelSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
   // Per-instance matrices take four attribute locations each after the
   // vertex attributes.
@@ -235,7 +238,7 @@ void GLDevice::SetInitialGLState() {
   // The shadow of the above (its defaults), with what draws set first
   // marked unknown.
   gl_ = GlState{};
-  gl_.unit0Sampler = samplers_[0];
+  gl_.samplers = samplers_;
   statesDirty_ = true;
   viewportDirty_ = true;
   fixed_->uploadedViewport = 0;
@@ -297,6 +300,7 @@ GLDevice::~GLDevice() {
   if (samplers_[0]) {
     for (uint32_t unit = 0; unit < kTextureUnits; ++unit) glBindSampler(unit, 0);
     glDeleteSamplers(GLsizei(kTextureUnits), samplers_.data());
+    glDeleteSamplers(1, &texelSampler_);
   }
   if (streamBuffer_) glDeleteBuffers(1, &streamBuffer_);
   if (readBuffers_[0]) glDeleteBuffers(GLsizei(kPendingReads), readBuffers_.data());
@@ -352,6 +356,13 @@ Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
   if (flags & kClearStencil) {
     bits |= GL_STENCIL_BUFFER_BIT;
     glClearStencil(GLint(stencil & 0xFF));
+  } else if (flags & kClearZBuffer) {
+    // The device never turns the stencil test on, so no draw reads the
+    // stencil values or writes them: a depth clear takes the stencil along,
+    // to the value it was last cleared to. The picture is the same, and
+    // llvmpipe then fills the packed depth-stencil words whole instead of
+    // reading and masking every one to keep the stencil byte.
+    bits |= GL_STENCIL_BUFFER_BIT;
   }
   if (!bits || area.right <= area.left || area.bottom <= area.top) return kOk;
   if (!gl_.scissor) {
@@ -586,12 +597,29 @@ void GLDevice::UseProgram(uint32_t name) {
   ++counters_.stateCalls;
 }
 
-void GLDevice::BindUnit0Sampler(uint32_t name) {
-  if (gl_.unit0Sampler == name) return;
+void GLDevice::BindSampler(uint32_t unit, uint32_t name) {
+  if (gl_.samplers[unit] == name) return;
   FlushDraws();
-  glBindSampler(0, name);
-  gl_.unit0Sampler = name;
+  glBindSampler(unit, name);
+  gl_.samplers[unit] = name;
   ++counters_.stateCalls;
+}
+
+void GLDevice::BindDrawSamplers(bool overlay) {
+  for (uint32_t unit = 0; unit < kTextureUnits; ++unit) {
+    // Text and lines sample their own textures as those are set up (the
+    // glyph atlas texel for pixel); everything else samples as the stages
+    // say, the white texture (one texel) alike with any filter unless a
+    // border around it takes part in the blend.
+    const SamplerStates& states = samplerStates_[unit];
+    uint32_t name = samplers_[unit];
+    if (overlay && unit == 0)
+      name = 0;
+    else if (gl_.textures[unit] == whiteTexture_ && states.addressU != kAddressBorder &&
+             states.addressV != kAddressBorder)
+      name = texelSampler_;
+    BindSampler(unit, name);
+  }
 }
 
 void GLDevice::ApplySamplerStates(uint32_t stage, bool all) {
@@ -802,10 +830,7 @@ Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCoun
   if (statesDirty_) ApplyStates();
   if (viewportDirty_) ApplyViewport();
 
-  // Text and lines sample their own textures as those are set up (the
-  // glyph atlas texel for pixel); everything else samples as the stages say.
   const bool overlay = which == DrawProgram::kOverlay;
-  BindUnit0Sampler(overlay ? 0 : samplers_[0]);
   if (changedSamplers_) ApplyChangedSamplers();
   GLProgram* program = nullptr;
   if (which == DrawProgram::kCurrent && activeEffect_) {
@@ -818,6 +843,7 @@ Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCoun
                            : (stageTexture_ ? stageTexture_->Name() : whiteTexture_));
     if (fvf == kFvfSceneVertex) program = fixedScene_.get();
   }
+  BindDrawSamplers(overlay);
   PointAttributes(buffer, offset, stride, fvf);
   // Vertices streamed from memory are not drawn twice; everything else may
   // join a batch.

@@ -220,7 +220,7 @@ class GLDevice final : public Device {
     uint32_t program = 0;
     uint32_t activeUnit = 0;
     std::array<uint32_t, kTextureUnits> textures{};
-    uint32_t unit0Sampler = 0;  // sampler object bound to unit 0 (0 for overlays)
+    std::array<uint32_t, kTextureUnits> samplers{};  // sampler objects bound to the units
     uint32_t arrayBuffer = 0;
     // Source of the vertex attributes: buffer, byte offset, stride, format.
     uint32_t attribBuffer = ~0u;
@@ -249,9 +249,11 @@ class GLDevice final : public Device {
   void DeleteTexture(uint32_t name);
   void BindArrayBuffer(uint32_t name);
   void UseProgram(uint32_t name);
-  // Binds the sampler object on unit 0: the stage's own, or none (0) so a
-  // texture's own parameters apply.
-  void BindUnit0Sampler(uint32_t name);
+  // Binds a sampler object on a unit: the stage's own, the one-texel
+  // sampler, or none (0) so a texture's own parameters apply.
+  void BindSampler(uint32_t unit, uint32_t name);
+  // Binds every unit's sampler for a draw, once its textures are bound.
+  void BindDrawSamplers(bool overlay);
   // Writes a stage's sampler states into its GL sampler object: the ones
   // that differ from what it holds, or all of them.
   void ApplySamplerStates(uint32_t stage, bool all = false);
@@ -327,6 +329,10 @@ class GLDevice final : public Device {
   // parameters of whatever texture is bound there.
   std::array<SamplerStates, kTextureUnits> samplerStates_{};
   std::array<uint32_t, kTextureUnits> samplers_{};
+  // Point sampling, for the white texture: every filter returns its one
+  // texel alike, and point sampling is the cheapest to run (llvmpipe's
+  // fragment code then skips the level of detail and the blends).
+  uint32_t texelSampler_ = 0;
   std::array<SamplerStates, kTextureUnits> samplersInGL_{};  // what the objects hold
   uint32_t changedSamplers_ = 0;  // stages whose states changed since a draw, bit per stage
 

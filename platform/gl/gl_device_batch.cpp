@@ -76,7 +76,12 @@ void GLDevice::IssuePendingDraws() {
   // vertices and bins triangles here, and its rasterizer threads start on
   // what it has at a flush) then draws what came before while the next
   // piece is prepared. The pieces are the batch's instances in order, so
-  // the picture is the same.
+  // the picture is the same. It pays when the pieces keep this thread busy:
+  // the sample's bars and maze frames (bench_sample_demo) took about 7.4 ms
+  // in pieces against 9 ms as one draw; the 12-triangle boxes of
+  // bench_frozen_bars_vs_gl bin so fast that there the flushes cost some
+  // 8 % (each flushed scene is rasterized after the last, waiting for its
+  // slowest tile), and pieces of 32 or 64 cost far more.
   const bool inPieces = draws >= kFlushedBatch;
   for (uint32_t from = 0; from < draws; from += kInstancesPerPiece) {
     const uint32_t instances = std::min(kInstancesPerPiece, draws - from);

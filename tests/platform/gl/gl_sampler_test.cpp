@@ -137,6 +137,46 @@ TEST_F(GLSamplerTest, AddressModesDecideWhatLiesBeyondTheTexture) {
   }
 }
 
+// An untextured draw samples the device's white texel: white with any
+// filter, and the border colour where the addressing reaches beyond it (a
+// linear filter blends the border into the one texel everywhere but at
+// its centre).
+TEST_F(GLSamplerTest, WithoutATextureEveryFilterSamplesWhiteAndBordersStay) {
+  constexpr Color kBlend = 0;  // neither white nor the border
+  // u from 0 to 2 over 64 pixels: pixels 8 and 56 sample u 0.27 and 1.77.
+  const struct {
+    uint32_t filter, address;
+    Color expected[2];
+  } rows[] = {
+      {kFilterPoint, kAddressWrap, {kWhite, kWhite}},
+      {kFilterLinear, kAddressWrap, {kWhite, kWhite}},
+      {kFilterLinear, kAddressClamp, {kWhite, kWhite}},
+      {kFilterPoint, kAddressBorder, {kWhite, kGreen}},
+      {kFilterLinear, kAddressBorder, {kBlend, kGreen}},
+  };
+  Set(0, SamplerState::kBorderColor, kGreen);
+  for (const auto& row : rows) {
+    Set(0, SamplerState::kMagFilter, row.filter);
+    Set(0, SamplerState::kMinFilter, row.filter);
+    Set(0, SamplerState::kMipFilter, row.filter);
+    Set(0, SamplerState::kAddressU, row.address);
+    Draw(nullptr, kWidth, kHeight, 2.0f);
+    for (int i = 0; i < 2; ++i) {
+      const Color pixel = Pixel(8 + 48 * i, 20);
+      const auto where = [&] {
+        return testing::Message() << "filter " << row.filter << " mode " << row.address
+                                  << " pixel " << 8 + 48 * i << ": " << std::hex << pixel;
+      };
+      if (row.expected[i] == kBlend) {
+        EXPECT_NE(pixel, kWhite) << where();
+        EXPECT_NE(pixel, kGreen) << where();
+      } else {
+        EXPECT_EQ(pixel, row.expected[i]) << where();
+      }
+    }
+  }
+}
+
 TEST_F(GLSamplerTest, WithoutAMipFilterMinificationSamplesTheTopLevel) {
   auto texture = Levels(8, {kRed, kGreen, kBlue, kWhite});
   // 8 texels on 2 pixels: level 2 is the one of that size.
