@@ -54,8 +54,12 @@ EditorSession::EditorSession(const std::string& display, XScreen* screen,
   ChildOptions child;
   child.workDir = workDir;
   // The program loads the GL drivers, whose allocations a leak check
-  // cannot tell from the program's own.
-  child.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+  // cannot tell from the program's own. It answers the settle handshake,
+  // and SDL writes every event but the mouse moves to the error output:
+  // what an unanswered wait shows of what the program heard.
+  child.env = {"DISPLAY=" + display,         "SDL_AUDIODRIVER=dummy",
+               "ASAN_OPTIONS=detect_leaks=0", "MOSA_SETTLE_PROBE=1",
+               "SDL_EVENT_LOGGING=1"};
   child.timeoutSeconds = 600;
   std::vector<std::string> argv{MosaProgram()};
   argv.insert(argv.end(), options.begin(), options.end());
@@ -135,17 +139,17 @@ Image EditorSession::WaitForChange(const Image& before, const PixelRegion& regio
 }
 
 Image EditorSession::Settle() {
-  const Image before = Shot();
-  Click(kCurvesTimeline);
-  const Image swapped = WaitForChange(before, kTimeline);
-  if (swapped.argb.empty()) {
-    ReportUnanswered();
-    return swapped;
+  const unsigned long window = std::stoul(window_);
+  const long request = ++settleRequests_;
+  if (screen_.SetCardinal(window, "_MOSA_SETTLE", request)) {
+    const auto deadline = DeadlineIn(kEditorDeadline);
+    while (Clock::now() < deadline && program_.Running()) {
+      if (screen_.Cardinal(window, "_MOSA_SETTLED") == request) return Shot();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
-  Click(kCurvesTimeline);
-  const Image back = WaitForChange(swapped, kTimeline);
-  if (back.argb.empty()) ReportUnanswered();
-  return back;
+  ReportUnanswered();
+  return Image{};
 }
 
 void EditorSession::ReportUnanswered() {

@@ -107,10 +107,11 @@ class EditorSession {
   Orka::Platform::Image WaitForChange(const Orka::Platform::Image& before,
                                       const PixelRegion& region,
                                       double seconds = kEditorDeadline);
-  // A picture taken once the program has handled everything sent so far.
-  // Events are handled in the order they were sent, so "Curves/Timeline"
-  // clicked twice, and seen to swap the two editors twice, comes after all
-  // of them; the swaps leave nothing changed. Empty after the deadline.
+  // A picture taken once the program has handled everything sent so far:
+  // the settle handshake (platform/window/settle_probe.h) asks the program
+  // for an answer after the input sent before it, and the picture is read
+  // once the answer is there. Nothing is clicked, so nothing the editor
+  // shows changes. Empty after the deadline.
   Orka::Platform::Image Settle();
 
   // --- What the user does ----------------------------------------------------
@@ -141,6 +142,7 @@ class EditorSession {
   ChildProcess program_;
   bool started_ = false;
   std::string window_;
+  long settleRequests_ = 0;  // the last number the handshake asked with
   int originX_ = 0, originY_ = 0;
 };
 
