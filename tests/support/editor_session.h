@@ -133,9 +133,13 @@ class EditorSession {
  private:
   ChildOutcome Xdotool(std::vector<std::string> args);
   void Focus();
-  // Writes what the program said and, where gdb is installed, its threads'
-  // stacks to the test's error output.
-  void ReportUnanswered();
+  // The window's X id (0 before it was found).
+  unsigned long WindowId() const;
+  // A wait ran out: writes to the test's error output what the program
+  // said (SDL's event log included), whether the X server answers and the
+  // window is mapped, and twice, 15 s apart, its threads' processor times
+  // and (where gdb is installed) stacks: a stuck program from a slow one.
+  void ReportUnanswered(const std::string& what);
 
   std::string display_;
   XScreen& screen_;
