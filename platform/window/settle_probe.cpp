@@ -12,8 +12,8 @@ namespace Orka::Platform {
 namespace {
 
 // Two frames: the first drawn after the request shows what the input
-// before it changed; some of that (what a click loads or lays out) is only
-// drawn in the frame after.
+// before it changed, but what a frame prepares is drawn by the next (the
+// editor's first frame loads the demo, its preview starts in the second).
 constexpr int kFramesBeforeAnswer = 2;
 
 }  // namespace
