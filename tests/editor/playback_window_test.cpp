@@ -160,6 +160,38 @@ TEST_F(PlaybackWindowTest, SpacePausesAndResumesThePlayerAndF1ShowsTheOverlay) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
 
+// The settle handshake in the player: a picture settled after keys shows
+// what every one of them did, with no wait on the picture itself. Paused
+// first, so that nothing but the keys changes the picture; F1 shows the
+// overlay and F1 again hides it, each settled at once.
+TEST_F(PlaybackWindowTest, TheSettledPictureShowsWhatTheKeysSentBeforeDid) {
+  SaveFadingDemo(work.Path());
+  if (HasFatalFailure()) return;
+
+  EditorSession player(display->Display(), screen.get(), work.Path(), {"--windowed"});
+  ASSERT_TRUE(player.Started());
+  ASSERT_TRUE(player.WaitForWindow()) << player.Program().ErrSoFar();
+  player.Key("space");
+  const Image paused = player.Settle();
+  ASSERT_FALSE(paused.argb.empty());
+  ASSERT_NE(RgbAt(paused, kOverlay.x + 2, kOverlay.y + 2), 0u) << "no picture behind the box";
+
+  player.Key("F1");
+  const Image overlay = player.Settle();
+  ASSERT_FALSE(overlay.argb.empty());
+  EXPECT_EQ(RgbAt(overlay, kOverlay.x + 2, kOverlay.y + 2), 0u) << "no overlay";
+  EXPECT_GT(DifferingShare(paused, overlay, kOverlay), 0.5);
+
+  player.Key("F1");
+  const Image hidden = player.Settle();
+  ASSERT_FALSE(hidden.argb.empty());
+  EXPECT_EQ(DifferingShare(paused, hidden, Area(0.0f, 1.0f, 0.0f, 1.0f)), 0.0)
+      << "the box stays, or the picture moved while paused";
+
+  player.Key("Escape");
+  EXPECT_EQ(player.Program().Wait().exitCode, 0);
+}
+
 // In the editor's window F1 shows the same box, over the free corner of the
 // picture, and Space (no text box has the focus) plays the preview as the
 // "Play" button does, whose caption turns to "Pause".
