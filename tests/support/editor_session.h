@@ -94,6 +94,8 @@ class EditorSession {
 
   // The window's picture now.
   Orka::Platform::Image Shot();
+  // The window's X id (0 before it was found).
+  unsigned long WindowId() const;
   // The window's title now, as the window system has it.
   std::string Title();
   // Polls the title until done(title) holds; false after the deadline.
@@ -133,8 +135,6 @@ class EditorSession {
  private:
   ChildOutcome Xdotool(std::vector<std::string> args);
   void Focus();
-  // The window's X id (0 before it was found).
-  unsigned long WindowId() const;
   // A wait ran out: writes to the test's error output what the program
   // said (SDL's event log included), whether the X server answers and the
   // window is mapped, and twice, 15 s apart, its threads' processor times
