@@ -42,8 +42,8 @@ std::string ThreadTimes(pid_t pid) {
     std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
     if (fields.size() < 13) continue;
     lines += "  " + task.path().filename().string() + " " + stat.substr(open, close - open + 1) +
-             " " + fields[0] + " cpu " + std::to_string(std::stoll(fields[11]) + std::stoll(fields[12])) +
-             "\n";
+             " " + fields[0] + " cpu " +
+             std::to_string(std::stoll(fields[11]) + std::stoll(fields[12])) + "\n";
   }
   return lines;
 }
@@ -84,9 +84,8 @@ EditorSession::EditorSession(const std::string& display, XScreen* screen,
   // cannot tell from the program's own. It answers the settle handshake,
   // and SDL writes every event but the mouse moves to the error output:
   // what an unanswered wait shows of what the program heard.
-  child.env = {"DISPLAY=" + display,         "SDL_AUDIODRIVER=dummy",
-               "ASAN_OPTIONS=detect_leaks=0", "MOSA_SETTLE_PROBE=1",
-               "SDL_EVENT_LOGGING=1"};
+  child.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+               "MOSA_SETTLE_PROBE=1", "SDL_EVENT_LOGGING=1"};
   child.timeoutSeconds = 600;
   std::vector<std::string> argv{MosaProgram()};
   argv.insert(argv.end(), options.begin(), options.end());
@@ -166,9 +165,7 @@ Image EditorSession::WaitForChange(const Image& before, const PixelRegion& regio
                  seconds);
 }
 
-unsigned long EditorSession::WindowId() const {
-  return window_.empty() ? 0 : std::stoul(window_);
-}
+unsigned long EditorSession::WindowId() const { return window_.empty() ? 0 : std::stoul(window_); }
 
 Image EditorSession::Settle() {
   const unsigned long window = WindowId();
@@ -190,8 +187,9 @@ void EditorSession::ReportUnanswered(const std::string& what) {
   // or the X server stopped answering.
   if (!program_.Running()) return;
   const pid_t pid = program_.Pid();
-  std::cerr << "The program (pid " << pid << ") " << what << " (its last settle answer: "
-            << screen_.Cardinal(WindowId(), "_MOSA_SETTLED") << "); its output so far:\n"
+  std::cerr << "The program (pid " << pid << ") " << what
+            << " (its last settle answer: " << screen_.Cardinal(WindowId(), "_MOSA_SETTLED")
+            << "); its output so far:\n"
             << program_.ErrSoFar() << "\n";
   ChildOptions x;
   x.env = {"DISPLAY=" + display_};
@@ -203,16 +201,17 @@ void EditorSession::ReportUnanswered(const std::string& what) {
   if (HaveProgram("xwininfo")) {
     const std::string info = RunChild({"xwininfo", "-id", window_}, x).out;
     const size_t at = info.find("Map State:");
-    std::cerr << "The window's " << (at == std::string::npos ? std::string("map state is unknown")
-                                                              : info.substr(at, info.find('\n', at) - at))
+    std::cerr << "The window's "
+              << (at == std::string::npos ? std::string("map state is unknown")
+                                          : info.substr(at, info.find('\n', at) - at))
               << "\n";
   }
   for (int look = 1; look <= 2; ++look) {
     if (look == 2) std::this_thread::sleep_for(std::chrono::seconds(15));
     std::cerr << "Its threads, look " << look << " of 2 (15 s apart):\n" << ThreadTimes(pid);
     if (HaveProgram("gdb"))
-      std::cerr << RunChild({"gdb", "-p", std::to_string(pid), "-batch", "-ex",
-                             "thread apply all bt"})
+      std::cerr << RunChild(
+                       {"gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"})
                        .out
                 << "\n";
   }
