@@ -21,6 +21,7 @@
 #include "platform/services/sdl_services.h"
 #include "platform/services.h"
 #include "platform/startup_trace.h"
+#include "platform/window/settle_probe.h"
 #include "platform/window/virtual_keys.h"
 
 namespace Orka::Platform {
@@ -213,6 +214,7 @@ Result SdlFramework::CreateWindow(const std::string& title) {
                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!window_) return Fail(std::string("Cannot create the window: ") + SDL_GetError());
   SetSdlServicesWindow(window_);
+  settleProbe_ = SettleProbe::Create(window_);
   SDL_StartTextInput();
   return kOk;
 }
@@ -360,6 +362,7 @@ Result SdlFramework::MainLoop() {
       closing_ = true;
     }
     if (window_) SDL_GL_SwapWindow(window_);
+    if (settleProbe_) settleProbe_->AfterSwap();
 
     ++frame_;
     if (frame_ == 1) TraceStartup("load frame");
@@ -415,6 +418,7 @@ void SdlFramework::UpdateFrameStats(double time) {
 // ---------------------------------------------------------------------------
 
 void SdlFramework::HandleEvent(const SDL_Event& event) {
+  if (settleProbe_) settleProbe_->OnEvent(event);
   if (event.type == SDL_QUIT) {
     closing_ = true;
     return;
@@ -563,6 +567,7 @@ void SdlFramework::Shutdown() {
   }
   headlessContext_.reset();
   if (window_) {
+    settleProbe_.reset();
     SetSdlServicesWindow(nullptr);
     SDL_StopTextInput();
     SDL_DestroyWindow(window_);

@@ -38,6 +38,7 @@ namespace Orka::Platform {
 
 class GLDevice;
 class HeadlessContext;
+class SettleProbe;
 
 // What the command line asked of the framework; used when Init is told to
 // parse the command line.
@@ -133,6 +134,7 @@ class SdlFramework final : public Framework {
   bool headless_ = false;
   std::string title_;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<SettleProbe> settleProbe_;  // with MOSA_SETTLE_PROBE only
   void* glContext_ = nullptr;  // SDL_GLContext
   std::unique_ptr<HeadlessContext> headlessContext_;
   std::unique_ptr<GLDevice> device_;

@@ -9,6 +9,8 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -158,6 +160,54 @@ TEST_F(PlaybackWindowTest, SpacePausesAndResumesThePlayerAndF1ShowsTheOverlay) {
   player.Key("Escape");
   const ChildOutcome outcome = player.Program().Wait();
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+}
+
+// The settle handshake in the player: a picture settled after keys shows
+// what every one of them did, with no wait on the picture itself. Paused
+// first, so that nothing but the keys changes the picture; F1 shows the
+// overlay and F1 again hides it. The first F1 and the request reach a
+// stopped program, which hears both in one go when it runs on: the answer
+// must still wait for the frames that show the key.
+TEST_F(PlaybackWindowTest, TheSettledPictureShowsWhatTheKeysSentBeforeDid) {
+  SaveFadingDemo(work.Path());
+  if (HasFatalFailure()) return;
+
+  EditorSession player(display->Display(), screen.get(), work.Path(), {"--windowed"});
+  ASSERT_TRUE(player.Started());
+  ASSERT_TRUE(player.WaitForWindow()) << player.Program().ErrSoFar();
+  player.Key("space");
+  const Image paused = player.Settle();
+  ASSERT_FALSE(paused.argb.empty());
+  ASSERT_NE(RgbAt(paused, kOverlay.x + 2, kOverlay.y + 2), 0u) << "no picture behind the box";
+
+  const pid_t pid = player.Program().Pid();
+  const unsigned long window = player.WindowId();
+  const long lastRequest = screen->Cardinal(window, "_MOSA_SETTLE");
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  player.Key("F1");
+  // Runs the program on once the next request is on the window (or after
+  // the deadline, when it never comes).
+  std::thread resume([&] {
+    XScreen watcher(display->Display());
+    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(kEditorDeadline));
+    while (watcher.Cardinal(window, "_MOSA_SETTLE") == lastRequest && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGCONT);
+  });
+  const Image overlay = player.Settle();
+  resume.join();
+  ASSERT_FALSE(overlay.argb.empty());
+  EXPECT_EQ(RgbAt(overlay, kOverlay.x + 2, kOverlay.y + 2), 0u) << "no overlay";
+  EXPECT_GT(DifferingShare(paused, overlay, kOverlay), 0.5);
+
+  player.Key("F1");
+  const Image hidden = player.Settle();
+  ASSERT_FALSE(hidden.argb.empty());
+  EXPECT_EQ(DifferingShare(paused, hidden, Area(0.0f, 1.0f, 0.0f, 1.0f)), 0.0)
+      << "the box stays, or the picture moved while paused";
+
+  player.Key("Escape");
+  EXPECT_EQ(player.Program().Wait().exitCode, 0);
 }
 
 // In the editor's window F1 shows the same box, over the free corner of the

@@ -6,8 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 namespace Mosa::Testing {
 
@@ -19,6 +23,29 @@ namespace {
 int ShellValue(const std::string& text, const std::string& key) {
   const size_t at = text.find(key + "=");
   return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size() + 1);
+}
+
+// A line per thread of pid: its id, name, state and the processor time it
+// has used (user and system, in clock ticks), read from /proc.
+std::string ThreadTimes(pid_t pid) {
+  std::string lines;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream statFile(task.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // "tid (name) state ppid ...": utime and stime are the 14th and 15th
+    // fields; the name may hold spaces, so the fields count from its ")".
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+    if (fields.size() < 13) continue;
+    lines += "  " + task.path().filename().string() + " " + stat.substr(open, close - open + 1) +
+             " " + fields[0] + " cpu " +
+             std::to_string(std::stoll(fields[11]) + std::stoll(fields[12])) + "\n";
+  }
+  return lines;
 }
 
 Clock::time_point DeadlineIn(double seconds) {
@@ -54,8 +81,11 @@ EditorSession::EditorSession(const std::string& display, XScreen* screen,
   ChildOptions child;
   child.workDir = workDir;
   // The program loads the GL drivers, whose allocations a leak check
-  // cannot tell from the program's own.
-  child.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+  // cannot tell from the program's own. It answers the settle handshake,
+  // and SDL writes every event but the mouse moves to the error output:
+  // what an unanswered wait shows of what the program heard.
+  child.env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
+               "MOSA_SETTLE_PROBE=1", "SDL_EVENT_LOGGING=1"};
   child.timeoutSeconds = 600;
   std::vector<std::string> argv{MosaProgram()};
   argv.insert(argv.end(), options.begin(), options.end());
@@ -109,6 +139,7 @@ Image EditorSession::WaitFor(const std::function<bool(const Image&)>& done, doub
     if (!shot.argb.empty() && done(shot)) return shot;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  ReportUnanswered("never showed what was waited for");
   return Image{};
 }
 
@@ -134,30 +165,56 @@ Image EditorSession::WaitForChange(const Image& before, const PixelRegion& regio
                  seconds);
 }
 
+unsigned long EditorSession::WindowId() const { return window_.empty() ? 0 : std::stoul(window_); }
+
 Image EditorSession::Settle() {
-  const Image before = Shot();
-  Click(kCurvesTimeline);
-  const Image swapped = WaitForChange(before, kTimeline);
-  if (swapped.argb.empty()) {
-    ReportUnanswered();
-    return swapped;
+  const unsigned long window = WindowId();
+  const long request = ++settleRequests_;
+  if (screen_.SetCardinal(window, "_MOSA_SETTLE", request)) {
+    const auto deadline = DeadlineIn(kEditorDeadline);
+    while (Clock::now() < deadline && program_.Running()) {
+      if (screen_.Cardinal(window, "_MOSA_SETTLED") == request) return Shot();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
-  Click(kCurvesTimeline);
-  const Image back = WaitForChange(swapped, kTimeline);
-  if (back.argb.empty()) ReportUnanswered();
-  return back;
+  ReportUnanswered("did not answer the settle request " + std::to_string(request));
+  return Image{};
 }
 
-void EditorSession::ReportUnanswered() {
-  // A click that changed nothing: either the program is stuck (its threads'
-  // stacks say where) or the click never reached it.
+void EditorSession::ReportUnanswered(const std::string& what) {
+  // An unanswered request: the program is stuck (the same stacks twice, no
+  // processor time used between them), only slow (it moved on meanwhile),
+  // or the X server stopped answering.
   if (!program_.Running()) return;
-  std::cerr << "The editor (pid " << program_.Pid() << ") did not answer a click; its output so far:\n"
+  const pid_t pid = program_.Pid();
+  std::cerr << "The program (pid " << pid << ") " << what
+            << " (its last settle answer: " << screen_.Cardinal(WindowId(), "_MOSA_SETTLED")
+            << "); its output so far:\n"
             << program_.ErrSoFar() << "\n";
-  if (!HaveProgram("gdb")) return;
-  const ChildOutcome stacks = RunChild({"gdb", "-p", std::to_string(program_.Pid()), "-batch",
-                                        "-ex", "thread apply all bt"});
-  std::cerr << "Its threads:\n" << stacks.out << "\n";
+  ChildOptions x;
+  x.env = {"DISPLAY=" + display_};
+  x.timeoutSeconds = 30;
+  if (HaveProgram("xdpyinfo")) {
+    const ChildOutcome server = RunChild({"xdpyinfo"}, x);
+    std::cerr << "The X server " << (server.exitCode == 0 ? "answers" : "does not answer") << ".\n";
+  }
+  if (HaveProgram("xwininfo")) {
+    const std::string info = RunChild({"xwininfo", "-id", window_}, x).out;
+    const size_t at = info.find("Map State:");
+    std::cerr << "The window's "
+              << (at == std::string::npos ? std::string("map state is unknown")
+                                          : info.substr(at, info.find('\n', at) - at))
+              << "\n";
+  }
+  for (int look = 1; look <= 2; ++look) {
+    if (look == 2) std::this_thread::sleep_for(std::chrono::seconds(15));
+    std::cerr << "Its threads, look " << look << " of 2 (15 s apart):\n" << ThreadTimes(pid);
+    if (HaveProgram("gdb"))
+      std::cerr << RunChild(
+                       {"gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"})
+                       .out
+                << "\n";
+  }
 }
 
 void EditorSession::MoveTo(Place place) {

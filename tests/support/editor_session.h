@@ -94,6 +94,8 @@ class EditorSession {
 
   // The window's picture now.
   Orka::Platform::Image Shot();
+  // The window's X id (0 before it was found).
+  unsigned long WindowId() const;
   // The window's title now, as the window system has it.
   std::string Title();
   // Polls the title until done(title) holds; false after the deadline.
@@ -107,10 +109,11 @@ class EditorSession {
   Orka::Platform::Image WaitForChange(const Orka::Platform::Image& before,
                                       const PixelRegion& region,
                                       double seconds = kEditorDeadline);
-  // A picture taken once the program has handled everything sent so far.
-  // Events are handled in the order they were sent, so "Curves/Timeline"
-  // clicked twice, and seen to swap the two editors twice, comes after all
-  // of them; the swaps leave nothing changed. Empty after the deadline.
+  // A picture taken once the program has handled everything sent so far:
+  // the settle handshake (platform/window/settle_probe.h) asks the program
+  // for an answer after the input sent before it, and the picture is read
+  // once the answer is there. Nothing is clicked, so nothing the editor
+  // shows changes. Empty after the deadline.
   Orka::Platform::Image Settle();
 
   // --- What the user does ----------------------------------------------------
@@ -132,15 +135,18 @@ class EditorSession {
  private:
   ChildOutcome Xdotool(std::vector<std::string> args);
   void Focus();
-  // Writes what the program said and, where gdb is installed, its threads'
-  // stacks to the test's error output.
-  void ReportUnanswered();
+  // A wait ran out: writes to the test's error output what the program
+  // said (SDL's event log included), whether the X server answers and the
+  // window is mapped, and twice, 15 s apart, its threads' processor times
+  // and (where gdb is installed) stacks: a stuck program from a slow one.
+  void ReportUnanswered(const std::string& what);
 
   std::string display_;
   XScreen& screen_;
   ChildProcess program_;
   bool started_ = false;
   std::string window_;
+  long settleRequests_ = 0;  // the last number the handshake asked with
   int originX_ = 0, originY_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // Root-window grabs through Xlib.
 #include "tests/support/x_screen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -21,6 +22,26 @@ int ShiftOf(unsigned long mask) {
     ++shift;
   }
   return shift;
+}
+
+// A window gone meanwhile (the program ended) is an error to report, not
+// the end of the test process that Xlib's default handler makes it.
+bool g_failed = false;
+int NoteError(Display*, XErrorEvent*) {
+  g_failed = true;
+  return 0;
+}
+
+// Runs calls with errors noted; whether none came. The round trip at the
+// end has the server answer every call first.
+template <class Calls>
+bool WithoutErrors(Display* display, Calls&& calls) {
+  g_failed = false;
+  const XErrorHandler previous = XSetErrorHandler(NoteError);
+  calls();
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return !g_failed;
 }
 
 }  // namespace
@@ -61,6 +82,35 @@ Orka::Platform::Image XScreen::Grab(const PixelRegion& region) {
   }
   XDestroyImage(grabbed);
   return image;
+}
+
+bool XScreen::SetCardinal(unsigned long window, const std::string& name, long value) {
+  Display* display = static_cast<Display*>(display_);
+  if (!display) return false;
+  const Atom property = XInternAtom(display, name.c_str(), False);
+  return WithoutErrors(display, [&] {
+    XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  });
+}
+
+long XScreen::Cardinal(unsigned long window, const std::string& name) {
+  Display* display = static_cast<Display*>(display_);
+  if (!display) return -1;
+  const Atom property = XInternAtom(display, name.c_str(), False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long value = -1;
+  WithoutErrors(display, [&] {
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+      value = *reinterpret_cast<long*>(data);
+  });
+  if (data) XFree(data);
+  return value;
 }
 
 uint32_t RgbAt(const Orka::Platform::Image& image, int x, int y) {

@@ -1,6 +1,7 @@
 // Screenshots of an X display for end-to-end tests: a rectangle of the root
 // window read with XGetImage into ARGB texels (what the screen shows, the
-// program's window included), and the comparisons the tests wait on.
+// program's window included), and the comparisons the tests wait on; and
+// the window properties of the settle handshake (platform/window/settle_probe.h).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,11 @@ class XScreen {
   // The texels of region of the root window (opaque ARGB); an empty image
   // when the region does not lie on the screen or cannot be read.
   Orka::Platform::Image Grab(const PixelRegion& region);
+  // A property of window holding one 32-bit CARDINAL: set (the server has
+  // it when this returns; false when it could not be), and read (-1 when
+  // the window has no such property).
+  bool SetCardinal(unsigned long window, const std::string& name, long value);
+  long Cardinal(unsigned long window, const std::string& name);
 
  private:
   void* display_ = nullptr;  // Display*
