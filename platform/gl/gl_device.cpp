@@ -183,6 +183,11 @@ bool GLDevice::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  // Swizzled like every texture of the device (red and blue swapped): its
+  // texel is the same either way, but the sampler's border colour goes in
+  // swapped and comes out right only through the swizzle.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
 
   glGenSamplers(GLsizei(kTextureUnits), samplers_.data());
   glGenSamplers(1, &texelSampler_);

@@ -175,6 +175,16 @@ TEST_F(GLSamplerTest, WithoutATextureEveryFilterSamplesWhiteAndBordersStay) {
       }
     }
   }
+  // The border keeps its red and blue apart, as with a texture.
+  for (const Color border : {kRed, kBlue}) {
+    Set(0, SamplerState::kBorderColor, border);
+    Set(0, SamplerState::kMagFilter, kFilterPoint);
+    Set(0, SamplerState::kMinFilter, kFilterPoint);
+    Set(0, SamplerState::kMipFilter, kFilterPoint);
+    Set(0, SamplerState::kAddressU, kAddressBorder);
+    Draw(nullptr, kWidth, kHeight, 2.0f);
+    EXPECT_EQ(Pixel(56, 20), border) << std::hex << border;
+  }
 }
 
 TEST_F(GLSamplerTest, WithoutAMipFilterMinificationSamplesTheTopLevel) {
