@@ -383,6 +383,35 @@ double ThreadCpuMilliseconds() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// Two frames at the same time in every iteration, the first then the
+// second, 1/60 s further each time: per frame, the mean wall and drawing
+// thread's CPU milliseconds of each.
+struct PairTimes {
+  double firstMs = 0.0, secondMs = 0.0, firstCpuMs = 0.0, secondCpuMs = 0.0;
+};
+template <class First, class Second>
+PairTimes TimeInTurns(benchmark::State& state, const First& first, const Second& second) {
+  PairTimes sum;
+  double t = 0.0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const double startCpu = ThreadCpuMilliseconds();
+    first(t);
+    const auto middle = Clock::now();
+    const double middleCpu = ThreadCpuMilliseconds();
+    second(t);
+    const auto end = Clock::now();
+    sum.firstMs += Milliseconds(middle - start);
+    sum.secondMs += Milliseconds(end - middle);
+    sum.firstCpuMs += middleCpu - startCpu;
+    sum.secondCpuMs += ThreadCpuMilliseconds() - middleCpu;
+    t += 1.0 / 60.0;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  return {sum.firstMs / frames, sum.secondMs / frames, sum.firstCpuMs / frames,
+          sum.secondCpuMs / frames};
+}
+
 // Both frames in every iteration; the reported time is the pair.
 void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
   Sides* sides = GetSides();
@@ -390,28 +419,15 @@ void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
     state.SkipWithError(("no headless GL: " + sides->error).c_str());
     return;
   }
-  double engineMs = 0.0, bareMs = 0.0, engineCpuMs = 0.0, bareCpuMs = 0.0, t = 0.0;
   sides->engine.device->SetBatching(state.range(0) != 0);
   sides->engine.device->ResetCounters();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const double startCpu = ThreadCpuMilliseconds();
-    sides->engine.Frame(t);
-    const auto middle = Clock::now();
-    const double middleCpu = ThreadCpuMilliseconds();
-    sides->bare.Frame(t);
-    const auto end = Clock::now();
-    engineMs += Milliseconds(middle - start);
-    bareMs += Milliseconds(end - middle);
-    engineCpuMs += middleCpu - startCpu;
-    bareCpuMs += ThreadCpuMilliseconds() - middleCpu;
-    t += 1.0 / 60.0;
-  }
+  const PairTimes times = TimeInTurns(
+      state, [&](double t) { sides->engine.Frame(t); }, [&](double t) { sides->bare.Frame(t); });
   const double frames = static_cast<double>(state.iterations());
-  state.counters["engine_ms"] = engineMs / frames;
-  state.counters["bare_gl_ms"] = bareMs / frames;
-  state.counters["engine_cpu_ms"] = engineCpuMs / frames;
-  state.counters["bare_gl_cpu_ms"] = bareCpuMs / frames;
+  state.counters["engine_ms"] = times.firstMs;
+  state.counters["bare_gl_ms"] = times.secondMs;
+  state.counters["engine_cpu_ms"] = times.firstCpuMs;
+  state.counters["bare_gl_cpu_ms"] = times.secondCpuMs;
   // What the engine's 441 draws became in GL.
   const Platform::GLDevice::Counters& gl = sides->engine.device->GetCounters();
   state.counters["engine_gl_draw_calls"] = double(gl.drawCalls) / frames;
@@ -420,7 +436,7 @@ void BM_FrozenBarsEngineVsBareGL(benchmark::State& state) {
   state.counters["engine_lit_pixels"] = EngineLitPixels(sides->engine);
   state.counters["bare_lit_pixels"] = BareLitPixels(sides->bare);
   // The goal is below 0.5: one instanced draw against 441 separate ones.
-  state.counters["engine_over_bare"] = bareMs > 0.0 ? engineMs / bareMs : 0.0;
+  state.counters["engine_over_bare"] = times.secondMs > 0.0 ? times.firstMs / times.secondMs : 0.0;
 }
 BENCHMARK(BM_FrozenBarsEngineVsBareGL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -438,28 +454,16 @@ void BM_FrozenBarsFloor(benchmark::State& state) {
   }
   const auto variant = static_cast<Variant>(state.range(0));
   state.SetLabel(VariantName(variant));
-  double wholeMs = 0.0, variantMs = 0.0, wholeCpuMs = 0.0, variantCpuMs = 0.0, t = 0.0;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const double startCpu = ThreadCpuMilliseconds();
-    sides->bare.Frame(t);
-    const auto middle = Clock::now();
-    const double middleCpu = ThreadCpuMilliseconds();
-    sides->bare.Frame(t, variant);
-    const auto end = Clock::now();
-    wholeMs += Milliseconds(middle - start);
-    variantMs += Milliseconds(end - middle);
-    wholeCpuMs += middleCpu - startCpu;
-    variantCpuMs += ThreadCpuMilliseconds() - middleCpu;
-    t += 1.0 / 60.0;
-  }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["bare_gl_ms"] = wholeMs / frames;
-  state.counters["variant_ms"] = variantMs / frames;
-  state.counters["bare_gl_cpu_ms"] = wholeCpuMs / frames;
-  state.counters["variant_cpu_ms"] = variantCpuMs / frames;
-  state.counters["variant_over_bare"] = wholeMs > 0.0 ? variantMs / wholeMs : 0.0;
-  state.counters["variant_cpu_over_bare"] = wholeCpuMs > 0.0 ? variantCpuMs / wholeCpuMs : 0.0;
+  const PairTimes times = TimeInTurns(
+      state, [&](double t) { sides->bare.Frame(t); },
+      [&](double t) { sides->bare.Frame(t, variant); });
+  state.counters["bare_gl_ms"] = times.firstMs;
+  state.counters["variant_ms"] = times.secondMs;
+  state.counters["bare_gl_cpu_ms"] = times.firstCpuMs;
+  state.counters["variant_cpu_ms"] = times.secondCpuMs;
+  state.counters["variant_over_bare"] = times.firstMs > 0.0 ? times.secondMs / times.firstMs : 0.0;
+  state.counters["variant_cpu_over_bare"] =
+      times.firstCpuMs > 0.0 ? times.secondCpuMs / times.firstCpuMs : 0.0;
   const char* threads = std::getenv("LP_NUM_THREADS");
   state.counters["lp_num_threads"] = threads ? std::atof(threads) : -1.0;  // -1: llvmpipe's default
 }
