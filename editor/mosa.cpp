@@ -914,17 +914,21 @@ void CMosa::LoadDemo(const std::string& fileName) {
   // The replaced demo's music stops; the loaded one's music effect opens
   // the audio system anew and plays by the new demo's clock.
   CEffectBass::ReleaseMusic();
-  std::unique_ptr<CDemo> loaded = Mosa::LoadDemo(fileName);
-  // The replaced demo stays alive, but its effects' names are free.
-  GetEffectRegistry().clear();
-  replacedDemos_.push_back(std::move(demo));
-  demo = std::move(loaded);
-  StartHistory();
+  ReplaceDemo(Mosa::LoadDemo(fileName));
   if (!controlsBuilt_) return;
 
   filePanel->SetVisible(false);
   ShowInTimeline(FindGroup("main"));
   RefreshDemoLists();
+}
+
+void CMosa::ReplaceDemo(std::unique_ptr<CDemo> next) {
+  // The replaced demo stays alive (widgets may still point into it), but
+  // its effects' names are free.
+  GetEffectRegistry().clear();
+  replacedDemos_.push_back(std::move(demo));
+  demo = std::move(next);
+  StartHistory();
 }
 
 void CMosa::NewDemo() {
@@ -934,11 +938,7 @@ void CMosa::NewDemo() {
   GetTextureMap().clear();
   GetCurveMap().clear();
   Patterns::ClearObjects();
-  // The replaced demo stays alive, but its effects' names are free.
-  GetEffectRegistry().clear();
-  replacedDemos_.push_back(std::move(demo));
-  demo = std::make_unique<CDemo>();
-  StartHistory();
+  ReplaceDemo(std::make_unique<CDemo>());
 
   // Nothing of the old demo stays picked.
   currentMesh = nullptr;

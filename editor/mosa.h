@@ -413,6 +413,9 @@ class CMosa : public Orka::App::CApplication,
                           const char* done, const char* nothing);
   // A new, empty history from the demo as it stands.
   void StartHistory();
+  // Makes next the edited demo, keeping the replaced one alive, with a new
+  // history.
+  void ReplaceDemo(std::unique_ptr<CDemo> next);
   // Actions: what input does from a press to its release, or one key. An
   // action opens at a press or at the first input that edits, notes the
   // document after each input, and on its end records a step from the
