@@ -5,18 +5,9 @@
 #include <iterator>
 
 #include "base/demo_player.h"
+#include "demo/document_objects.h"
 
 namespace Mosa {
-
-namespace {
-
-// Every curve CreateCurve made, kept alive when the map lets go of it.
-std::vector<std::unique_ptr<CCurve>>& CurveStore() {
-  static std::vector<std::unique_ptr<CCurve>> store;
-  return store;
-}
-
-}  // namespace
 
 CCurve::CCurve()
     : sourceV_(std::make_unique<Orka::Patterns::CRunable<Vector3, CCurve>>(&CCurve::OutputV, this)),
@@ -64,9 +55,7 @@ float CCurve::OutputZ() { return Evaluate(GetDemoTime()).z; }
 CCurve* CreateCurve(const std::string& name) {
   auto& curves = GetCurveMap();
   if (curves.count(name)) return nullptr;
-  auto& store = CurveStore();
-  store.push_back(std::make_unique<CCurve>());
-  CCurve* curve = store.back().get();
+  CCurve* curve = KeepDocumentObject(std::make_unique<CCurve>());
   curves.emplace(name, curve);
   return curve;
 }
@@ -77,7 +66,7 @@ std::map<std::string, CCurve*>& GetCurveMap() {
 }
 
 void ResetCurves() {
-  CurveStore().clear();
+  DestroyKeptCurves();
   GetCurveMap().clear();
 }
 

@@ -51,11 +51,13 @@ class CCurve : public Orka::Patterns::CParametrizable {
 };
 
 // A new curve with the defaults, entered in the curve map under name; null
-// when the map already holds the name. The curve lives until the process
-// ends (or ResetCurves()); the caller enters it in the object registry.
+// when the map already holds the name. The curve is a document object
+// (demo/document_objects.h): it lives while the map, the object registry
+// or an editor uses it; the caller enters it in the object registry.
 CCurve* CreateCurve(const std::string& name);
 
-// Curves by name, in key order. Emptying the map leaves the curves alive.
+// Curves by name, in key order. Emptying the map leaves the curves alive
+// until ReleaseUnusedDocumentObjects.
 std::map<std::string, CCurve*>& GetCurveMap();
 
 // Destroys every curve made by CreateCurve and empties the map (tests).

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "demo/curve.h"
+#include "demo/document_objects.h"
 #include "demo/mosa_modifier.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -62,16 +63,6 @@ void LogPointerArray(const char* elementType, uint32_t count) {
 
 using OperatorSerializer =
     Patterns::CSerializer<Patterns::IAutoRegisteredFactoryWithID<IMosaModifier>>;
-
-// Mesh and texture objects made by the reader. The maps do not own their
-// objects, and a load keeps the previous document's objects alive, so they
-// are kept here. Never destroyed at exit: their device resources may
-// outlive the device by then.
-template <class Object>
-std::vector<std::unique_ptr<Object>>& DocumentStore() {
-  static auto* store = new std::vector<std::unique_ptr<Object>>;
-  return *store;
-}
 
 // Null entries of the lists and maps are not written, nor counted.
 template <class Pointers>
@@ -312,9 +303,7 @@ bool ReadStackedObjects(std::istream& in, std::map<std::string, Object*>& map,
       object->AddModifier(modifier.release());
     }
     whenRead(*object);
-    if (map.emplace(key, object.get()).second) {
-      DocumentStore<Object>().push_back(std::move(object));
-    }
+    if (map.emplace(key, object.get()).second) KeepDocumentObject(std::move(object));
   }
   return true;
 }
@@ -503,9 +492,6 @@ std::unique_ptr<CDemo> ReloadDemo(const std::string& fileName) {
   return nullptr;
 }
 
-void ResetDocumentObjects() {
-  DocumentStore<CMosaMesh>().clear();
-  DocumentStore<CTexture>().clear();
-}
+void ResetDocumentObjects() { DestroyKeptStackedObjects(); }
 
 }  // namespace Mosa

@@ -4,19 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "demo/document_objects.h"
 #include "patterns/builder.h"
 
 namespace Mosa {
-
-namespace {
-
-// Every operator CreateOperator made, kept alive when the map lets go of it.
-std::vector<std::unique_ptr<IMosaModifier>>& OperatorStore() {
-  static std::vector<std::unique_ptr<IMosaModifier>> store;
-  return store;
-}
-
-}  // namespace
 
 IMosaModifier::~IMosaModifier() {
   std::erase_if(GetOperatorMap(), [this](const auto& entry) { return entry.second == this; });
@@ -28,7 +19,7 @@ IMosaModifier* CreateOperator(const std::string& className, const std::string& n
   if (entry != operators.end() && entry->second) return nullptr;
   IMosaModifier* modifier = Orka::Patterns::IBuilder<IMosaModifier>::CreateByName(className);
   if (!modifier) return nullptr;
-  OperatorStore().emplace_back(modifier);
+  KeepDocumentObject(std::unique_ptr<IMosaModifier>(modifier));
   modifier->name = name;
   operators[name] = modifier;
   return modifier;
@@ -40,7 +31,7 @@ std::map<std::string, IMosaModifier*>& GetOperatorMap() {
 }
 
 void ResetOperators() {
-  OperatorStore().clear();
+  DestroyKeptOperators();
   GetOperatorMap().clear();
 }
 

@@ -26,12 +26,13 @@ class CMosaModifier : public Orka::Patterns::CAutoRegisteredFactory<IMosaModifie
 
 // A new operator of the named class entered in the operator map under
 // name; null (silently) when the map holds a non-null entry under name or
-// no operator builder has the class. The operator lives until the process
-// ends (or ResetOperators()); the caller enters it in the object registry.
+// no operator builder has the class. The operator is a document object
+// (demo/document_objects.h): it lives while the map, the object registry
+// or an editor uses it; the caller enters it in the object registry.
 IMosaModifier* CreateOperator(const std::string& className, const std::string& name);
 
 // Operators by name, in key order. Emptying the map (a document load does)
-// leaves the operators alive.
+// leaves the operators alive until ReleaseUnusedDocumentObjects.
 std::map<std::string, IMosaModifier*>& GetOperatorMap();
 
 // Destroys every operator made by CreateOperator and empties the map

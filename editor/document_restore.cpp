@@ -10,6 +10,7 @@
 
 #include "demo/curve.h"
 #include "demo/demo_document.h"
+#include "demo/document_objects.h"
 #include "demo/document_records.h"
 #include "demo/mosa_modifier.h"
 #include "generators/mesh_modifier.h"
@@ -248,12 +249,11 @@ bool SameStack(Object& object, const StackedObjectRecord& record) {
 template <class Object, class Modifier, class Changed>
 bool RestoreStackedObjects(std::map<std::string, Object*>& map,
                            const std::vector<StackedObjectRecord>& records,
-                           std::vector<std::unique_ptr<Object>>& made,
                            std::vector<std::unique_ptr<Modifier>>& spare, Changed&& changed) {
   std::map<std::string, const StackedObjectRecord*> wanted;
   for (const StackedObjectRecord& record : records) wanted.emplace(record.key, &record);
-  // An object the document no longer holds leaves the map; its owner keeps
-  // it alive.
+  // An object the document no longer holds leaves the map; it stays alive
+  // as a document object while something still uses it.
   for (auto it = map.begin(); it != map.end();) {
     if (it->second && !wanted.count(it->first))
       it = map.erase(it);
@@ -264,10 +264,7 @@ bool RestoreStackedObjects(std::map<std::string, Object*>& map,
   for (const auto& [key, record] : wanted) {
     Object*& object = map[key];
     if (object && SameStack(*object, *record)) continue;
-    if (!object) {
-      made.push_back(std::make_unique<Object>());
-      object = made.back().get();
-    }
+    if (!object) object = KeepDocumentObject(std::make_unique<Object>());
     object->name = record->name;
     RestoreStack(object->modifiers, record->modifiers, spare, whole);
     changed(*object);
@@ -351,7 +348,7 @@ bool RestoreDocumentInPlace(CDemo& demo, const std::string& document, CRestoredO
   demo.name = records.name;
   bool whole = RestoreGroups(demo, records.groups, store);
   whole = RestoreOperators(records.operators) && whole;
-  whole = RestoreStackedObjects(GetMeshMap(), records.meshes, store.meshes, store.meshModifiers,
+  whole = RestoreStackedObjects(GetMeshMap(), records.meshes, store.meshModifiers,
                                 [](CMosaMesh& mesh) {
                                   // Made again from its new stack, as a load does.
                                   mesh.Evaluate();
@@ -359,8 +356,8 @@ bool RestoreDocumentInPlace(CDemo& demo, const std::string& document, CRestoredO
                                 }) &&
           whole;
   // Texture objects run their stack at every use: nothing to make here.
-  whole = RestoreStackedObjects(GetTextureMap(), records.textures, store.textures,
-                                store.textureModifiers, [](CTexture&) {}) &&
+  whole = RestoreStackedObjects(GetTextureMap(), records.textures, store.textureModifiers,
+                                [](CTexture&) {}) &&
           whole;
   whole = RestoreCurves(records.curves) && whole;
   RegisterDocumentNames(demo);

@@ -7,9 +7,11 @@
 // unchanged texture or mesh is not made again; only what the document
 // adds is made new. Effects it no longer holds are destroyed (they free
 // their names; the editor finds what it shows again by name); groups,
-// texture and mesh objects and stack modifiers it no longer holds are
-// taken out and kept alive in a CRestoredObjects store, as the editor's
-// own deletions keep them. An undo of a small edit to a demo
+// texture and mesh objects it no longer holds leave the maps (they stay
+// alive as document objects while something uses them,
+// demo/document_objects.h); groups and stack modifiers it no longer holds
+// are taken out and kept alive in a CRestoredObjects store, as the
+// editor's own deletions keep them. An undo of a small edit to a demo
 // like the sample takes about a millisecond (bench/edit_history.cpp).
 #pragma once
 
@@ -26,12 +28,10 @@ class CTexture;
 class IMeshModifier;
 class ITextureModifier;
 
-// What restores made and what they took out: kept until the editor ends,
-// since effects, thumbnails and the parameter list may still point at it.
+// What restores took out: kept while the timeline and the parameter list
+// may still point at it.
 struct CRestoredObjects {
   std::vector<std::unique_ptr<CGroup>> groups;
-  std::vector<std::unique_ptr<CTexture>> textures;
-  std::vector<std::unique_ptr<CMosaMesh>> meshes;
   std::vector<std::unique_ptr<ITextureModifier>> textureModifiers;
   std::vector<std::unique_ptr<IMeshModifier>> meshModifiers;
 

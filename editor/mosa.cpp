@@ -27,6 +27,7 @@
 #include "controls/text_box.h"
 #include "demo/curve.h"
 #include "demo/demo_document.h"
+#include "demo/document_objects.h"
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
@@ -1342,10 +1343,13 @@ void CMosa::FollowDocumentChange() {
   documentVersion_ = version;
   std::unique_ptr<CDemo> reloaded = ReloadDemo(kDefaultDocument);
   if (!reloaded) return;
-  replacedDemos_.push_back(std::move(demo));
-  demo = std::move(reloaded);
+  std::unique_ptr<CDemo> replaced = std::exchange(demo, std::move(reloaded));
   CEffectBass::StartOverFor(*demo);
   demo->SeekAll(demoTime, nullptr);
+  // Nothing of the player points into the replaced demo: it goes, and the
+  // document objects that only it used go with it.
+  replaced.reset();
+  ReleaseUnusedDocumentObjects();
 }
 
 void CMosa::SeekPlayer(double t) {

@@ -17,6 +17,10 @@
 #include <string>
 
 #include "demo/demo_document.h"
+#include "demo/document_objects.h"
+#include "demo/modifier_operate.h"
+#include "engine/zef_resource.h"
+#include "generators/mosa_mesh.h"
 #include "editor/mosa.h"
 #include "engine/texture.h"
 #include "generators/texture.h"
@@ -27,6 +31,7 @@
 #include "platform/file_watch.h"
 #include "platform/files/recording_file_watch.h"
 #include "platform/files/replace_file.h"
+#include "tests/support/box_mesh.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/manual_framework.h"
 
@@ -49,6 +54,42 @@ std::string DocumentOf(const std::string& effectName) {
   std::ostringstream bytes(std::ios::binary);
   EXPECT_TRUE(WriteDemoDocument(bytes, demo));
   GetTextureMap().clear();
+  return bytes.str();
+}
+
+// A document of every kind of object a load makes: effects "NAME" and
+// "NAME2" in "main" and a group "other", the operator "op", the curve
+// "path", the texture objects "photo" (of photo.png) and "plain", and the
+// mesh object "box" whose box source makes a vertex buffer.
+std::string RichDocumentOf(const std::string& effectName) {
+  CDemo demo;
+  demo.FindGroup("main")->length = 100.0;
+  EXPECT_NE(demo.AddGroup("other"), nullptr);
+  for (const char* group : {"main", "other"}) {
+    const std::string name = effectName + (std::string(group) == "main" ? "" : "2");
+    EXPECT_NE(demo.AddEffect(CLoggingEffect::kClassName, name, group, 0.0, 100.0, 0), nullptr);
+  }
+  EXPECT_NE(CreateOperator(CModifierOperate::kClassName, "op"), nullptr);
+  CCurve* path = CreateCurve("path");
+  path->keys = {{0.0f, 1.0f, 2.0f}, {1.0f, 2.0f, 3.0f}};
+  CTexture photo, plain;
+  photo.name = "photo";
+  plain.name = "plain";
+  auto* file = new CTextureModifierFile;
+  file->Orka::Patterns::CParametrizableAgregation<std::string>::SetValue("filename", "photo.png");
+  photo.AddModifier(file);
+  GetTextureMap().emplace("photo", &photo);
+  GetTextureMap().emplace("plain", &plain);
+  CMosaMesh box;
+  box.name = "box";
+  box.AddModifier(new Orka::Testing::CBoxSource);
+  GetMeshMap().emplace("box", &box);
+  std::ostringstream bytes(std::ios::binary);
+  EXPECT_TRUE(WriteDemoDocument(bytes, demo));
+  GetTextureMap().clear();
+  GetMeshMap().clear();
+  GetOperatorMap().clear();
+  GetCurveMap().clear();
   return bytes.str();
 }
 
@@ -98,6 +139,7 @@ class DocumentReloadTest : public DemoModelFixture {
   }
 
   Orka::Patterns::CBuilder<ITextureModifier, CTextureModifierFile> fileBuilder_;
+  Orka::Patterns::CBuilder<IMeshModifier, Orka::Testing::CBoxSource> boxBuilder_;
   std::filesystem::path folder_, previous_;
   std::unique_ptr<Orka::Platform::FileWatch> watch_;
   std::unique_ptr<Orka::Platform::ScopedFileWatch> scope_;
@@ -135,6 +177,68 @@ TEST_F(DocumentReloadTest, ThePlayerPlaysTheNewDocumentAtTheSameTime) {
   std::ofstream("demo.dem", std::ios::binary) << third;
   EXPECT_THAT(RenderedAt(11000), ElementsAre("third.Render 6"));
   EXPECT_THAT(RenderedAt(12000), ElementsAre("third.Render 7"));
+}
+
+// Each document read again replaces the demo playing and gives the
+// replaced one back: its effects, operators, curves, texture and mesh
+// objects, and the device buffers they made. However many saves the
+// player reads, it holds as many live objects as after the first; so does
+// a save that does not read whole, which leaves the demo playing.
+TEST_F(DocumentReloadTest, ThePlayerGivesEveryReplacedDemoBack) {
+  ASSERT_NE(watch_, nullptr);
+  // Written before the player takes the process-wide maps.
+  std::vector<std::string> documents;
+  for (int save = 0; save < 21; ++save) documents.push_back(RichDocumentOf("e" + std::to_string(save)));
+  const std::string cut = RichDocumentOf("cut");
+  ResetDemoModel();
+  Start(false);
+
+  struct Live {
+    size_t resources, textureObjects, documentObjects, registered;
+    int vertexBuffers, deviceTextures;
+    bool operator==(const Live&) const = default;
+  };
+  const auto live = [&] {
+    return Live{Orka::Zef::CZefResource::GetResourceList().Count(), GetTextureList().size(),
+                KeptDocumentObjectCount(), Orka::Patterns::RegisteredObjects().size(),
+                framework.Recording()->LiveVertexBuffers(), framework.Recording()->LiveTextures()};
+  };
+  const auto describe = [](const Live& l) {
+    return std::to_string(l.resources) + " resources, " + std::to_string(l.textureObjects) +
+           " texture objects, " + std::to_string(l.documentObjects) + " document objects, " +
+           std::to_string(l.registered) + " registered, " + std::to_string(l.vertexBuffers) +
+           " vertex buffers, " + std::to_string(l.deviceTextures) + " device textures";
+  };
+  const auto renders = [](const std::vector<std::string>& rendered, const std::string& name) {
+    return rendered.size() == 1 && rendered[0].rfind(name + ".Render ", 0) == 0;
+  };
+  uint32_t now = 5000;
+  Live first{};
+  for (size_t save = 0; save < documents.size(); ++save) {
+    const std::string name = "e" + std::to_string(save);
+    ASSERT_TRUE(Orka::Platform::ReplaceFile("demo.dem", documents[save]));
+    now += 100;
+    ASSERT_TRUE(renders(RenderedAt(now), name)) << name;
+    ASSERT_NE(Orka::Patterns::FindObject(name + "2"), nullptr);
+    ASSERT_NE(Orka::Patterns::FindObject("path"), nullptr);
+    ASSERT_NE(FindMesh("box"), nullptr);
+    if (save == 0) {
+      first = live();
+      EXPECT_EQ(first.vertexBuffers, 1) << describe(first);
+      continue;
+    }
+    ASSERT_EQ(live(), first) << "after " << save + 1 << " saves: " << describe(live())
+                             << "; after the first: " << describe(first);
+  }
+  // Cut short: the demo plays on, and what the reader made of it is given
+  // back with the next demo that reads whole.
+  std::ofstream("demo.dem", std::ios::binary | std::ios::trunc) << cut.substr(0, cut.size() - 20);
+  now += 100;
+  EXPECT_TRUE(renders(RenderedAt(now), "e20"));
+  ASSERT_TRUE(Orka::Platform::ReplaceFile("demo.dem", documents[3]));
+  now += 100;
+  EXPECT_TRUE(renders(RenderedAt(now), "e3"));
+  EXPECT_EQ(live(), first) << describe(live()) << "; after the first: " << describe(first);
 }
 
 // The frame takes the changes first: the picture of the image file saved
