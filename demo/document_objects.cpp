@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "demo/curve.h"
+#include "demo/demo.h"
 #include "demo/mosa_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "patterns/object_registry.h"
+#include "platform/memory.h"
 
 namespace Mosa {
 
@@ -106,6 +108,12 @@ size_t ReleaseUnusedDocumentObjects(const DocumentObjectUsers& users) {
     return !textures.count(&texture) && !StackInUse(texture, named);
   });
   return released;
+}
+
+void ReleaseReplacedDemo(std::unique_ptr<CDemo> replaced, const DocumentObjectUsers& users) {
+  replaced.reset();
+  ReleaseUnusedDocumentObjects(users);
+  Orka::Platform::ReturnFreedMemory();
 }
 
 size_t KeptDocumentObjectCount() {

@@ -19,6 +19,7 @@ class CParametrizable;
 namespace Mosa {
 
 class CCurve;
+class CDemo;
 class CMosaMesh;
 class CTexture;
 class IMosaModifier;
@@ -43,6 +44,11 @@ struct DocumentObjectUsers {
 // user names; each leaves the maps and the registry as it goes. Returns
 // how many were destroyed.
 size_t ReleaseUnusedDocumentObjects(const DocumentObjectUsers& users = {});
+
+// After a load replaced the demo: destroys the replaced one (its groups
+// and effects), then the document objects nothing uses any more, and hands
+// the freed memory back to the system.
+void ReleaseReplacedDemo(std::unique_ptr<CDemo> replaced, const DocumentObjectUsers& users = {});
 
 // How many objects are kept now (tests, benchmarks).
 size_t KeptDocumentObjectCount();

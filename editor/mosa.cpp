@@ -1348,8 +1348,7 @@ void CMosa::FollowDocumentChange() {
   demo->SeekAll(demoTime, nullptr);
   // Nothing of the player points into the replaced demo: it goes, and the
   // document objects that only it used go with it.
-  replaced.reset();
-  ReleaseUnusedDocumentObjects();
+  ReleaseReplacedDemo(std::move(replaced));
 }
 
 void CMosa::SeekPlayer(double t) {
