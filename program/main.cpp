@@ -6,7 +6,8 @@
 // ends with the framework's exit code, which is 0 unless the framework could
 // not do its job (no device, an offline-render folder it cannot write), so
 // scripts that render frames see such failures; a profile file that cannot
-// be written ends it with exit code 1 before anything runs.
+// be written ends it with exit code 1 before anything runs. A write past
+// the file-size limit fails like any other write.
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "app/application.h"
@@ -93,6 +95,10 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
 
 int main(int argc, char** argv) {
   Orka::Platform::TraceStartup("main");
+  // A write past the file-size limit is then an ordinary failed write
+  // (EFBIG) that the writer reports, instead of a signal that ends the
+  // program with the editor's edits and leaves half-written files behind.
+  signal(SIGXFSZ, SIG_IGN);
   const std::string programName = argc > 0 && argv[0] ? argv[0] : "mosa";
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 

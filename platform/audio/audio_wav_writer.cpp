@@ -24,6 +24,7 @@ bool WavWriter::Open(const std::string& path, WavSampleFormat format) {
   sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   written_ = 0;
   failed_ = false;
+  error_.clear();
   return true;
 }
 
@@ -31,15 +32,19 @@ bool WavWriter::Write(const float* stereo, uint32_t frameCount) {
   if (!file_) return false;
   sf_count_t done = sf_writef_float(file_, stereo, frameCount);
   if (done > 0) written_ += static_cast<uint64_t>(done);
-  if (done != static_cast<sf_count_t>(frameCount)) failed_ = true;
+  if (done != static_cast<sf_count_t>(frameCount) && !failed_) {
+    failed_ = true;
+    error_ = sf_strerror(file_);
+  }
   return !failed_;
 }
 
 bool WavWriter::Close() {
   if (!file_) return false;
-  bool ok = !failed_ && sf_close(file_) == 0;
+  // Closed also after a failed write, which must not keep the file open.
+  const bool closed = sf_close(file_) == 0;
   file_ = nullptr;
-  return ok;
+  return closed && !failed_;
 }
 
 bool WriteWavFile(const std::string& path, const float* stereo, uint64_t frameCount,

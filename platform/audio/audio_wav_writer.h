@@ -28,6 +28,9 @@ class WavWriter : public AudioSink {
   // Finishes the header; returns false when a write had failed.
   bool Close();
   uint64_t FramesWritten() const { return written_; }
+  // Whether a write failed since Open, and the library's words for why.
+  bool Failed() const { return failed_; }
+  const std::string& Error() const { return error_; }
 
   void Consume(const float* stereo, uint32_t frameCount) override { Write(stereo, frameCount); }
 
@@ -35,6 +38,7 @@ class WavWriter : public AudioSink {
   SNDFILE* file_ = nullptr;
   uint64_t written_ = 0;
   bool failed_ = false;
+  std::string error_;
 };
 
 // Writes a whole span of interleaved stereo frames at once.

@@ -46,6 +46,10 @@ class OfflineAudio {
   bool Finish();
 
   bool IsRunning() const { return running_; }
+  // Whether writing the WAV file failed (the disk is full, the file-size
+  // limit is reached), and why.
+  bool Failed() const { return recordingWav_ && wav_.Failed(); }
+  const std::string& Error() const { return wav_.Error(); }
 
  private:
   static bool FinishOnExit();

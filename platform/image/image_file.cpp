@@ -12,6 +12,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <limits>
@@ -133,7 +134,10 @@ bool WritePngFile(const std::string& path, uint32_t width, uint32_t height,
   const bool written = WritePngRows(file, width, height, argb.data(), row.data(), options);
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
+    // errno says why the write failed, not what the removal did.
+    const int why = errno;
     std::remove(path.c_str());
+    errno = why;
     return false;
   }
   return true;

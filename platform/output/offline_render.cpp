@@ -175,7 +175,17 @@ bool OfflineRender::EndFrame(GLDevice* device) {
   }
   // The newest copy stays queued while the next frame is drawn.
   if (device->PendingBackBufferReads() == GLDevice::kPendingReads && !CollectOne()) return false;
-  if (audio_) audio_->FrameDone();
+  if (audio_) {
+    audio_->FrameDone();
+    // A sound track that cannot be written stops the render as a frame
+    // that cannot be written does.
+    if (audio_->Failed()) {
+      Fail("Cannot write the sound track \"" +
+           (std::filesystem::path(settings_.folder) / kOfflineAudioName).string() +
+           "\": " + audio_->Error());
+      return false;
+    }
+  }
   ++frames_;
   if (progress_) progress_->Update(frames_, FrameTime() - 1.0 / settings_.fps);
   return true;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/image/image_file.h"
@@ -83,9 +85,12 @@ void PngSequence::Encode() {
     PngWriteOptions options = PngWriteOptions::Fast();
     options.bottomRowFirst = true;
     options.opaque = true;
+    errno = 0;
     if (!WritePngFile(path, frame.width, frame.height, frame.bottomUpArgb, options)) {
+      const int why = errno;
       std::lock_guard lock(mutex_);
-      if (error_.empty()) error_ = "Cannot write \"" + path + "\"";
+      if (error_.empty())
+        error_ = "Cannot write \"" + path + "\"" + (why ? ": " + std::string(std::strerror(why)) : "");
       room_.notify_all();
     }
   }

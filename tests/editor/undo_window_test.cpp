@@ -3,24 +3,31 @@
 // presses keys. An effect box is made on the timeline and dragged to
 // another time and row; Ctrl+Z puts it back where it was, Ctrl+Y moves it
 // again, and the window title says so each time; the saves made on the way
-// are byte for byte the saves made before and after the drag. Every step waits for what it expects on the screen
+// are byte for byte the saves made before and after the drag. A save past
+// the file-size limit fails and keeps the edits. Every step waits for what it expects on the screen
 // (or on disk) with a deadline; screenshots go to undo-window-out/ of the
 // build folder.
 //
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/builder_set.h"
+#include "demo/demo.h"
+#include "demo/demo_document.h"
 #include "demo/effect.h"
 #include "patterns/builder.h"
+#include "patterns/object_registry.h"
 #include "tests/support/child_process.h"
 #include "tests/support/editor_session.h"
 #include "tests/support/x_screen.h"
@@ -127,6 +134,71 @@ TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
       << "the timeline after Ctrl+Y differs from the one after the drag";
   EXPECT_TRUE(WindowTitled(display->Display(), "Redo: Move effect IEffect0"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "redone.dem", 10), afterDrag);
+
+  const ChildOutcome outcome = editor.Exit();
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+}
+
+// A save past the program's file-size limit is a failed save like any
+// other: the editor says "Could not save demo.dem" and lives on, the
+// document on disk is the one it loaded and no "demo.dem.saving" stays
+// beside it; once the limit is raised, the next save holds the edit made
+// before the failed one.
+TEST_F(UndoWindowTest, ASavePastTheFileSizeLimitFailsAndTheEditsStay) {
+  const int cameraRow = EffectClassRow("Mosa::CEffectCamera");
+  ASSERT_GE(cameraRow, 0);
+  TempFolder work;
+  // A document of 300 KB (a long string parameter) under a limit of 256 KiB,
+  // which the program's own output stays well within.
+  constexpr uint64_t kLimit = 256 << 10;
+  std::string loaded;
+  {
+    Orka::App::CBuilderSet builders;
+    CDemo demo;
+    IEffect* replay = demo.AddEffect("Mosa::CEffectDrawGroup", "replay", "main", 0.0, 1.0, 7);
+    ASSERT_NE(replay, nullptr);
+    replay->Orka::Patterns::CParametrizableAgregation<std::string>::SetValue(
+        "group_id", std::string(300000, 'x'));
+    std::ostringstream bytes(std::ios::binary);
+    ASSERT_TRUE(WriteDemoDocument(bytes, demo));
+    loaded = bytes.str();
+    Orka::Patterns::ClearObjects();
+  }
+  ASSERT_GT(loaded.size(), kLimit);
+  std::ofstream(work.File("demo.dem"), std::ios::binary) << loaded;
+
+  EditorSession editor(display->Display(), screen.get(), work.Path(), {"--edit", "--windowed"},
+                       kLimit);
+  ASSERT_TRUE(editor.Started());
+  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+  ASSERT_FALSE(editor.Settle().argb.empty()) << "the editor does not take clicks";
+
+  // A camera clicked into the top row, then "Save Demo".
+  editor.Click(Row(0.0f, 0.05f, cameraRow));
+  editor.Click(Place{0.40f, RowY(0)});
+  ASSERT_FALSE(editor.Settle().argb.empty());
+  editor.Click(kFileTab);
+  editor.Click(kSaveDemo);
+  ASSERT_TRUE(editor.DismissMessage(kShots, "10_save_past_the_limit"))
+      << "no message box after the save; the program "
+      << (editor.Program().Running() ? "runs" : "ended") << "\n"
+      << editor.Program().ErrSoFar();
+  EXPECT_TRUE(editor.Program().Running());
+  EXPECT_EQ(FileBytes(work.File("demo.dem")), loaded);
+  EXPECT_FALSE(std::filesystem::exists(work.File("demo.dem.saving")));
+
+  // The limit raised, the same save holds the camera.
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(prlimit(editor.Program().Pid(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+  editor.Click(kFileTab);
+  editor.Click(kSaveDemo);
+  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
+  while (FileBytes(work.File("demo.dem")) == loaded && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string saved = FileBytes(work.File("demo.dem"));
+  EXPECT_NE(saved.find("Mosa::CEffectCamera"), std::string::npos) << "the edit was lost";
+  EXPECT_NE(saved.find(std::string(300000, 'x')), std::string::npos);
 
   const ChildOutcome outcome = editor.Exit();
   EXPECT_FALSE(outcome.timedOut);

@@ -5,6 +5,7 @@
 // the built executable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "demo/document_records.h"
+#include "platform/image/image_file.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -273,6 +275,61 @@ TEST_F(ProcessEntryTest, RenderingFromAStartTimeAndInALoop) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
     if (!c.error.empty()) {
       EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+    }
+  }
+}
+
+// Offline output past the file-size limit is reported and ends the run
+// with exit code 1 instead of a signal: a capture leaves nothing under its
+// name (nor its partial file), a render removes the frame it could not
+// write whole and keeps what it wrote before. A 1024 x 768 frame of the
+// empty demo is a PNG of about 17 KB; at 60 frames/s the sound track grows
+// by 3 KB a frame.
+TEST_F(ProcessEntryTest, OfflineOutputPastTheFileSizeLimitIsReportedAndEndsTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> output;
+    std::string size, fps;
+    double length;
+    uint64_t limit;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"capture", {"--capture", "out.mp4"}, "64x48", "10", 10.0, 4 << 10,
+       "the video: File too large"},
+      {"frames", {"--render", "out"}, "1024x768", "60", 1.0, 16 << 10, ".png\": File too large"},
+      {"sound track", {"--render", "out"}, "64x48", "10", 3.0, 40 << 10,
+       "Cannot write the sound track"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mosa::Testing::TempFolder folder;
+    std::ofstream(folder.File("demo.dem"), std::ios::binary)
+        << GroupsDocument({{"main", c.length}});
+    std::vector<std::string> argv = {Mosa::Testing::MosaProgram(), "--offscreen", "--size", c.size,
+                                     "--dir", folder.Path(), "--fps", c.fps};
+    argv.insert(argv.end(), c.output.begin(), c.output.end());
+    Mosa::Testing::ChildOptions options;
+    options.fileSizeLimit = c.limit;
+    const ChildOutcome outcome = Mosa::Testing::RunChild(argv, options);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+    // What stays: the document, and of a render its folder with whole
+    // frames and the sound track written so far.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+      const std::string name = entry.path().filename().string();
+      left.push_back(name);
+      if (entry.path().extension() == ".png") {
+        Orka::Platform::Image frame;
+        EXPECT_TRUE(Orka::Platform::DecodeImageFile(entry.path().string(), &frame))
+            << name << " is not whole";
+      }
+    }
+    if (c.output[0] == "--capture") {
+      EXPECT_EQ(left, std::vector<std::string>{"demo.dem"});
+    } else {
+      EXPECT_NE(std::find(left.begin(), left.end(), "audio.wav"), left.end());
     }
   }
 }

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct ChildOptions {
   std::vector<std::string> unsetEnv; // names removed from the environment
   bool capture = true;               // collect stdout and stderr
   double timeoutSeconds = 120.0;     // killed after this long
+  // The child's file-size limit in bytes (the soft RLIMIT_FSIZE, set in
+  // the child before the program starts; the hard one stays, so it can be
+  // raised again); 0 leaves it as it is. argv[0] must then be a path.
+  uint64_t fileSizeLimit = 0;
 };
 
 struct ChildOutcome {

@@ -76,10 +76,12 @@ void XWindowTest::SetUp() {
 }
 
 EditorSession::EditorSession(const std::string& display, XScreen* screen,
-                             const std::string& workDir, const std::vector<std::string>& options)
+                             const std::string& workDir, const std::vector<std::string>& options,
+                             uint64_t fileSizeLimit)
     : display_(display), screen_(*screen) {
   ChildOptions child;
   child.workDir = workDir;
+  child.fileSizeLimit = fileSizeLimit;
   // The program loads the GL drivers, whose allocations a leak check
   // cannot tell from the program's own. It answers the settle handshake,
   // and SDL writes every event but the mouse moves to the error output:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,8 +78,10 @@ class EditorSession {
   // Starts the editor in workDir on display; screen reads that display.
   // Other options (the player: "--windowed" alone) run the program so
   // instead.
+  // fileSizeLimit, when not 0, is the program's file-size limit in bytes.
   EditorSession(const std::string& display, XScreen* screen, const std::string& workDir,
-                const std::vector<std::string>& options = {"--edit", "--windowed"});
+                const std::vector<std::string>& options = {"--edit", "--windowed"},
+                uint64_t fileSizeLimit = 0);
 
   bool Started() const { return started_; }
   ChildProcess& Program() { return program_; }
