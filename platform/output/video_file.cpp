@@ -15,6 +15,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/audio.h"
@@ -24,8 +25,11 @@ namespace Orka::Platform {
 
 namespace {
 
-// Pictures waiting for the encoder; each is 3 MiB at 1024 x 768.
-constexpr size_t kQueuedPictures = 4;
+// Pictures waiting for the encoder; each is 3 MiB at 1024 x 768 and
+// 8 MiB at 1920 x 1080. Two ride out a slow frame.
+constexpr size_t kQueuedPictures = 2;
+// At most this many encoder threads.
+constexpr unsigned kEncoderThreads = 6;
 constexpr int kAudioBitRate = 192000;
 
 std::string AvError(int code) {
@@ -207,6 +211,11 @@ bool VideoFile::Begin(uint32_t width, uint32_t height) {
   AVDictionary* videoOptions = nullptr;
   av_dict_set(&videoOptions, "preset", "veryfast", 0);
   av_dict_set(&videoOptions, "crf", "18", 0);
+  // Each of the encoder's frame threads holds frames of its own (about
+  // 23 MB at 1920 x 1080): one thread per core made 900 MB at that size on
+  // 15 cores. Six keep the capture as fast, since the rendering that feeds
+  // the encoder takes the other cores.
+  video->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, kEncoderThreads));
   result = avcodec_open2(video, videoCodec, &videoOptions);
   av_dict_free(&videoOptions);
   if (result < 0) return fail("Cannot open the H.264 encoder: " + AvError(result));
