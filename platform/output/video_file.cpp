@@ -29,7 +29,7 @@ namespace {
 // 8 MiB at 1920 x 1080. Two ride out a slow frame.
 constexpr size_t kQueuedPictures = 2;
 // At most this many encoder threads.
-constexpr unsigned kEncoderThreads = 6;
+constexpr unsigned kEncoderThreads = 4;
 constexpr int kAudioBitRate = 192000;
 
 std::string AvError(int code) {
@@ -212,9 +212,10 @@ bool VideoFile::Begin(uint32_t width, uint32_t height) {
   av_dict_set(&videoOptions, "preset", "veryfast", 0);
   av_dict_set(&videoOptions, "crf", "18", 0);
   // Each of the encoder's frame threads holds frames of its own (about
-  // 23 MB at 1920 x 1080): one thread per core made 900 MB at that size on
-  // 15 cores. Six keep the capture as fast, since the rendering that feeds
-  // the encoder takes the other cores.
+  // 20 MB at 1920 x 1080): one thread per core made 870 MB at that size on
+  // 15 cores, four make 440 MB. Four keep the capture as fast, since the
+  // rendering that feeds the encoder is the slower part and takes the
+  // other cores (scripts/offline_memory.py, docs/benchmarks.md).
   video->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, kEncoderThreads));
   result = avcodec_open2(video, videoCodec, &videoOptions);
   av_dict_free(&videoOptions);
