@@ -127,7 +127,7 @@ class CMosa : public Orka::App::CApplication,
   void StartAt(double seconds) { session_.StartAt(seconds); }
   bool IsPlayerPaused() const { return session_.IsPlayerPaused(); }
 
-  // --- CApplication and CHandler --------------------------------------
+  // CApplication and CHandler:
   void OnControlLeftDown(int id, float x, float y) override;
   void OnControlSelect(int id, int index) override;
   void OnKeyDown(int key) override;
@@ -149,11 +149,11 @@ class CMosa : public Orka::App::CApplication,
   // The message box while it shows a message; null otherwise.
   Orka::App::CControl* GetModalControl() override;
 
-  // --- IDemoPlayer ---------------------------------------------------------
+  // IDemoPlayer:
   double GetDemoTime() const override { return demoTime; }
   CDemo* GetDemo() const override { return demo.get(); }
 
-  // --- IGroupEditorHost and IImageBrowserHost ----------------------------
+  // IGroupEditorHost and IImageBrowserHost:
   // Creates a named effect in a group of the current demo (CDemo::AddEffect).
   IEffect* AddEffect(const std::string& className, const std::string& name,
                      const std::string& groupName, double start, double end,
@@ -170,7 +170,7 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CTextBox* GetEffectNameBox() override { return effectNameBox; }
   void RefreshTextureModifierList() override;
 
-  // --- Operations of the commands ------------------------------------------
+  // Operations of the commands:
   // A group of the current demo, or null.
   CGroup* FindGroup(const std::string& name) const { return demo->FindGroup(name); }
   // The group the group editor shows; null when none (or no controls).
@@ -179,7 +179,7 @@ class CMosa : public Orka::App::CApplication,
   // playing, the paused position otherwise; 0 without controls.
   double GetPreviewTime() const;
 
-  // --- Commands --------------------------------------------------------------
+  // Commands:
   // Replaces the demo with the document in fileName (see Mosa::LoadDemo),
   // closes the File panel, shows "main" and refreshes every list. The
   // replaced demo stays alive, so whatever still points at its groups and
@@ -208,7 +208,7 @@ class CMosa : public Orka::App::CApplication,
   void CreateGroup(const std::string& name);
   void RefreshParameterList();
 
-  // --- Undo and redo --------------------------------------------------------
+  // Undo and redo:
   // An input was handled: what it changed in the demo, with what the open
   // action changed before it, becomes a step of the history; runKey as in
   // CEditHistory::Record. Nothing outside the editor.
@@ -225,7 +225,7 @@ class CMosa : public Orka::App::CApplication,
   // The history of the edits (empty outside the editor).
   const CEditHistory& History() const;
 
-  // --- List refreshes ---------------------------------------------------------
+  // List refreshes:
   void RefreshMeshList();
   void RefreshMeshModifierList();
   void RefreshOperatorList();
@@ -237,7 +237,7 @@ class CMosa : public Orka::App::CApplication,
   // browser, texture modifiers.
   void RefreshDemoLists();
 
-  // --- Panels ---------------------------------------------------------------
+  // Panels:
   void ShowPanel(Panel panel);
   void HideAllPanels();
   // Hides the File panel and shows the Textures panel.
@@ -369,7 +369,7 @@ class CMosa : public Orka::App::CApplication,
   // Brings the demo to a state of the history and the controls with it.
   void RestoreState(const std::string& document);
 
-  // --- IPlaybackHost ---------------------------------------------------------
+  // IPlaybackHost:
   CDemo& PlayingDemo() override { return *demo; }
   void LoadDocument(const std::string& fileName) override { LoadDemo(fileName); }
   void TakeReloadedDemo(std::unique_ptr<CDemo> reloaded) override;

@@ -66,7 +66,7 @@ class CPlaybackSession {
 
   Mode GetMode() const { return mode_; }
 
-  // --- Options, before the first frame ------------------------------------
+  // Options, before the first frame:
   // The player refuses a demo that would play for ever (no group "main",
   // or one of no finite length) once it is loaded, with a line on the
   // debug output, and ends the process with exit code 1.
@@ -85,7 +85,7 @@ class CPlaybackSession {
   CEffectProfiler* GetProfiler() const { return profiler_; }
   const CCostStrip& GetCostStrip() const { return costStrip_; }
 
-  // --- The frame -------------------------------------------------------------
+  // The frame:
   // The playback frame: clears the picture, lets the mesh stacks run again,
   // and plays (the first frame: FirstFrame).
   void Frame();
@@ -95,7 +95,7 @@ class CPlaybackSession {
   // The overlay, over whatever the frame drew.
   void DrawOverlay() const;
 
-  // --- Keys ------------------------------------------------------------------
+  // Keys:
   // A playback key: true when the session took it. In the editor the keys
   // drive the preview, unless a text box has the focus.
   bool OnKey(int key);

@@ -2,6 +2,14 @@
 // tab buttons and the File panel, the buttons of every panel, the lists'
 // selections, the text boxes and the Delete key, and what each failure
 // reports.
+//
+// [SECTION] Tabs and the File panel
+// [SECTION] Textures
+// [SECTION] Meshes
+// [SECTION] Operators, groups, effects
+// [SECTION] The document
+// [SECTION] Selections and text edits
+// [SECTION] Failures
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -115,7 +123,9 @@ class MosaCommandsTest : public EditorShellFixture {
   }
 };
 
-// --- Tabs and the File panel -------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Tabs and the File panel
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, EachTabHidesThePanelsAndShowsItsOwn) {
   const std::pair<CControl*, const char*> cases[] = {
@@ -207,7 +217,9 @@ TEST_F(MosaCommandsTest, UAndDScrollTheThumbnailsByOneRow) {
   EXPECT_FLOAT_EQ(thumbnail->top, top - 0.044f);
 }
 
-// --- Textures ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Textures
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, NewTextureMakesAnEmptyTextureWithAThumbnail) {
   Show(app->texturesButton);
@@ -296,7 +308,9 @@ TEST_F(MosaCommandsTest, TextureModifiersMoveUpAndDownAndAreDeleted) {
   EXPECT_EQ(texture->modifiers.size(), 1u);
 }
 
-// --- Meshes ----------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Meshes
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, NewMeshMakesTheMeshCurrentAndAnExistingNameMakesNoneCurrent) {
   CMosaMesh* mesh = MadeMesh("Rock");
@@ -364,7 +378,9 @@ TEST_F(MosaCommandsTest, DeleteWithTheMeshListFocusedRemovesThePickedMesh) {
   EXPECT_THAT(Rows(app->meshList), ElementsAre("A"));
 }
 
-// --- Operators, groups, effects ------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Operators, groups, effects
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, NewModifierMakesARegisteredOperatorAndDeleteTakesItOut) {
   IMosaModifier* op = MadeOperator("Sum");
@@ -429,7 +445,9 @@ TEST_F(MosaCommandsTest, CreateMakesAnEffectOfThePickedClassOverTheShownGroup) {
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
-// --- The document ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The document
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, SaveThenLoadBringsEverythingBackAndRefreshesEveryList) {
   ImportedTexture("image.jpg");
@@ -548,7 +566,9 @@ TEST_F(MosaCommandsTest, AClickOnTheTimelineAfterALoadSkipsTheNamesTheDocumentUs
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
-// --- Selections and text edits ---------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Selections and text edits
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, ParametersListBoolsStringsFloatsIntsAndVectorsAndPickingShowsTheValue) {
   IEffect* effect = app->AddEffect("Mosa::CEffectClearScreen", "Black", "main", 0, 1, 0);
@@ -582,7 +602,7 @@ TEST_F(MosaCommandsTest, ParametersListBoolsStringsFloatsIntsAndVectorsAndPickin
   EXPECT_EQ(app->parameterList->selectedIndex, 0);
 }
 
-TEST_F(MosaCommandsTest, TheParameterListOrderIsBoolsStringsFloatsIntsVectorsWhateverTheDeclaration) {
+TEST_F(MosaCommandsTest, TheParameterListShowsBoolsStringsFloatsIntsThenVectors) {
   // Effects that declare their parameters in other orders: every pair of
   // neighbouring sets shows in one of them.
   struct Case {
@@ -602,12 +622,12 @@ TEST_F(MosaCommandsTest, TheParameterListOrderIsBoolsStringsFloatsIntsVectorsWha
   int made = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
-    IEffect* effect =
-        app->AddEffect(c.className, "E" + std::to_string(made++), "main", 0, 1, 0);
+    IEffect* effect = app->AddEffect(c.className, "E" + std::to_string(made++), "main", 0, 1, 0);
     ASSERT_NE(effect, nullptr);
     app->EditParameters(effect);
     std::vector<std::string> names;
-    for (const std::string& row : Rows(app->parameterList)) names.push_back(row.substr(0, row.find(" = ")));
+    for (const std::string& row : Rows(app->parameterList))
+      names.push_back(row.substr(0, row.find(" = ")));
     EXPECT_EQ(names, c.names);
   }
   // A row reads name, " = ", value.
@@ -732,7 +752,8 @@ TEST_F(MosaCommandsTest, ShowingAnEffectsTimesRoundsThemToSixDigitsAndTheEffectT
   EXPECT_EQ(app->currentEffect->end, 12.3457) << "the box's report sets the window";
 
   // Picking (the timeline shows the times of the effect it picks).
-  IEffect* effect = app->AddEffect("Mosa::CEffectClearScreen", "Odd", "main", 1.23456789, 45.6789012, 0);
+  IEffect* effect =
+      app->AddEffect("Mosa::CEffectClearScreen", "Odd", "main", 1.23456789, 45.6789012, 0);
   app->SetCurrentEffect(effect);
   app->ShowEffectTimes(effect->start, effect->end);
   EXPECT_EQ(app->startBox->text, "1.23457");
@@ -749,7 +770,9 @@ TEST_F(MosaCommandsTest, PickingAMeshNameThatIsGoneWritesTheDiagnostic) {
   EXPECT_THAT(services.debugOutput.debug, ElementsAre("Error: indalid mesh id at setmesh\n"));
 }
 
-// --- Failures -------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Failures
+//-----------------------------------------------------------------------------
 
 struct FailureCase {
   const char* what;

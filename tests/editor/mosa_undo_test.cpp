@@ -3,6 +3,10 @@
 // document saved before it and whose redo saves exactly the one after;
 // the window title names the step; a new edit drops redo; loading and
 // "New Demo" start a new history; what the user sees and has picked stays.
+//
+// [SECTION] The history
+// [SECTION] What the user sees
+// [SECTION] The sample demo
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -463,7 +467,9 @@ TEST_F(MosaUndoTest, ADragOfAnEdgeOfABoxNeverClickedIsAResize) {
   EXPECT_EQ(Title(), "Undo: Resize effect IEffect0");
 }
 
-// --- The history ---------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The history
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaUndoTest, NothingToUndoOrRedoSaysSoAndChangesNothing) {
   const std::string start = Saved();
@@ -571,7 +577,9 @@ TEST_F(MosaUndoTest, ACtrlLetGoWhileAMessageShowedIsUp) {
   EXPECT_EQ(app->FindGroup("main")->length, 12.0) << "a Z alone undoes nothing";
 }
 
-// --- What the user sees -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] What the user sees
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaUndoTest, TheShownGroupThePreviewAndThePickedEffectStay) {
   Show(app->groupsButton);
@@ -676,7 +684,9 @@ TEST_F(MosaUndoTest, AnUndoneEffectsNameCanBeTakenAgainAndARedoneOneKeepsItsOwn)
   EXPECT_THAT(names, ::testing::ElementsAre("Black", "IEffect0", "IEffect1"));
 }
 
-// --- The sample demo -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The sample demo
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaUndoTest, TheSampleReadsBackToItsOwnBytesAndUndoesInPlace) {
   for (const auto& entry : std::filesystem::directory_iterator(MOSA_BINARY_DIR "/sample"))
