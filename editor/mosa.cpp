@@ -1,5 +1,8 @@
-// The editor application: its controls, commands, document handling and
-// frame.
+// The editor shell: building the controls, the panels, the commands of
+// buttons, lists, boxes and keys, the object operations and the list
+// refreshes. Playing is the playback session's, the undo history the edit
+// recorder's; the frame here hands over to the session and draws the
+// controls over what it rendered.
 //
 // [SECTION] Construction
 // [SECTION] Building the controls
@@ -15,7 +18,6 @@
 // [SECTION] The frame and drawing
 #include "editor/mosa.h"
 
-#include <cmath>
 #include <map>
 #include <sstream>
 #include <type_traits>
@@ -32,13 +34,13 @@
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
 #include "editor/demo_package.h"
-#include "editor/document_change.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
 #include "editor/scene_import.h"
+#include "editor/subject_place.h"
 #include "editor/thumbnail.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -644,109 +646,13 @@ const CEditHistory& CMosa::History() const {
   return recorder_ ? recorder_->History() : kNone;
 }
 
-namespace {
-
-// A parameter subject by what names it, so that it is found again after
-// a restore, which may have made it new.
-struct SubjectPlace {
-  enum class Kind { kNone, kEffect, kOperator, kTextureModifier, kMeshModifier } kind = Kind::kNone;
-  std::string name;  // the effect's or operator's name, the object's key
-  size_t index = 0;  // place in the object's stack
-};
-
-template <class Object>
-bool FindInStacks(const std::map<std::string, Object*>& map, const CModifier* subject,
-                  SubjectPlace& place) {
-  for (const auto& [key, object] : map) {
-    if (!object) continue;
-    for (size_t k = 0; k < object->modifiers.size(); ++k) {
-      if (object->modifiers[k].get() == subject) {
-        place.name = key;
-        place.index = k;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-SubjectPlace PlaceOf(CModifier* subject) {
-  using Kind = SubjectPlace::Kind;
-  SubjectPlace place;
-  if (!subject) return place;
-  if (auto* effect = dynamic_cast<IEffect*>(subject)) {
-    place.kind = Kind::kEffect;
-    place.name = effect->name;
-  } else if (FindInStacks(GetTextureMap(), subject, place)) {
-    place.kind = Kind::kTextureModifier;
-  } else if (FindInStacks(GetMeshMap(), subject, place)) {
-    place.kind = Kind::kMeshModifier;
-  } else {
-    for (const auto& [name, op] : GetOperatorMap()) {
-      if (op == subject) {
-        place.kind = Kind::kOperator;
-        place.name = name;
-      }
-    }
-  }
-  return place;
-}
-
-IEffect* FindDemoEffect(const CDemo& demo, const std::string& name) {
-  for (const auto& group : demo.groups) {
-    for (const EffectPtr& effect : group->effects) {
-      if (effect && effect->name == name) return effect.get();
-    }
-  }
-  return nullptr;
-}
-
-template <class Object>
-CModifier* StackModifierAt(const std::map<std::string, Object*>& map, const SubjectPlace& place) {
-  const auto found = map.find(place.name);
-  if (found == map.end() || !found->second || place.index >= found->second->modifiers.size())
-    return nullptr;
-  return found->second->modifiers[place.index].get();
-}
-
-CModifier* SubjectAt(const CDemo& demo, const SubjectPlace& place) {
-  using Kind = SubjectPlace::Kind;
-  switch (place.kind) {
-    case Kind::kEffect: return FindDemoEffect(demo, place.name);
-    case Kind::kOperator: {
-      const auto found = GetOperatorMap().find(place.name);
-      return found == GetOperatorMap().end() ? nullptr : found->second;
-    }
-    case Kind::kTextureModifier: return StackModifierAt(GetTextureMap(), place);
-    case Kind::kMeshModifier: return StackModifierAt(GetMeshMap(), place);
-    case Kind::kNone: break;
-  }
-  return nullptr;
-}
-
-template <class Object>
-Object* FindInMap(const std::map<std::string, Object*>& map, const std::string& key) {
-  const auto found = map.find(key);
-  return found == map.end() ? nullptr : found->second;
-}
-
-template <class Object>
-std::string KeyOf(const std::map<std::string, Object*>& map, const Object* object) {
-  for (const auto& [key, held] : map) {
-    if (object && held == object) return key;
-  }
-  return {};
-}
-
-}  // namespace
-
 void CMosa::RestoreState(const std::string& document) {
   // The recorder hears no edit from what the controls report meanwhile.
   // What the user sees and has picked, by name.
   const CGroup* shown = GetShownGroup();
   const std::string shownGroup = shown ? shown->name : "main";
   const std::string effectName = currentEffect ? currentEffect->name : "";
-  const SubjectPlace subject = PlaceOf(parameterSubject);
+  const CSubjectPlace subject = PlaceOf(parameterSubject);
   // The parameter by its row ("name = value"): the row's place and name.
   int parameterRow = -1;
   for (int row = 0; currentParameter && row < parameterList->GetItemCount(); ++row) {
