@@ -127,14 +127,11 @@ void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) 
 CMosa::CMosa(bool editing)
     : demo(std::make_unique<CDemo>()),
       session_(editing ? CPlaybackSession::Mode::kEditor : CPlaybackSession::Mode::kPlayer, *this,
-               demoTime) {
+               demoTime),
+      recorder_([this] { return DemoDocumentBytes(*demo); },
+                [this](const std::string& document) { RestoreState(document); }) {
   SetDemoPlayer(this);
-  if (editing) {
-    recorder_ = std::make_unique<CEditRecorder>(
-        [this] { return DemoDocumentBytes(*demo); },
-        [this](const std::string& document) { RestoreState(document); });
-    ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
-  }
+  if (editing) ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
 }
 
 CMosa::~CMosa() {
@@ -152,7 +149,7 @@ CControl* CMosa::GetModalControl() {
   CControl* modal = messageBox && messageBox->Update() ? messageBox : nullptr;
   // The application hears no key while a message shows, so no release of
   // Ctrl or Shift either: they count as up afterwards.
-  if (modal && recorder_) recorder_->ForgetModifiers();
+  if (modal) recorder_.ForgetModifiers();
   return modal;
 }
 
@@ -568,38 +565,36 @@ void CMosa::OnKeyDown(int key) {
   }
   // What a key does to a text box reaches the demo through the box's
   // report (OnControlText), where typing runs are told apart.
-  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl()) || !recorder_) return;
-  recorder_->Record();
-  recorder_->EndRun();
+  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return;
+  recorder_.Record();
+  recorder_.EndRun();
 }
 
 void CMosa::OnKeyUp(int key) {
   session_.OnKeyUp(key);
-  if (recorder_) recorder_->OnKeyUp(key);
+  recorder_.OnKeyUp(key);
 }
 
 void CMosa::BeforeRouting(const Platform::WindowMessage& message) {
-  if (recorder_) recorder_->BeforeInput(message.kind != Platform::WindowMessage::Kind::kMouseMove);
+  recorder_.BeforeInput(message.kind != Platform::WindowMessage::Kind::kMouseMove);
 }
 
 void CMosa::OnLeftButtonDown(float, float) {
   // A press and what follows until the release (a drag) are one step.
-  if (!recorder_) return;
-  recorder_->BeginAction();
-  recorder_->NoteInput();
+  recorder_.BeginAction();
+  recorder_.NoteInput();
 }
 
 void CMosa::OnRightButtonDown(float x, float y) { OnLeftButtonDown(x, y); }
 
 void CMosa::OnMouseMove(float, float) {
-  if (recorder_ && recorder_->IsActionOpen()) recorder_->NoteInput();
+  if (recorder_.IsActionOpen()) recorder_.NoteInput();
 }
 
 void CMosa::OnLeftButtonUp(float, float) {
-  if (!recorder_) return;
-  recorder_->NoteInput();
-  recorder_->EndAction();
-  recorder_->EndRun();
+  recorder_.NoteInput();
+  recorder_.EndAction();
+  recorder_.EndRun();
 }
 
 void CMosa::OnRightButtonUp(float x, float y) { OnLeftButtonUp(x, y); }
@@ -609,8 +604,9 @@ void CMosa::OnRightButtonUp(float x, float y) { OnLeftButtonUp(x, y); }
 //-----------------------------------------------------------------------------
 
 bool CMosa::OnHistoryKey(int key) {
-  if (!recorder_) return false;
-  switch (recorder_->OnKeyDown(key)) {
+  // The player's keys are its own: nothing to undo there.
+  if (!IsEditing()) return false;
+  switch (recorder_.OnKeyDown(key)) {
     case CEditRecorder::Chord::kNone: return false;
     case CEditRecorder::Chord::kModifier: return true;
     case CEditRecorder::Chord::kUndo: Undo(); return true;
@@ -620,7 +616,7 @@ bool CMosa::OnHistoryKey(int key) {
 }
 
 void CMosa::RecordEdit(const std::string& runKey) {
-  if (recorder_) recorder_->Record(runKey);
+  recorder_.Record(runKey);
 }
 
 bool CMosa::Undo() {
@@ -633,21 +629,28 @@ bool CMosa::Redo() {
 
 bool CMosa::StepThroughHistory(bool (CEditRecorder::*step)(std::string*), const char* done,
                                const char* nothing) {
-  if (!recorder_) return false;
   std::string label;
-  const bool stepped = (recorder_.get()->*step)(&label);
+  const bool stepped = (recorder_.*step)(&label);
   // The title is set after the restore, which may retitle nothing itself.
   Platform::GetWindowTitle().Set(stepped ? done + label : nothing);
   return stepped;
 }
 
-const CEditHistory& CMosa::History() const {
-  static const CEditHistory kNone;
-  return recorder_ ? recorder_->History() : kNone;
+const CEditHistory& CMosa::History() const { return recorder_.History(); }
+
+void CMosa::RestoreDocument(const std::string& document) {
+  if (RestoreDocumentInPlace(*demo, document, kept_)) return;
+  Platform::DebugString("Undo: the state is read again as a whole document\n");
+  kept_.demos.push_back(std::move(demo));
+  demo = ReadDocumentState(document);
 }
 
 void CMosa::RestoreState(const std::string& document) {
   // The recorder hears no edit from what the controls report meanwhile.
+  if (!controlsBuilt_) {
+    RestoreDocument(document);
+    return;
+  }
   // What the user sees and has picked, by name.
   const CGroup* shown = GetShownGroup();
   const std::string shownGroup = shown ? shown->name : "main";
@@ -670,11 +673,7 @@ void CMosa::RestoreState(const std::string& document) {
   const int textureRow = textureModifierList->selectedIndex;
   const int meshRow = meshModifierList->selectedIndex;
 
-  if (!RestoreDocumentInPlace(*demo, document, kept_)) {
-    Platform::DebugString("Undo: the state is read again as a whole document\n");
-    kept_.demos.push_back(std::move(demo));
-    demo = ReadDocumentState(document);
-  }
+  RestoreDocument(document);
 
   // The timeline's boxes are made again from the group's effects.
   CGroup* group = FindGroup(shownGroup);
@@ -731,7 +730,7 @@ void CMosa::ReplaceDemo(std::unique_ptr<CDemo> next) {
   GetEffectRegistry().clear();
   kept_.demos.push_back(std::move(demo));
   demo = std::move(next);
-  if (recorder_) recorder_->Start();
+  recorder_.Start();
 }
 
 void CMosa::NewDemo() {
@@ -759,7 +758,7 @@ void CMosa::NewDemo() {
 bool CMosa::SaveDemo(const std::string& fileName) {
   RecordEdit();
   if (Mosa::SaveDemo(fileName, *demo)) {
-    if (recorder_) recorder_->MarkClean();
+    recorder_.MarkClean();
     return true;
   }
   ShowMessage("Could not save " + fileName, "error");
@@ -1053,11 +1052,9 @@ void CMosa::RefreshCurveList() {
 
 int CMosa::OnFrameRender(double, const std::string&) {
   session_.Frame();
-  if (IsEditing()) {
-    // What the frame changed in the demo is its own doing, no edit.
-    if (recorder_) recorder_->FrameDone();
-    DrawControls();
-  }
+  // What the frame changed in the demo is its own doing, no edit.
+  recorder_.FrameDone();
+  if (IsEditing()) DrawControls();
   session_.DrawOverlay();
   return 0;
 }

@@ -211,7 +211,7 @@ class CMosa : public Orka::App::CApplication,
   // Undo and redo:
   // An input was handled: what it changed in the demo, with what the open
   // action changed before it, becomes a step of the history; runKey as in
-  // CEditHistory::Record. Nothing outside the editor.
+  // CEditHistory::Record.
   void RecordEdit(const std::string& runKey = {});
   // Brings the demo back to the state before the last step (after the next
   // one), keeping the shown group, the preview, and what is picked where it
@@ -221,8 +221,8 @@ class CMosa : public Orka::App::CApplication,
   bool Undo();
   bool Redo();
   // Whether the demo has edits that no save or load has seen.
-  bool IsDirty() const { return recorder_ && recorder_->IsDirty(); }
-  // The history of the edits (empty outside the editor).
+  bool IsDirty() const { return recorder_.IsDirty(); }
+  // The history of the edits.
   const CEditHistory& History() const;
 
   // List refreshes:
@@ -368,6 +368,8 @@ class CMosa : public Orka::App::CApplication,
   void ReplaceDemo(std::unique_ptr<CDemo> next);
   // Brings the demo to a state of the history and the controls with it.
   void RestoreState(const std::string& document);
+  // The demo alone: in place, or read whole when that cannot be.
+  void RestoreDocument(const std::string& document);
 
   // IPlaybackHost:
   CDemo& PlayingDemo() override { return *demo; }
@@ -387,8 +389,8 @@ class CMosa : public Orka::App::CApplication,
   bool echoing_ = false;
   // The player session: the clock, the frame, the playback keys.
   CPlaybackSession session_;
-  // Undo tracking while editing; null in the player.
-  std::unique_ptr<CEditRecorder> recorder_;
+  // Undo tracking. The player makes no edits, so its history stays empty.
+  CEditRecorder recorder_;
   // The editor's message boxes in place of the platform's, while editing.
   std::unique_ptr<CScopedMessageBoxes> ownMessageBoxes_;
   // What the editor made, replaced or took out (demos, texture and mesh

@@ -756,5 +756,23 @@ TEST_F(MosaUndoTest, PlayingTheSampleIsNoEditAndAnEditWhilePlayingUndoesAlone) {
   Click(app->playButton);
 }
 
+class PlayerUndoTest : public EditorShellFixture {
+ protected:
+  PlayerUndoTest() : EditorShellFixture(false) {}
+};
+
+TEST_F(PlayerUndoTest, ThePlayerHasNoUndoAndItsClicksAndFramesAreNoEdits) {
+  framework.Frame(0.0);
+  services.timer.Advance(100);
+  framework.Frame(0.1);
+  ClickAt(0.5f, 0.5f);
+  framework.Send(Kind::kKeyDown, VK::kControl);
+  Key('Z');
+  framework.Send(Kind::kKeyUp, VK::kControl);
+  EXPECT_TRUE(services.windowTitle.titles.empty()) << "Ctrl+Z is no key of the player";
+  EXPECT_EQ(app->History().UndoSteps(), 0u);
+  EXPECT_FALSE(app->IsDirty());
+}
+
 }  // namespace
 }  // namespace Mosa::Testing
