@@ -130,7 +130,7 @@ std::vector<GLEffectPass>* GLEffectFile::LinkedPasses(size_t index) {
       for (const GLEffectPass& pass : technique.passes)
         if (pass.program) glDeleteProgram(pass.program);
       technique.passes.clear();
-      DebugString(path_ + ": technique \"" + technique.name + "\" does not link\n" + log);
+      ErrorString(path_ + ": technique \"" + technique.name + "\" does not link\n" + log);
     }
   }
   return technique.link == LinkState::kLinked ? &technique.passes : nullptr;
@@ -390,7 +390,7 @@ std::unique_ptr<Effect> GLDevice::CreateEffectFromFile(const std::string& path,
   if (errors) {
     *errors = log;
   } else if (!log.empty()) {
-    DebugString(log);
+    ErrorString(log);
   }
   return nullptr;
 }
