@@ -123,6 +123,27 @@ class DeviceRules {
   static bool AcceptsMemoryDraw(PrimitiveType type, uint32_t primitiveCount,
                                 const void* vertices, uint32_t fvf, uint32_t stride,
                                 uint64_t* bytes);
+
+  // Effects
+  // Begin starts the current technique, again when it is begun already.
+  // BeginPass takes one of the begun technique's passes, also while
+  // another pass is active (that pass then ends); EndPass ends the active
+  // pass of the effect, End a begun technique.
+  static bool AcceptsBeginPass(bool begun, uint32_t pass, uint32_t passes) {
+    return begun && pass < passes;
+  }
+  static bool AcceptsEndPass(bool passActive) { return passActive; }
+  static bool AcceptsEnd(bool begun) { return begun; }
+
+  // Lines
+  // Widths above 0 (not a number is none). Begin and End bracket draws but
+  // need not pair: a second Begin starts again, an End without Begin draws
+  // nothing.
+  static bool AcceptsLineWidth(float width) { return width > 0.0f; }
+  // A line draw names its points unless it has none.
+  static bool AcceptsLinePoints(const LinePoint* points, uint32_t count) {
+    return points || count == 0;
+  }
 };
 
 }  // namespace Orka::Platform

@@ -396,14 +396,15 @@ Result RecordingEffect::SetTechnique(const std::string& name) {
 }
 
 Result RecordingEffect::Begin(uint32_t* passes) {
-  Result result = begun_ ? kFail : kOk;
+  const Result result = kOk;
   const uint32_t count = PassCount();
-  if (Succeeded(result)) {
-    begun_ = true;
+  // Begun again, the states to put back at End stay those of the first Begin.
+  if (!begun_) {
     samplersAtBegin_ = journal_->samplers;
     samplersSet_.clear();
-    if (passes) *passes = count;
   }
+  begun_ = true;
+  if (passes) *passes = count;
   RecordedCall& call = Record(CallKind::kEffectBegin, result);
   call.name = technique_;
   call.pass = count;
@@ -411,7 +412,7 @@ Result RecordingEffect::Begin(uint32_t* passes) {
 }
 
 Result RecordingEffect::BeginPass(uint32_t pass) {
-  Result result = (!begun_ || pass_ >= 0 || pass >= PassCount()) ? kFail : kOk;
+  const Result result = DeviceRules::AcceptsBeginPass(begun_, pass, PassCount()) ? kOk : kFail;
   if (Succeeded(result)) {
     pass_ = static_cast<int32_t>(pass);
     journal_->activeEffect = this;
@@ -430,16 +431,22 @@ Result RecordingEffect::BeginPass(uint32_t pass) {
 }
 
 Result RecordingEffect::EndPass() {
-  Result result = pass_ < 0 ? kFail : kOk;
+  const Result result = DeviceRules::AcceptsEndPass(journal_->activeEffect == this) ? kOk : kFail;
   RecordedCall& call = Record(CallKind::kEffectEndPass, result);
   call.pass = static_cast<uint32_t>(std::max(pass_, 0));
-  pass_ = -1;
-  journal_->Unbind(this);
+  if (Succeeded(result)) {
+    pass_ = -1;
+    journal_->Unbind(this);
+  }
   return result;
 }
 
 Result RecordingEffect::End() {
-  Result result = begun_ ? kOk : kFail;
+  const Result result = DeviceRules::AcceptsEnd(begun_) ? kOk : kFail;
+  if (!Succeeded(result)) {
+    Record(CallKind::kEffectEnd, result);
+    return result;
+  }
   begun_ = false;
   pass_ = -1;
   journal_->Unbind(this);
@@ -535,21 +542,21 @@ RecordingLine::~RecordingLine() {
 }
 
 Result RecordingLine::SetWidth(float width) {
-  const Result result = width > 0.0f ? kOk : kFail;
+  const Result result = DeviceRules::AcceptsLineWidth(width) ? kOk : kFail;
   if (Succeeded(result)) width_ = width;
   journal_->Record(CallKind::kLineSetWidth, result, this).lineWidth = width;
   return result;
 }
 
 Result RecordingLine::Begin() {
-  const Result result = begun_ ? kFail : kOk;
+  const Result result = kOk;
   begun_ = true;
   journal_->Record(CallKind::kLineBegin, result, this);
   return result;
 }
 
 Result RecordingLine::Draw(const LinePoint* points, uint32_t count, Color color) {
-  const Result result = (points == nullptr && count > 0) ? kFail : kOk;
+  const Result result = DeviceRules::AcceptsLinePoints(points, count) ? kOk : kFail;
   RecordedCall& call = journal_->Record(CallKind::kLineDraw, result, this);
   if (Succeeded(result)) call.points.assign(points, points + count);
   call.color = color;
@@ -558,7 +565,7 @@ Result RecordingLine::Draw(const LinePoint* points, uint32_t count, Color color)
 }
 
 Result RecordingLine::End() {
-  const Result result = begun_ ? kOk : kFail;
+  const Result result = kOk;
   begun_ = false;
   journal_->Record(CallKind::kLineEnd, result, this);
   return result;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "platform/recording/recording_device.h"
 #include "tests/platform/gl/gl_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace Orka::Platform::Testing {
 namespace {
@@ -54,8 +57,33 @@ Readable ReadStates(const Device& device) {
   return r;
 }
 
+// An effect file both devices take: technique "Two" of two passes (the
+// recording device is told of it).
+constexpr const char* kEffectText = R"(technique Two
+pass First
+vertex
+in vec3 inPosition;
+void main() { gl_Position = vec4(inPosition, 1.0); }
+fragment
+out vec4 color;
+void main() { color = vec4(1.0); }
+end
+pass Second
+vertex
+in vec3 inPosition;
+void main() { gl_Position = vec4(inPosition, 1.0); }
+fragment
+out vec4 color;
+void main() { color = vec4(0.5); }
+end
+)";
+
 // Resources a case makes in its set-up and uses in its call.
 struct Scratch {
+  std::string effectPath;
+  std::unique_ptr<Effect> effect;
+  std::unique_ptr<Line> line;
+  uint32_t passes = 0;
   std::unique_ptr<VertexBuffer> buffer;
   std::unique_ptr<Texture> texture;
   std::vector<ScreenVertex> screen = std::vector<ScreenVertex>(8);
@@ -81,6 +109,31 @@ Step SceneBuffer(uint32_t offset = 0, uint32_t stride = sizeof(SceneVertex)) {
 
 Step ScreenFormat() {
   return [](Device& d, Scratch&) { d.SetFvf(kFvfScreenVertex); };
+}
+
+// The effect, made and then taken as far as the given calls go.
+enum class EffectAt { kMade, kBegun, kInFirstPass, kFirstPassEnded };
+Step EffectUpTo(EffectAt at) {
+  return [=](Device& d, Scratch& s) {
+    s.effect = d.CreateEffectFromFile(s.effectPath, nullptr);
+    ASSERT_TRUE(s.effect);
+    if (at == EffectAt::kMade) return;
+    ASSERT_EQ(s.effect->Begin(&s.passes), kOk);
+    if (at == EffectAt::kBegun) return;
+    ASSERT_EQ(s.effect->BeginPass(0), kOk);
+    if (at == EffectAt::kInFirstPass) return;
+    ASSERT_EQ(s.effect->EndPass(), kOk);
+  };
+}
+
+Step MadeLine(bool begun) {
+  return [=](Device& d, Scratch& s) {
+    s.line = d.CreateLine();
+    ASSERT_TRUE(s.line);
+    if (begun) {
+      ASSERT_EQ(s.line->Begin(), kOk);
+    }
+  };
 }
 
 Call DrawScreen(PrimitiveType type, uint32_t primitives, uint32_t stride = sizeof(ScreenVertex)) {
@@ -351,6 +404,51 @@ std::vector<RuleCase> Cases() {
          return s.texture->LockRect(1, &rect);
        },
        false, {}},
+
+      // Effects: Begin again restarts, passes need a begun technique and
+      // may follow each other without EndPass.
+      {"effect begun", EffectUpTo(EffectAt::kMade),
+       [](Device&, Scratch& s) { return s.effect->Begin(&s.passes); }, true,
+       [](const Device&, Scratch& s) { EXPECT_EQ(s.passes, 2u); }},
+      {"effect begun again", EffectUpTo(EffectAt::kBegun),
+       [](Device&, Scratch& s) { return s.effect->Begin(&s.passes); }, true, {}},
+      {"last pass", EffectUpTo(EffectAt::kBegun),
+       [](Device&, Scratch& s) { return s.effect->BeginPass(1); }, true, {}},
+      {"pass while another is active", EffectUpTo(EffectAt::kInFirstPass),
+       [](Device&, Scratch& s) { return s.effect->BeginPass(1); }, true,
+       [](const Device&, Scratch& s) { EXPECT_EQ(s.effect->EndPass(), kOk); }},
+      {"pass past the last", EffectUpTo(EffectAt::kBegun),
+       [](Device&, Scratch& s) { return s.effect->BeginPass(2); }, false, {}},
+      {"pass before Begin", EffectUpTo(EffectAt::kMade),
+       [](Device&, Scratch& s) { return s.effect->BeginPass(0); }, false, {}},
+      {"pass ended", EffectUpTo(EffectAt::kInFirstPass),
+       [](Device&, Scratch& s) { return s.effect->EndPass(); }, true, {}},
+      {"pass ended twice", EffectUpTo(EffectAt::kFirstPassEnded),
+       [](Device&, Scratch& s) { return s.effect->EndPass(); }, false, {}},
+      {"pass ended with none begun", EffectUpTo(EffectAt::kBegun),
+       [](Device&, Scratch& s) { return s.effect->EndPass(); }, false, {}},
+      {"effect ended", EffectUpTo(EffectAt::kFirstPassEnded),
+       [](Device&, Scratch& s) { return s.effect->End(); }, true, {}},
+      {"effect ended without Begin", EffectUpTo(EffectAt::kMade),
+       [](Device&, Scratch& s) { return s.effect->End(); }, false, {}},
+      {"unknown technique", EffectUpTo(EffectAt::kMade),
+       [](Device&, Scratch& s) { return s.effect->SetTechnique("Missing"); }, false, {}},
+
+      // Lines: widths above 0; Begin and End need not pair.
+      {"line width 2", MadeLine(false), [](Device&, Scratch& s) { return s.line->SetWidth(2.0f); },
+       true, {}},
+      {"line width 0", MadeLine(false), [](Device&, Scratch& s) { return s.line->SetWidth(0.0f); },
+       false, {}},
+      {"line width not a number", MadeLine(false),
+       [](Device&, Scratch& s) { return s.line->SetWidth(std::nanf("")); }, false, {}},
+      {"line begun twice", MadeLine(true), [](Device&, Scratch& s) { return s.line->Begin(); }, true,
+       {}},
+      {"line ended without Begin", MadeLine(false), [](Device&, Scratch& s) { return s.line->End(); },
+       true, {}},
+      {"line of no points", MadeLine(true),
+       [](Device&, Scratch& s) { return s.line->Draw(nullptr, 0, 0xFFFFFFFF); }, true, {}},
+      {"line of points not given", MadeLine(true),
+       [](Device&, Scratch& s) { return s.line->Draw(nullptr, 2, 0xFFFFFFFF); }, false, {}},
   };
   return cases;
 }
@@ -359,7 +457,15 @@ class DeviceRulesTest : public GLDeviceTest, public ::testing::WithParamInterfac
  protected:
   void SetUp() override {
     if (GetParam() == Kind::kGL) GLDeviceTest::SetUp();
-    if (!IsSkipped() && !HasFatalFailure()) FreshDevice();
+    if (IsSkipped() || HasFatalFailure()) return;
+    effectPath_ = folder_.File("rules.fx");
+    std::ofstream(effectPath_, std::ios::binary) << kEffectText;
+    FreshDevice();
+  }
+
+  void TearDown() override {
+    GLDeviceTest::TearDown();
+    recording_.reset();
   }
 
   // A new device of the kind under test, in its first state.
@@ -367,6 +473,7 @@ class DeviceRulesTest : public GLDeviceTest, public ::testing::WithParamInterfac
     recording_.reset();
     if (GetParam() == Kind::kRecording) {
       recording_ = std::make_unique<RecordingDevice>(kWidth, kHeight);
+      recording_->SetEffectTechniques({{"Two", 2, {}}});
       return;
     }
     device_.reset();
@@ -378,6 +485,8 @@ class DeviceRulesTest : public GLDeviceTest, public ::testing::WithParamInterfac
   Device& Current() { return recording_ ? static_cast<Device&>(*recording_) : *device_; }
 
   std::unique_ptr<RecordingDevice> recording_;
+  Mosa::Testing::TempFolder folder_;
+  std::string effectPath_;
 };
 
 TEST_P(DeviceRulesTest, EachCallIsTakenOrRefusedAsTheRulesSay) {
@@ -392,6 +501,7 @@ TEST_P(DeviceRulesTest, EachCallIsTakenOrRefusedAsTheRulesSay) {
     device.SetScissorRect({1, 2, 30, 40});
     device.SetViewport({2, 2, 40, 30, 0, 1});
     Scratch scratch;
+    scratch.effectPath = effectPath_;
     if (c.setUp) c.setUp(device, scratch);
     ASSERT_FALSE(HasFatalFailure());
     const Readable before = ReadStates(device);
@@ -403,7 +513,6 @@ TEST_P(DeviceRulesTest, EachCallIsTakenOrRefusedAsTheRulesSay) {
       EXPECT_EQ(result, kOk);
     }
     if (c.after) c.after(device, scratch);
-    scratch = Scratch{};
   }
 }
 

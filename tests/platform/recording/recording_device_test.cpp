@@ -384,7 +384,8 @@ TEST_F(RecordingEffectTest, ConfiguredTechniquesRefuseUnknownNames) {
   uint32_t passes = 0;
   effect->Begin(&passes);
   EXPECT_EQ(passes, 3u);
-  EXPECT_FALSE(Succeeded(effect->Begin(&passes))) << "already begun";
+  EXPECT_EQ(effect->Begin(&passes), kOk) << "begun again, as on the GL device";
+  EXPECT_EQ(passes, 3u);
   effect->End();
   EXPECT_FALSE(Succeeded(effect->End()));
 }
