@@ -243,7 +243,8 @@ Result GLEffect::Begin(uint32_t* passes) {
 
 Result GLEffect::BeginPass(uint32_t pass) {
   GLDevice* device = link_->device;
-  if (!device || !begun_ || pass >= passes_->size()) return kFail;
+  if (!device || !DeviceRules::AcceptsBeginPass(begun_, pass, uint32_t(passes_ ? passes_->size() : 0)))
+    return kFail;
   for (const GLStageSetting& setting : (*passes_)[pass].samplerSettings) {
     const std::pair<uint32_t, SamplerState> key{setting.stage, setting.state};
     if (std::find(samplersSet_.begin(), samplersSet_.end(), key) == samplersSet_.end())
@@ -257,7 +258,7 @@ Result GLEffect::BeginPass(uint32_t pass) {
 
 Result GLEffect::EndPass() {
   GLDevice* device = link_->device;
-  if (!device || device->activeEffect_ != this) return kFail;
+  if (!device || !DeviceRules::AcceptsEndPass(device->activeEffect_ == this)) return kFail;
   device->SetActivePass(nullptr);
   pass_ = -1;
   return kOk;
@@ -265,7 +266,7 @@ Result GLEffect::EndPass() {
 
 Result GLEffect::End() {
   GLDevice* device = link_->device;
-  if (!device || !begun_) return kFail;
+  if (!device || !DeviceRules::AcceptsEnd(begun_)) return kFail;
   begun_ = false;
   pass_ = -1;
   if (device->activeEffect_ == this) device->SetActivePass(nullptr);
