@@ -132,7 +132,9 @@ bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& messag
       if (CControl* target = audience.KeyTarget()) target->OnChar(message.key);
       break;
   }
-  return false;
+  const bool isKey = message.kind == Kind::kKeyDown || message.kind == Kind::kKeyUp ||
+                     message.kind == Kind::kChar;
+  return isKey && audience.modal != nullptr;
 }
 
 bool OnWindowMessage(const Platform::WindowMessage& message) {

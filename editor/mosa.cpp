@@ -174,6 +174,7 @@ void CMosa::OnCreateDevice() {
 
   curveEditor = Build(new CCurveEditor(CRect{0.3f, 1.0f, 0.725f, 1.0f}), kNoId);
   curveEditor->SetVisible(false);
+  curveEditor->onShownCurveChanged = [this] { ShowBoxValues(); };
 
   thumbnailBuilder_ = std::make_unique<Patterns::CBuilder<CThumbnail, CMyThumbnail>>();
   imageBrowser = Build(
@@ -411,6 +412,28 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
 void CMosa::SwapCurvesAndTimeline() {
   curveEditor->SetVisible(!curveEditor->visible);
   groupEditor->SetVisible(!groupEditor->visible);
+  ShowBoxValues();
+}
+
+void CMosa::ShowBoxValues() {
+  // The length, start and end boxes edit the shown curve's scale, start and
+  // end while the curve editor shows, and the group's length and the picked
+  // effect's times otherwise; they show what they edit. Showing is no edit.
+  echoing_ = true;
+  if (curveEditor->visible) {
+    if (const CCurve* curve = curveEditor->curveControl->curve) {
+      lengthBox->SetText(EffectTimeText(curve->scale));
+      startBox->SetText(EffectTimeText(curve->start));
+      endBox->SetText(EffectTimeText(curve->end));
+    }
+  } else {
+    if (const CGroup* group = GetShownGroup()) lengthBox->SetText(EffectTimeText(group->length));
+    if (currentEffect) {
+      startBox->SetText(EffectTimeText(currentEffect->start));
+      endBox->SetText(EffectTimeText(currentEffect->end));
+    }
+  }
+  echoing_ = false;
 }
 
 void CMosa::TogglePreview() {

@@ -354,6 +354,8 @@ class CMosa : public Orka::App::CApplication,
   // The timeline shows group, and the length box its length.
   void ShowInTimeline(CGroup* group);
   void SwapCurvesAndTimeline();
+  // The length, start and end boxes show the values they edit now.
+  void ShowBoxValues();
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
   // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them (or Ctrl

@@ -7,6 +7,7 @@
 // [SECTION] State: texture, effect, transforms
 // [SECTION] Effect: BeginEffect and the passes
 // [SECTION] 2D: screen placement, rectangles, lines, text, clipping
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -277,9 +278,13 @@ void CZef::SetClipRect(const CRect& rect) {
   if (!device) return;
   const Platform::Viewport& vp = pictureViewport_;
   const float w = static_cast<float>(vp.width), h = static_cast<float>(vp.height);
-  const Platform::PixelRect scissor{OffsetBy(vp.x, w * rect.left), OffsetBy(vp.y, h * rect.top),
-                                    OffsetBy(vp.x, w * rect.right),
-                                    OffsetBy(vp.y, h * rect.bottom)};
+  Platform::PixelRect scissor{OffsetBy(vp.x, w * rect.left), OffsetBy(vp.y, h * rect.top),
+                              OffsetBy(vp.x, w * rect.right), OffsetBy(vp.y, h * rect.bottom)};
+  // A rectangle turned inside out (a control narrower or shorter than its
+  // margins) holds no pixel: it clips everything away. The device refuses an
+  // inverted scissor rectangle, which would leave the previous clip in force.
+  scissor.right = std::max(scissor.right, scissor.left);
+  scissor.bottom = std::max(scissor.bottom, scissor.top);
   device->SetScissorRect(scissor);
   device->SetRenderState(Platform::RenderState::kScissorTestEnable, 1);
 }

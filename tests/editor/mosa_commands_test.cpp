@@ -762,6 +762,47 @@ TEST_F(MosaCommandsTest, ShowingAnEffectsTimesRoundsThemToSixDigitsAndTheEffectT
   EXPECT_EQ(effect->end, 45.6789);
 }
 
+// The three boxes show what they edit: the picked curve's scale, start and
+// end while the curve editor shows, the group's length and the picked
+// effect's window while the timeline does; showing a value changes nothing.
+TEST_F(MosaCommandsTest, TheLengthStartAndEndBoxesShowWhatTheyEdit) {
+  app->FindGroup("main")->length = 12.0;
+  IEffect* effect = app->AddEffect("Mosa::CEffectClearScreen", "Black", "main", 1.0, 2.5, 0);
+  app->currentEffect = effect;
+  CCurve* a = CreateCurve("a");
+  a->scale = 0.5f;
+  a->start = 3.0;
+  a->end = 7.25;
+  CCurve* b = CreateCurve("b");
+  Orka::Patterns::RegisterObject("a", a);
+  Orka::Patterns::RegisterObject("b", b);
+  app->RefreshCurveList();
+
+  Click(app->curvesTimelineButton);
+  ASSERT_TRUE(Pick(app->curveEditor->curveList, "a"));
+  EXPECT_EQ(app->lengthBox->text, "0.5");
+  EXPECT_EQ(app->startBox->text, "3");
+  EXPECT_EQ(app->endBox->text, "7.25");
+  ASSERT_TRUE(Pick(app->curveEditor->curveList, "b"));  // the defaults
+  EXPECT_EQ(app->lengthBox->text, "1");
+  EXPECT_EQ(app->startBox->text, "0");
+  EXPECT_EQ(app->endBox->text, "60");
+  Retype(app->lengthBox, "4");
+  EXPECT_FLOAT_EQ(b->scale, 4.0f);
+
+  Click(app->curvesTimelineButton);  // back to the timeline
+  EXPECT_EQ(app->lengthBox->text, "12");
+  EXPECT_EQ(app->startBox->text, "1");
+  EXPECT_EQ(app->endBox->text, "2.5");
+  // Nothing shown was written back.
+  EXPECT_EQ(app->FindGroup("main")->length, 12.0);
+  EXPECT_EQ(effect->start, 1.0);
+  EXPECT_EQ(effect->end, 2.5);
+  EXPECT_FLOAT_EQ(a->scale, 0.5f);
+  EXPECT_FLOAT_EQ(b->scale, 4.0f);
+  EXPECT_EQ(b->end, 60.0);
+}
+
 TEST_F(MosaCommandsTest, PickingAMeshNameThatIsGoneWritesTheDiagnostic) {
   MadeMesh("Rock");
   GetMeshMap().clear();
