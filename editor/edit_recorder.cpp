@@ -52,7 +52,10 @@ void CEditRecorder::NoteInput() {
   if (restoring_) return;
   // Frames ran and no input arrived since (a command called directly): what
   // changed is theirs.
-  if (framesSinceLook_) CatchUp();
+  if (framesSinceLook_) {
+    CatchUp();
+    return;
+  }
   std::string now = document_();
   if (now == latest_) return;
   BeginAction();

@@ -254,7 +254,7 @@ class CMosa : public Orka::App::CApplication,
   static constexpr const char* kDefaultDocument = CPlaybackSession::kDefaultDocument;
 
   std::unique_ptr<CDemo> demo;  // never null
-  double demoTime = 0.0;        // seconds, written by the playback frame
+  double demoTime = 0.0;        // seconds, written by the playback session
 
   // Selection state.
   CMosaMesh* currentMesh = nullptr;
