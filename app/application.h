@@ -10,6 +10,7 @@
 
 #include "controls/handler.h"
 #include "engine/zef.h"
+#include "platform/window_message.h"
 
 namespace Orka::App {
 
@@ -45,10 +46,17 @@ class CApplication : public CHandler, public Zef::CZef {
   // the focused control when it is one of them and to the modal control
   // otherwise, and the application hears nothing. Null when there is none.
   virtual CControl* GetModalControl() { return nullptr; }
+  // The user asks to close the program (Escape, the window's close
+  // button); true lets it close. An application with something to lose
+  // asks first and returns false.
+  virtual bool OnCloseRequest() { return true; }
   // Shuts the framework down, which reports the device's loss and
   // destruction through the glue first. Declared last, after the
   // operations above.
   virtual ~CApplication();
+  // A window message arrives, before anything hears it (the controls
+  // included): the last of the operations, after the designed ones.
+  virtual void BeforeRouting(const Platform::WindowMessage& /*message*/) {}
 
   // The position stored by the last mouse move; (0, 0) before the first.
   float GetMouseX() const { return mouseX_; }

@@ -88,6 +88,7 @@ bool TakesPointer(const CControl& control, float x, float y) {
 
 bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& message,
                         bool windowed) {
+  app.BeforeRouting(message);
   const CAudience audience = AudienceOf(app);
   // Button events use the position of the last mouse move.
   const float x = app.GetMouseX(), y = app.GetMouseY();
@@ -131,7 +132,9 @@ bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& messag
       if (CControl* target = audience.KeyTarget()) target->OnChar(message.key);
       break;
   }
-  return false;
+  const bool isKey = message.kind == Kind::kKeyDown || message.kind == Kind::kKeyUp ||
+                     message.kind == Kind::kChar;
+  return isKey && audience.modal != nullptr;
 }
 
 bool OnWindowMessage(const Platform::WindowMessage& message) {

@@ -47,8 +47,9 @@ CPicturePoint ToPicturePoint(int16_t x, int16_t y, bool windowed, const Zef::CRe
 bool TakesPointer(const CControl& control, float x, float y);
 
 // Routes one message to the controls and app; windowed selects the mouse
-// conversion. Never claims the message: the framework's own handling
-// always follows.
+// conversion. Claims keys and characters while a modal control shows (it
+// answers them: Escape in a box is the box's, not the program's), and
+// nothing else: the framework's own handling follows.
 bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& message, bool windowed);
 
 // The glue registered with the framework: routes to the application object

@@ -1,6 +1,11 @@
 // Restoring a document state in place: groups and effects, operators,
 // mesh and texture stacks, curves, the object registry, and the check that
 // the demo writes the document again.
+//
+// [SECTION] Groups and effects
+// [SECTION] Operators
+// [SECTION] Mesh and texture objects
+// [SECTION] Curves
 #include "editor/document_restore.h"
 
 #include <algorithm>
@@ -42,6 +47,8 @@ class CQuietTrace : public Orka::Platform::DebugOutput {
   CQuietTrace(const CQuietTrace&) = delete;
   CQuietTrace& operator=(const CQuietTrace&) = delete;
   void Debug(const std::string& text) override { previous_.Debug(text); }
+  void Error(const std::string& text) override { previous_.Error(text); }
+  void Diagnostic(const std::string& text) override { previous_.Diagnostic(text); }
   void Print(const std::string&) override {}
 
  private:
@@ -69,7 +76,9 @@ bool TakeParameters(Patterns::CParametrizable& object, const std::string& block)
   return ParameterBytes(object) == block;
 }
 
-// --- Groups and effects ------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Groups and effects
+//-----------------------------------------------------------------------------
 
 // An effect made as the editor makes one (entered in the effect registry,
 // so that the timeline does not hand out its name again), or as a load
@@ -158,7 +167,9 @@ bool RestoreGroups(CDemo& demo, const std::vector<GroupRecord>& records, CRestor
   return whole;
 }
 
-// --- Operators -----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Operators
+//-----------------------------------------------------------------------------
 
 bool RestoreOperators(const std::vector<OperatorRecord>& records) {
   auto& operators = GetOperatorMap();
@@ -195,7 +206,9 @@ bool RestoreOperators(const std::vector<OperatorRecord>& records) {
   return whole;
 }
 
-// --- Mesh and texture objects ----------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Mesh and texture objects
+//-----------------------------------------------------------------------------
 
 // The stack of the records, reusing the old modifiers that are of the same
 // class and take the same values (a move up or down keeps every
@@ -272,7 +285,9 @@ bool RestoreStackedObjects(std::map<std::string, Object*>& map,
   return whole;
 }
 
-// --- Curves ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Curves
+//-----------------------------------------------------------------------------
 
 bool RestoreCurves(const std::vector<CurveRecord>& records) {
   auto& curves = GetCurveMap();

@@ -6,8 +6,8 @@
 // timeline's boxes, the thumbnails, the parameter list) stays valid and an
 // unchanged texture or mesh is not made again; only what the document
 // adds is made new. Effects it no longer holds are destroyed (they free
-// their names; the editor finds what it shows again by name); groups,
-// texture and mesh objects it no longer holds leave the maps (they stay
+// their names; the editor finds what it shows again by name); texture
+// and mesh objects it no longer holds leave the maps (they stay
 // alive as document objects while something uses them,
 // demo/document_objects.h); groups and stack modifiers it no longer holds
 // are taken out and kept alive in a CRestoredObjects store, as the
@@ -28,9 +28,11 @@ class CTexture;
 class IMeshModifier;
 class ITextureModifier;
 
-// What restores took out: kept while the timeline and the parameter list
-// may still point at it.
+// What restores took out, and what the editor replaced or removed: kept
+// until the editor ends, since the timeline and the parameter list may
+// still point at it. (Texture and mesh objects are document objects.)
 struct CRestoredObjects {
+  std::vector<std::unique_ptr<CDemo>> demos;
   std::vector<std::unique_ptr<CGroup>> groups;
   std::vector<std::unique_ptr<ITextureModifier>> textureModifiers;
   std::vector<std::unique_ptr<IMeshModifier>> meshModifiers;

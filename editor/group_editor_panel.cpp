@@ -114,7 +114,7 @@ void CGroupEditorPanel::ShowGroup(CGroup* shown) {
 
 CGroup* CGroupEditorPanel::GetGroup() {
   if (group) return group;
-  Orka::Platform::DebugString("returning empty group\n");
+  Orka::Platform::DiagnosticString("returning empty group\n");
   return &PlaceholderGroup();
 }
 
@@ -133,7 +133,7 @@ void CGroupEditorPanel::Relayout() {
     auto* box = dynamic_cast<CEffectControl*>(child);
     if (!box) continue;
     if (!box->effect) {
-      Orka::Platform::DebugString("Error, null pointer at effectcontrol\n");
+      Orka::Platform::DiagnosticString("Error, null pointer at effectcontrol\n");
       continue;
     }
     const CRect rect = EffectBox(*box->effect);

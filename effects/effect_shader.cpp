@@ -106,7 +106,7 @@ void CEffectShader::OnResetDevice() {
   effect_ = device->CreateEffectFromFile(compiledFileName_, &errors);
   if (!effect_ && !errors.empty()) {
     if (errors.back() != '\n') errors += '\n';
-    Platform::DebugString(errors);
+    Platform::ErrorString(errors);
   }
 }
 
@@ -120,11 +120,11 @@ void CEffectShader::Recompile() {
     // The file is being written, or has a mistake: the last program that
     // compiled keeps drawing until the file compiles again. (Another
     // effect of the same file gave the log already when it is empty.)
-    Platform::DebugString("ERROR: effect file " + compiledFileName_ +
+    Platform::ErrorString("ERROR: effect file " + compiledFileName_ +
                           " changed and does not compile; drawing with the last one\n");
     if (!errors.empty()) {
       if (errors.back() != '\n') errors += '\n';
-      Platform::DebugString(errors);
+      Platform::ErrorString(errors);
       Platform::ShowReloadFailure(compiledFileName_, errors);
     }
     return;

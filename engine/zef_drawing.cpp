@@ -3,11 +3,11 @@
 // rectangles, lines and text in picture-normalised coordinates, the clip
 // rectangle, and the engine font's life across device resets.
 //
-// Sections:
-//   [FONT]       creation at reset, release at loss
-//   [STATE]      texture, effect, transforms
-//   [EFFECT]     BeginEffect and the passes
-//   [2D]         screen placement, rectangles, lines, text, clipping
+// [SECTION] Font: creation at reset, release at loss
+// [SECTION] State: texture, effect, transforms
+// [SECTION] Effect: BeginEffect and the passes
+// [SECTION] 2D: screen placement, rectangles, lines, text, clipping
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -83,7 +83,9 @@ const EffectNames& Names() {
 
 }  // namespace
 
-// [FONT] ---------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Font: creation at reset, release at loss
+//-----------------------------------------------------------------------------
 
 int32_t CZef::ComputeFontHeight(int32_t dpiY, uint32_t pictureWidth) {
   // -1/9216 in single precision: 96 dpi at 1024 pixels gives -10.
@@ -109,7 +111,9 @@ void CZef::ResetDrawing() {
 
 void CZef::LoseDrawing() { font_.reset(); }
 
-// [STATE] --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] State: texture, effect, transforms
+//-----------------------------------------------------------------------------
 
 void CZef::SetTexture(CTexture* texture) {
   currentTexture_ = texture ? texture : &placeholder_;
@@ -151,7 +155,9 @@ void CZef::ApplyFixedTransforms() {
   device->SetTransform(Platform::TransformKind::kProjection, projection_);
 }
 
-// [EFFECT] -------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Effect: BeginEffect and the passes
+//-----------------------------------------------------------------------------
 
 uint32_t CZef::BeginEffect() {
   if (!currentEffect_) {
@@ -199,7 +205,9 @@ void CZef::End() {
   effectBegun_ = false;
 }
 
-// [2D] -----------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] 2D: screen placement, rectangles, lines, text, clipping
+//-----------------------------------------------------------------------------
 
 CRect CZef::GetViewportRect() const {
   Platform::Device* device = GetDevice();
@@ -270,9 +278,13 @@ void CZef::SetClipRect(const CRect& rect) {
   if (!device) return;
   const Platform::Viewport& vp = pictureViewport_;
   const float w = static_cast<float>(vp.width), h = static_cast<float>(vp.height);
-  const Platform::PixelRect scissor{OffsetBy(vp.x, w * rect.left), OffsetBy(vp.y, h * rect.top),
-                                    OffsetBy(vp.x, w * rect.right),
-                                    OffsetBy(vp.y, h * rect.bottom)};
+  Platform::PixelRect scissor{OffsetBy(vp.x, w * rect.left), OffsetBy(vp.y, h * rect.top),
+                              OffsetBy(vp.x, w * rect.right), OffsetBy(vp.y, h * rect.bottom)};
+  // A rectangle turned inside out (a control narrower or shorter than its
+  // margins) holds no pixel: it clips everything away. The device refuses an
+  // inverted scissor rectangle, which would leave the previous clip in force.
+  scissor.right = std::max(scissor.right, scissor.left);
+  scissor.bottom = std::max(scissor.bottom, scissor.top);
   device->SetScissorRect(scissor);
   device->SetRenderState(Platform::RenderState::kScissorTestEnable, 1);
 }

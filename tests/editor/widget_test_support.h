@@ -24,7 +24,7 @@
 #include "editor/group_editor_host.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser_host.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/services/recording_services.h"
 #include "platform/window_message.h"
 #include "tests/support/demo_test_support.h"

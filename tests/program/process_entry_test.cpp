@@ -307,8 +307,8 @@ TEST_F(ProcessEntryTest, OfflineOutputPastTheFileSizeLimitIsReportedAndEndsTheRu
     std::ofstream(folder.File("demo.dem"), std::ios::binary)
         << GroupsDocument({{"main", c.length}});
     std::vector<std::string> argv = {Mosa::Testing::MosaProgram(), "--offscreen", "--size", c.size,
-                                     "--dir", folder.Path(), "--fps", c.fps};
-    argv.insert(argv.end(), c.output.begin(), c.output.end());
+                                     "--dir", folder.Path(), "--fps", c.fps, c.output[0],
+                                     folder.File(c.output[1])};
     Mosa::Testing::ChildOptions options;
     options.fileSizeLimit = c.limit;
     const ChildOutcome outcome = Mosa::Testing::RunChild(argv, options);
@@ -372,6 +372,25 @@ TEST_F(ProcessEntryTest, QuietLeavesOutTheTraceOfReading) {
   // The error stream keeps what it says (the progress line's rates aside).
   EXPECT_EQ(StableLines(quiet.err), StableLines(loud.err));
   EXPECT_NE(quiet.err.find("frames"), std::string::npos) << quiet.err;
+}
+
+// --dir names the demo's folder; output named relative goes where the
+// command runs, not into the demo folder.
+TEST_F(ProcessEntryTest, RelativeOutputGoesWhereTheCommandRuns) {
+  Mosa::Testing::TempFolder demo, here;
+  std::ofstream(demo.File("demo.dem"), std::ios::binary) << GroupsDocument({{"main", 0.1}});
+  Mosa::Testing::ChildOptions options;
+  options.workDir = here.Path();
+  const ChildOutcome outcome = Mosa::Testing::RunChild(
+      {Mosa::Testing::MosaProgram(), "--offscreen", "--size", "64x48", "--dir", demo.Path(),
+       "--render", "out", "--fps", "10", "--profile", "p.csv"},
+      options);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(here.File("out/00000.png")) ||
+              !std::filesystem::is_empty(here.File("out")));
+  EXPECT_TRUE(std::filesystem::exists(here.File("p.csv")));
+  EXPECT_FALSE(std::filesystem::exists(demo.File("out")));
+  EXPECT_FALSE(std::filesystem::exists(demo.File("p.csv")));
 }
 
 // The headless live player (no window, the wall clock) ends on a quit
