@@ -29,8 +29,9 @@ class IMeshModifier;
 class ITextureModifier;
 
 // What restores took out, and what the editor replaced or removed: kept
-// until the editor ends, since the timeline and the parameter list may
-// still point at it. (Texture and mesh objects are document objects.)
+// while what the editor shows or has picked may still point at it (the
+// editor lets go of the rest after each load and undo). Texture and mesh
+// objects are document objects (demo/document_objects.h).
 struct CRestoredObjects {
   std::vector<std::unique_ptr<CDemo>> demos;
   std::vector<std::unique_ptr<CGroup>> groups;

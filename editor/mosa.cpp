@@ -19,6 +19,7 @@
 #include "editor/mosa.h"
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -50,6 +51,7 @@
 #include "generators/texture_modifier_file.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
+#include "platform/memory.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -130,7 +132,10 @@ CMosa::CMosa(bool editing)
       session_(editing ? CPlaybackSession::Mode::kEditor : CPlaybackSession::Mode::kPlayer, *this,
                demoTime),
       recorder_([this] { return DemoDocumentBytes(*demo); },
-                [this](const std::string& document) { RestoreState(document); }) {
+                [this](const std::string& document) {
+                  RestoreState(document);
+                  ReleaseUnused(false);
+                }) {
   SetDemoPlayer(this);
   if (editing) ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
 }
@@ -741,16 +746,17 @@ void CMosa::LoadDemo(const std::string& fileName) {
   // the audio system anew and plays by the new demo's clock.
   GetMusicTransport().Release();
   ReplaceDemo(Mosa::LoadDemo(fileName));
-  if (!controlsBuilt_) return;
-
-  filePanel->SetVisible(false);
-  ShowInTimeline(FindGroup("main"));
-  RefreshDemoLists();
+  if (controlsBuilt_) {
+    filePanel->SetVisible(false);
+    ShowInTimeline(FindGroup("main"));
+    RefreshDemoLists();
+  }
+  ReleaseUnused(true);
 }
 
 void CMosa::ReplaceDemo(std::unique_ptr<CDemo> next) {
-  // The replaced demo stays alive (widgets may still point into it), but
-  // its effects' names are free.
+  // The replaced demo stays alive while widgets may still point into it
+  // (ReleaseUnused), but its effects' names are free.
   GetEffectRegistry().clear();
   kept_.demos.push_back(std::move(demo));
   demo = std::move(next);
@@ -771,12 +777,70 @@ void CMosa::NewDemo() {
   currentEffect = nullptr;
   parameterSubject = nullptr;
   currentParameter = nullptr;
-  if (!controlsBuilt_) return;
-  imageBrowser->pickedTexture = nullptr;
-  if (curveEditor->curveControl) curveEditor->curveControl->curve = nullptr;
-  ShowInTimeline(FindGroup("main"));
-  RefreshDemoLists();
-  RefreshParameterList();
+  if (controlsBuilt_) {
+    imageBrowser->pickedTexture = nullptr;
+    if (curveEditor->curveControl) curveEditor->curveControl->curve = nullptr;
+    ShowInTimeline(FindGroup("main"));
+    RefreshDemoLists();
+    RefreshParameterList();
+  }
+  ReleaseUnused(true);
+}
+
+namespace {
+
+// Whether demo holds one of the effects or groups.
+bool HoldsAny(const CDemo& demo, const std::set<const CModifier*>& effects,
+              const std::set<const CGroup*>& groups) {
+  for (const auto& group : demo.groups) {
+    if (groups.count(group.get())) return true;
+    for (const EffectPtr& effect : group->effects) {
+      if (effects.count(effect.get())) return true;
+    }
+  }
+  for (const EffectPtr& effect : demo.unlistedEffects) {
+    if (effects.count(effect.get())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CMosa::ReleaseUnused(bool demoReplaced) {
+  // What the editor shows and has picked. Loads and undos leave picks as
+  // they are; whatever they point at stays alive until they move on.
+  std::set<const CModifier*> effects{currentEffect, parameterSubject};
+  std::set<const CGroup*> groups;
+  DocumentObjectUsers users;
+  users.meshes.push_back(currentMesh);
+  users.parametrizables.push_back(parameterSubject);
+  if (controlsBuilt_) {
+    users.textures.push_back(imageBrowser->pickedTexture);
+    for (const CControl* child : imageBrowser->children)
+      users.textures.push_back(static_cast<const CThumbnail*>(child)->textureObject);
+    if (const CCurveControl* curveControl = curveEditor->curveControl)
+      users.parametrizables.push_back(curveControl->curve);
+    if (CGroupEditorPanel* panel = groupEditor->panel) {
+      groups.insert(panel->group);
+      for (const CControl* child : panel->children) {
+        if (const auto* box = dynamic_cast<const CEffectControl*>(child)) effects.insert(box->effect);
+      }
+    }
+  }
+  effects.erase(nullptr);
+  groups.erase(nullptr);
+  const size_t demos = kept_.demos.size();
+  std::erase_if(kept_.demos, [&](const std::unique_ptr<CDemo>& old) {
+    return !HoldsAny(*old, effects, groups);
+  });
+  std::erase_if(kept_.groups,
+                [&](const std::unique_ptr<CGroup>& group) { return !groups.count(group.get()); });
+  const auto unpicked = [&](const auto& modifier) { return modifier.get() != parameterSubject; };
+  std::erase_if(kept_.textureModifiers, unpicked);
+  std::erase_if(kept_.meshModifiers, unpicked);
+  ReleaseUnusedDocumentObjects(users);
+  // A whole demo leaves its memory in holes of the heap.
+  if (demoReplaced || kept_.demos.size() != demos) Platform::ReturnFreedMemory();
 }
 
 bool CMosa::SaveDemo(const std::string& fileName) {
@@ -1084,6 +1148,12 @@ int CMosa::OnFrameRender(double, const std::string&) {
 void CMosa::TakeReloadedDemo(std::unique_ptr<CDemo> reloaded) {
   kept_.demos.push_back(std::move(demo));
   demo = std::move(reloaded);
+  // The player's controls take clicks unseen: they show the demo playing.
+  if (controlsBuilt_) {
+    ShowInTimeline(FindGroup("main"));
+    RefreshDemoLists();
+  }
+  ReleaseUnused(true);
 }
 
 double CMosa::AdvancePreview() { return groupEditor ? groupEditor->AdvancePreview() : 0.0; }

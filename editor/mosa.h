@@ -368,6 +368,14 @@ class CMosa : public Orka::App::CApplication,
   // Makes next the edited demo, keeping the replaced one alive, with a new
   // history.
   void ReplaceDemo(std::unique_ptr<CDemo> next);
+  // After a load, "New Demo", an undo or redo, or the player's reload:
+  // destroys the replaced demos and what edits took out, unless what the
+  // editor shows or has picked (the timeline's group and boxes, the picked
+  // effect, parameter subject, mesh, texture and curve, the thumbnails)
+  // points into them, and the document objects nothing uses any more
+  // (demo/document_objects.h). demoReplaced: a whole demo went, whose freed
+  // memory is handed back to the system.
+  void ReleaseUnused(bool demoReplaced);
   // Brings the demo to a state of the history and the controls with it.
   void RestoreState(const std::string& document);
   // The demo alone: in place, or read whole when that cannot be.

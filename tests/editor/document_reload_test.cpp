@@ -21,6 +21,8 @@
 #include "demo/modifier_operate.h"
 #include "engine/zef_resource.h"
 #include "generators/mosa_mesh.h"
+#include "editor/image_browser.h"
+#include "editor/thumbnail.h"
 #include "editor/mosa.h"
 #include "engine/texture.h"
 #include "generators/texture.h"
@@ -239,6 +241,14 @@ TEST_F(DocumentReloadTest, ThePlayerGivesEveryReplacedDemoBack) {
   now += 100;
   EXPECT_TRUE(renders(RenderedAt(now), "e3"));
   EXPECT_EQ(live(), first) << describe(live()) << "; after the first: " << describe(first);
+
+  // The player's controls, never shown, point at nothing of a demo gone:
+  // its thumbnails are those of the texture objects playing.
+  ASSERT_EQ(app->imageBrowser->children.size(), 2u);
+  EXPECT_EQ(static_cast<const CThumbnail*>(app->imageBrowser->children[0])->textureObject,
+            GetTextureMap().at("photo"));
+  EXPECT_EQ(static_cast<const CThumbnail*>(app->imageBrowser->children[1])->textureObject,
+            GetTextureMap().at("plain"));
 }
 
 // The frame takes the changes first: the picture of the image file saved

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "demo/curve.h"
+#include "demo/document_objects.h"
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
@@ -26,10 +27,13 @@
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/thumbnail.h"
+#include "engine/texture.h"
+#include "engine/zef_resource.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "generators/texture_modifier.h"
+#include "generators/texture_modifier_empty_texture.h"
 #include "patterns/object_registry.h"
 #include "tests/editor/editor_shell_fixture.h"
 
@@ -545,6 +549,97 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
     SCOPED_TRACE("after Load Demo");
     makeEffects();
   }
+  EXPECT_THAT(Messages(), IsEmpty());
+}
+
+// Each "Load Demo" gives the demo it replaces back, with its effects,
+// texture and mesh objects, operators and curves and what they hold on the
+// device, once nothing the editor shows or has picked points into it: the
+// picks of the first demo stay alive (and usable) through a hundred loads,
+// everything of the loads between goes; "New Demo", which forgets the
+// picks, gives all of it back.
+TEST_F(MosaCommandsTest, LoadsGiveTheReplacedDemoBackOnceNothingPointsIntoIt) {
+  // The first frame loads demo.dem: an empty demo.
+  OpenFilePanel();
+  Click(app->saveDemoButton);
+  framework.Frame(0.0);
+  struct Live {
+    size_t resources, textureObjects, documentObjects, registered;
+    int vertexBuffers, deviceTextures;
+    bool operator==(const Live&) const = default;
+  };
+  const auto live = [&] {
+    return Live{Orka::Zef::CZefResource::GetResourceList().Count(), GetTextureList().size(),
+                KeptDocumentObjectCount(), Orka::Patterns::RegisteredObjects().size(),
+                Device().LiveVertexBuffers(), Device().LiveTextures()};
+  };
+  const auto describe = [](const Live& l) {
+    return std::to_string(l.resources) + " resources, " + std::to_string(l.textureObjects) +
+           " texture objects, " + std::to_string(l.documentObjects) + " document objects, " +
+           std::to_string(l.registered) + " registered, " + std::to_string(l.vertexBuffers) +
+           " vertex buffers, " + std::to_string(l.deviceTextures) + " device textures";
+  };
+  // The growth texture is one for the process, made on first use.
+  GetGrowthTexture();
+  const Live empty = live();
+
+  // A demo of every kind of object, with its effect, texture and mesh picked.
+  CTexture* texture = ImportedTexture("image.jpg");
+  ASSERT_NE(texture, nullptr);
+  ClickThumbnail(texture);
+  ASSERT_TRUE(Pick(app->textureModifierClassList, "Mosa::CTextureModifierEmptyTexture"));
+  CMosaMesh* mesh = MadeMesh("Rock");
+  ASSERT_TRUE(Pick(app->meshModifierClassList, "Mosa::CMeshModifierTwist"));
+  MadeOperator("Sum");
+  ASSERT_NE(CreateCurve("path"), nullptr);
+  Show(app->effectsButton);
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectClearScreen"));
+  Retype(app->effectNameBox, "Black");
+  Click(app->createEffectButton);
+  IEffect* effect = app->currentEffect;
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(app->parameterSubject, effect);
+  OpenFilePanel();
+  Retype(app->saveFileBox, "rich.dem");
+  Click(app->saveDemoButton);
+  ASSERT_TRUE(std::filesystem::exists("rich.dem"));
+
+  const auto load = [&] {
+    OpenFilePanel();
+    Retype(app->loadFileBox, "rich.dem");
+    Click(app->loadDemoButton);
+    framework.Frame(0.0);
+  };
+  load();
+  load();
+  const Live second = live();
+  for (int loads = 3; loads <= 100; ++loads) {
+    load();
+    ASSERT_EQ(live(), second) << "after " << loads << " loads: " << describe(live())
+                              << "; after 2: " << describe(second);
+  }
+  EXPECT_THAT(Rows(app->meshList), ElementsAre("Rock"));
+  EXPECT_NE(FindMesh("Rock"), mesh);
+
+  // The first demo's picks still work: its effect's parameters, its mesh's
+  // and its texture's modifier lists.
+  EXPECT_EQ(app->parameterSubject, effect);
+  ASSERT_GT(app->parameterList->GetItemCount(), 0);
+  ClickRow(app->parameterList, 0);
+  Retype(app->parameterBox, "1");
+  EXPECT_EQ(app->currentMesh, mesh);
+  EXPECT_THAT(Rows(app->meshModifierList), ElementsAre("Mosa::CMeshModifierTwist"));
+  EXPECT_EQ(app->imageBrowser->pickedTexture, texture);
+  EXPECT_EQ(Rows(app->textureModifierList).size(), 2u);
+
+  OpenFilePanel();
+  Click(app->newDemoButton);
+  // All but the growth texture's picture, made at its first use.
+  Live end = live();
+  EXPECT_EQ(end.deviceTextures, empty.deviceTextures + 1);
+  end.deviceTextures = empty.deviceTextures;
+  EXPECT_EQ(end, empty) << describe(live()) << "; at first: " << describe(empty);
+  EXPECT_EQ(Orka::Zef::FindCachedTexture("image.jpg"), nullptr);
   EXPECT_THAT(Messages(), IsEmpty());
 }
 

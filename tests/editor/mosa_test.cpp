@@ -129,7 +129,8 @@ TEST_F(MosaTest, TheFirstFrameLoadsTheDocumentAndDrawsNothing) {
   EXPECT_NE(app->demo.get(), before);
   ASSERT_EQ(app->demo->groups.size(), 1u);
   EXPECT_EQ(app->demo->groups[0]->name, "main");
-  EXPECT_THAT(log, IsEmpty());
+  // The replaced demo's effect is given back, never drawn.
+  EXPECT_THAT(log, ElementsAre("old.OnLostDevice", "old.OnRelease"));
   EXPECT_EQ(services.timer.Reads(), 0);
   // The clears still happen on the loading frame.
   EXPECT_EQ(Device().CountOf(CallKind::kClear), 3u);

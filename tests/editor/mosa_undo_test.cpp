@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "demo/curve.h"
+#include "demo/document_objects.h"
 #include "demo/mosa_modifier.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
@@ -26,6 +27,7 @@
 #include "editor/image_browser.h"
 #include "editor/thumbnail.h"
 #include "engine/matrix.h"
+#include "engine/zef_resource.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "objects/object_io.h"
@@ -478,6 +480,35 @@ TEST_F(MosaUndoTest, NothingToUndoOrRedoSaysSoAndChangesNothing) {
   Redo();
   EXPECT_EQ(Title(), "Nothing to redo");
   EXPECT_EQ(Saved(), start);
+}
+
+// Undo and redo hold the demo's states as documents within their budget,
+// and no more: a texture object, a mesh object and an effect made and
+// taken away fifty times over (undo, redo) leave as many live objects as
+// one round does, while the picks stay usable.
+TEST_F(MosaUndoTest, UndoAndRedoKeepNoObjectOfTheStatesTheyLeave) {
+  ImportedTexture();
+  OpenFilePanel();
+  Click(app->fileButton);
+  Show(app->meshesButton);
+  Retype(app->meshNameBox, "Rock");
+  Click(app->newMeshButton);
+  ASSERT_NE(TimelineEffect(), nullptr);
+  const auto live = [] {
+    return std::vector<size_t>{Orka::Zef::CZefResource::GetResourceList().Count(),
+                               GetTextureList().size(), KeptDocumentObjectCount()};
+  };
+  const auto round = [&] {
+    for (int k = 0; k < 3; ++k) Undo();
+    for (int k = 0; k < 3; ++k) Redo();
+  };
+  round();
+  const std::vector<size_t> once = live();
+  for (int k = 0; k < 50; ++k) round();
+  EXPECT_EQ(live(), once);
+  EXPECT_THAT(Rows(app->meshList), ::testing::ElementsAre("Rock"));
+  ASSERT_NE(FindMesh("Rock"), nullptr);
+  ASSERT_EQ(app->imageBrowser->children.size(), 1u);
 }
 
 TEST_F(MosaUndoTest, ANewEditDropsWhatRedoWouldHaveGiven) {
