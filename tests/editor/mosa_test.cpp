@@ -16,8 +16,10 @@
 namespace Mosa::Testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using Orka::Platform::CallKind;
 using Orka::Platform::RecordedCall;
 using Orka::Platform::ShownMessageBox;
@@ -242,9 +244,12 @@ TEST_F(MosaTest, AddEffectAndFindGroupWorkOnTheCurrentDemo) {
   EXPECT_EQ(app->AddEffect("Mosa::CLoggingEffect", "x", "nowhere", 1.0, 2.0, 1), nullptr);
 }
 
-TEST_F(MosaTest, LoadingEmptiesTheMapsAndKeepsTheReplacedDemoAlive) {
+// What the editor has picked of the replaced demo stays valid; once the
+// pick moves on, the next load gives the demo back.
+TEST_F(MosaTest, LoadingEmptiesTheMapsAndKeepsTheReplacedDemoWhileItsEffectIsPicked) {
   IEffect* old = app->AddEffect("Mosa::CLoggingEffect", "glow", "main", 1.0, 2.0, 1);
   ASSERT_NE(old, nullptr);
+  app->currentEffect = old;
   IMosaModifier* op = CreateOperator("Mosa::CModifierOperate", "op");
   Orka::Patterns::RegisterObject("op", op);
 
@@ -253,8 +258,12 @@ TEST_F(MosaTest, LoadingEmptiesTheMapsAndKeepsTheReplacedDemoAlive) {
   EXPECT_THAT(GetOperatorMap(), IsEmpty());
   EXPECT_THAT(Orka::Patterns::RegisteredObjects(), IsEmpty());
   EXPECT_THAT(app->demo->FindGroup("main")->effects, IsEmpty());
-  // Whatever still points at the old demo's effects stays valid.
   EXPECT_EQ(old->name, "glow");
+  EXPECT_THAT(log, Not(Contains("glow.OnRelease")));
+
+  app->currentEffect = nullptr;
+  app->LoadDemo("missing.dem");
+  EXPECT_THAT(log, Contains("glow.OnRelease"));
 }
 
 TEST_F(MosaTest, AnExistingDocumentLoadsWithoutAMessage) {
