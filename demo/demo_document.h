@@ -59,7 +59,7 @@ bool ReadDemoDocument(std::istream& in, CDemo& demo, DocumentReadStop* stop = nu
 // before it takes the name, and the folder flushed after), so neither a
 // failed save nor a power loss costs the previous document or leaves an
 // empty one. Reports nothing; false when the file could not be written or
-// flushed.
+// flushed (errno then says why, when a system call failed).
 bool SaveDemo(const std::string& fileName, const CDemo& demo);
 
 // Loads fileName into a new demo and returns it (never null): empties the

@@ -18,6 +18,8 @@
 // [SECTION] The frame and drawing
 #include "editor/mosa.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -845,10 +847,15 @@ void CMosa::ReleaseUnused(bool demoReplaced) {
 
 bool CMosa::SaveDemo(const std::string& fileName) {
   RecordEdit();
+  errno = 0;
   if (Mosa::SaveDemo(fileName, *demo)) {
     recorder_.MarkClean();
     return true;
   }
+  // Why, for the error output (and the status line that shows it).
+  const int why = errno;
+  Platform::ErrorString("Could not save " + fileName +
+                        (why ? ": " + std::string(std::strerror(why)) : std::string()) + "\n");
   ShowMessage("Could not save " + fileName, "error");
   return false;
 }

@@ -55,7 +55,11 @@ bool WritePartial(const std::string& partial, std::string_view bytes,
   bool written = WriteAll(fd, bytes) && calls.fsync(fd) == 0;
   // close() can report a write that failed late (on network file systems).
   written = (::close(fd) == 0) && written;
-  if (!written) ::unlink(partial.c_str());
+  if (!written) {
+    const int why = errno;  // the failure's, not the cleanup's
+    ::unlink(partial.c_str());
+    errno = why;
+  }
   return written;
 }
 
@@ -72,7 +76,9 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, const FileRepl
   const std::string partial = PartialFileOf(path);
   if (!WritePartial(partial, bytes, calls)) return false;
   if (calls.rename(partial.c_str(), path.c_str()) != 0) {
+    const int why = errno;
     ::unlink(partial.c_str());
+    errno = why;
     return false;
   }
   return FlushFolder(FolderOf(path), calls);

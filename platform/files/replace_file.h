@@ -30,7 +30,8 @@ std::string PartialFileOf(const std::string& path);
 // that cannot flush folders is taken at its word). False when any step
 // fails; the partial file is gone then, and path holds what it held
 // before, unless only the last flush failed: the new file is in place but
-// may not be on disk yet.
+// may not be on disk yet. errno then says why the failing step failed (a
+// full disk, the file-size limit).
 bool ReplaceFile(const std::string& path, std::string_view bytes,
                  const FileReplaceCalls& calls = FileReplaceCalls::System());
 

@@ -185,6 +185,9 @@ TEST_F(UndoWindowTest, ASavePastTheFileSizeLimitFailsAndTheEditsStay) {
       << (editor.Program().Running() ? "runs" : "ended") << "\n"
       << editor.Program().ErrSoFar();
   EXPECT_TRUE(editor.Program().Running());
+  EXPECT_NE(editor.Program().ErrSoFar().find("Could not save demo.dem: File too large"),
+            std::string::npos)
+      << editor.Program().ErrSoFar();
   EXPECT_EQ(FileBytes(work.File("demo.dem")), loaded);
   EXPECT_FALSE(std::filesystem::exists(work.File("demo.dem.saving")));
 
