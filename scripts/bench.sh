@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds mosa (when needed) and runs every benchmark program of build/bench
-# once, then prints the figures for the README's benchmark table from that
+# once, then prints the figures for the tables of docs/benchmarks.md from that
 # one run: a markdown row per benchmark, with the run under
 # LP_NUM_THREADS=2 beside it for the programs that draw with llvmpipe.
 #
