@@ -106,6 +106,9 @@ class CZef {
   // Many lines of one colour in one draw, each as DrawLine takes it.
   void DrawLines(std::span<const CRect> lines, Platform::Color color);
   void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
+  // The width DrawText gives text, as a fraction of the current viewport's
+  // width (the units of its rectangles); 0 without a font.
+  float MeasureText(const std::string& text) const;
   // The device's current viewport in pixels.
   CRect GetViewportRect() const;
   // Scissors drawing to rect, a fraction of the picture viewport.

@@ -226,6 +226,21 @@ int32_t GLFont::MeasureLine(std::string_view line) {
   return int32_t(std::lround(pen));
 }
 
+int32_t GLFont::MeasureText(const std::string& text) {
+  int32_t widest = 0;
+  size_t lineStart = 0;
+  while (lineStart <= text.size()) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    size_t contentEnd = lineEnd;
+    if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
+    widest = std::max(widest,
+                      MeasureLine(std::string_view(text).substr(lineStart, contentEnd - lineStart)));
+    lineStart = lineEnd + 1;
+  }
+  return widest;
+}
+
 int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_t flags,
                          Color color) {
   GLDevice* device = link_->device;

@@ -35,6 +35,8 @@ class GLFont final : public Font {
   // Lines break at "\n". Returns the height of all lines in pixels.
   int32_t DrawText(const std::string& text, const PixelRect& rect, uint32_t flags,
                    Color color) override;
+  // The widest line, a carriage return before a line break not counted.
+  int32_t MeasureText(const std::string& text) override;
   void OnLostDevice() override {}
   void OnResetDevice() override {}
 
