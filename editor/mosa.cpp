@@ -274,6 +274,7 @@ void CMosa::OnCreateDevice() {
   parameterList = Build(new CList(CRect{0.0f, 0.3f, 0.5f, 0.93f}), kIdParameters);
   parameterBox =
       Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, "Edit Parameters Here"), kIdParameterText);
+  parameterTools_.Attach(parameterList, parameterBox);
 
   fileButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
   meshesButton = Build(MakeButton(CRect{0.1f, 0.2f, 0.0f, 0.025f}, "Meshes"), kIdMeshesTab);
@@ -478,6 +479,7 @@ void CMosa::OnControlSelect(int id, int index) {
         parameterBox->SetText(currentParameter->ToString());
         echoing_ = false;
       }
+      parameterTools_.ParameterPicked(currentParameter, demo.get());
       break;
     }
     case kIdOperators: {
@@ -546,6 +548,7 @@ void CMosa::OnControlText(int id, std::string text) {
       if (echoing_ || !parameterSubject || !currentParameter) break;
       currentParameter->FromString(text);
       RefreshParameterList();
+      parameterTools_.BoxTyped(text);
       break;
     case kIdLength:
       if (echoing_ || !ReadNumber(lengthBox->text, &value)) break;
@@ -585,6 +588,7 @@ void CMosa::OnControlText(int id, std::string text) {
 }
 
 void CMosa::OnKeyDown(int key) {
+  parameterTools_.OnKey(key, true);
   if (OnPlaybackKey(key)) return;
   if (!controlsBuilt_ || OnHistoryKey(key)) return;
   if (key == Platform::VK::kDelete && Orka::App::GetFocusedControl() == meshList) {
@@ -599,22 +603,28 @@ void CMosa::OnKeyDown(int key) {
     }
   }
   // What a key does to a text box reaches the demo through the box's
-  // report (OnControlText), where typing runs are told apart.
-  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return;
+  // report (OnControlText), where typing runs are told apart; Return and
+  // Tab end the run, so that typing on is the next step.
+  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) {
+    if (key == Platform::VK::kReturn || key == Platform::VK::kTab) history.EndRun();
+    return;
+  }
   RecordEdit();
   history.EndRun();
 }
 
 void CMosa::OnKeyUp(int key) {
+  parameterTools_.OnKey(key, false);
   playbackKeys_.OnKeyUp(key);
   if (key == Platform::VK::kControl) controlDown_ = false;
   if (key == Platform::VK::kShift) shiftDown_ = false;
 }
 
-void CMosa::OnLeftButtonDown(float, float) {
+void CMosa::OnLeftButtonDown(float x, float y) {
   // A press and what follows until the release (a drag) are one step.
   BeginAction();
   NoteInput();
+  parameterTools_.Press(x, y);
 }
 
 void CMosa::OnRightButtonDown(float, float) {
@@ -622,11 +632,13 @@ void CMosa::OnRightButtonDown(float, float) {
   NoteInput();
 }
 
-void CMosa::OnMouseMove(float, float) {
+void CMosa::OnMouseMove(float x, float y) {
+  parameterTools_.Move(x, y);
   if (actionOpen_) NoteInput();
 }
 
 void CMosa::OnLeftButtonUp(float, float) {
+  parameterTools_.Release();
   NoteInput();
   EndAction();
   history.EndRun();
@@ -1182,6 +1194,7 @@ void CMosa::EditParameters(CModifier* subject) {
 
 void CMosa::RefreshParameterList() {
   if (!parameterList) return;
+  parameterTools_.ListRemade();
   parameterList->Clear();
   if (parameterSubject) {
     CModifier& subject = *parameterSubject;
@@ -1420,6 +1433,7 @@ void CMosa::DrawControls() {
   order.push_back(filePanel);
   if (GetModalControl()) order.push_back(messageBox);
   Orka::App::DrawControls(order);
+  parameterTools_.Draw(currentParameter, demoTime, GetModalControl() != nullptr);
 }
 
 }  // namespace Mosa

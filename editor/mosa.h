@@ -53,6 +53,7 @@
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
+#include "editor/parameter_tools.h"
 #include "editor/playback_keys.h"
 #include "editor/playback_overlay.h"
 #include "editor/preview_clock.h"
@@ -496,6 +497,8 @@ class CMosa : public Orka::App::CApplication,
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
   std::vector<Orka::App::CControl*> panels_[5];
+  // Drags of numeric rows, the name picker and the tool tip.
+  CParameterTools parameterTools_;
 };
 
 }  // namespace Mosa

@@ -12,6 +12,7 @@
 #include "demo/group.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
+#include "patterns/variable_description.h"
 
 namespace Mosa {
 
@@ -144,6 +145,16 @@ void CNamePicker::Open(Orka::Patterns::IVariableDescription* variable,
   variable_ = variable;
   names_ = NamesFor(kind_, value, demo, folder);
   Filter(value);
+}
+
+void CNamePicker::OpenFor(Orka::Patterns::IVariableDescription* variable, const CDemo* demo,
+                          const fs::path& folder) {
+  auto* text = dynamic_cast<Orka::Patterns::CVariableDescription<std::string>*>(variable);
+  if (!text || text->IsReference()) {
+    Close();
+    return;
+  }
+  Open(variable, text->GetName(), text->GetStoredValue(), demo, folder);
 }
 
 void CNamePicker::Close() {

@@ -61,6 +61,10 @@ class CNamePicker {
   // the parameter list; closes when it names nothing.
   void Open(Orka::Patterns::IVariableDescription* variable, const std::string& parameterName,
             const std::string& value, const CDemo* demo, const std::filesystem::path& folder);
+  // Open for a plain string parameter of the parameter list (its name and
+  // stored value); closes for any other variable, a reference, or null.
+  void OpenFor(Orka::Patterns::IVariableDescription* variable, const CDemo* demo,
+               const std::filesystem::path& folder);
   void Close();
   // The parameter box's text is now typed: the rows narrow to it.
   void Filter(const std::string& typed);

@@ -112,6 +112,16 @@ TEST_F(NamePickerTest, OpensOnlyForParametersThatNameSomething) {
   picker.Open(&variable, "Technique", "Specular", &demo, folder.Path());
   EXPECT_FALSE(picker.IsOpen());
   EXPECT_THAT(picker.Rows(), IsEmpty());
+
+  // From the parameter list's variable itself: its name and stored value.
+  picker.OpenFor(&variable, &demo, folder.Path());
+  EXPECT_TRUE(picker.IsOpen());
+  Orka::Patterns::CVariableDescription<float> number{"texture", 1.0f};
+  picker.OpenFor(&number, &demo, folder.Path());
+  EXPECT_FALSE(picker.IsOpen()) << "no string";
+  Orka::Patterns::CVariableDescription<std::string> linked{"texture", "other", "name"};
+  picker.OpenFor(&linked, &demo, folder.Path());
+  EXPECT_FALSE(picker.IsOpen()) << "a reference";
 }
 
 TEST_F(NamePickerTest, RowsArePressedAndLongListsAreCut) {

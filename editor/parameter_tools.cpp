@@ -1,0 +1,60 @@
+// CParameterTools: the input the shell passes on, the rows a drag changes,
+// and the drawing over the controls.
+#include "editor/parameter_tools.h"
+
+#include "controls/control.h"
+#include "controls/list.h"
+#include "controls/text_box.h"
+#include "editor/parameter_rows.h"
+#include "patterns/variable_description.h"
+
+namespace Mosa {
+
+void CParameterTools::Attach(Orka::App::Controls::CList* list,
+                             Orka::App::Controls::CTextBox* box) {
+  list_ = list;
+  box_ = box;
+}
+
+void CParameterTools::ParameterPicked(Orka::Patterns::IVariableDescription* variable,
+                                      const CDemo* demo) {
+  // The demo folder is the working folder.
+  picker_.OpenFor(variable, demo, ".");
+}
+
+void CParameterTools::BoxTyped(const std::string& text) { picker_.Filter(text); }
+
+void CParameterTools::Press(float x, float y) {
+  if (const std::optional<std::string> name = picker_.Press(x, y)) {
+    if (box_) box_->SetText(*name);
+    return;
+  }
+  if (list_) drag_.Press(*list_, x, y);
+}
+
+void CParameterTools::Move(float x, float y) {
+  toolTip_.Follow(x, y);
+  picker_.Hover(x, y);
+  if (!drag_.Move(list_, x, y) || !list_) return;
+  // The row and the box show the value as it goes; the box's text is only
+  // shown, not set, so nothing hears it as typed.
+  Orka::Patterns::IVariableDescription* variable = drag_.Variable();
+  for (Orka::App::Controls::CListItem& item : list_->items) {
+    if (item.data == variable) item.text = ParameterRowText(*variable);
+  }
+  if (box_) box_->text = variable->ToString();
+}
+
+void CParameterTools::Draw(const Orka::Patterns::IVariableDescription* current, double time,
+                           bool modal) {
+  if (picker_.IsOpen() && picker_.For() != current) picker_.Close();
+  if (list_ && time != shownTime_) {
+    shownTime_ = time;
+    RefreshParameterValues(*list_);
+  }
+  if (modal) return;
+  picker_.Draw();
+  toolTip_.Draw();
+}
+
+}  // namespace Mosa
