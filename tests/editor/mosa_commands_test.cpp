@@ -510,7 +510,8 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
     EXPECT_THAT(ShownEffectNames(), ElementsAre("IEffect0", "Black"));
   };
   makeEffects();
-  ASSERT_EQ(ClickedEffectName(0.6f, 1), "IEffect1");
+  // "Black" took layer 1, the first free over the group.
+  ASSERT_EQ(ClickedEffectName(0.6f, 2), "IEffect1");
 
   // The demo that replaces it numbers its own effects from 0 again, and
   // takes the replaced demo's names.
