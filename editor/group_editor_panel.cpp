@@ -345,10 +345,31 @@ void CGroupEditorPanel::DrawBoxes() {
   std::vector<CRect> rects;
   std::vector<Orka::Platform::Color> colors;
   std::vector<const CEffectControl*> captioned;
+  // Boxes narrower than a pixel that fall on the pixel column of the last
+  // such box of their lane draw as that one: a zoomed-out group of
+  // thousands of effects draws one rectangle a column and lane.
+  struct Thin {
+    float top, bottom;
+    long column;
+  };
+  std::vector<Thin> thin;
   for (const CControl* child : children) {
     const auto* box = dynamic_cast<const CEffectControl*>(child);
     if (!box || !box->visible || box->right < left || box->left > right) continue;
     const bool isPicked = picked && box->effect == picked;
+    if (!isPicked && pixel > 0.0f && box->right - box->left < pixel) {
+      const long column = std::lround(box->left / pixel);
+      auto lane = std::find_if(thin.begin(), thin.end(), [&](const Thin& t) {
+        return t.top == box->top && t.bottom == box->bottom;
+      });
+      if (lane == thin.end()) {
+        thin.push_back(Thin{box->top, box->bottom, column});
+      } else if (lane->column == column) {
+        continue;
+      } else {
+        lane->column = column;
+      }
+    }
     CRect frame{box->left, std::max(box->right, box->left + pixel), box->top, box->bottom};
     rects.push_back(frame);
     colors.push_back(isPicked ? kPickedFrameColor : kBoxFrameColor);
