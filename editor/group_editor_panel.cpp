@@ -373,7 +373,12 @@ void CGroupEditorPanel::DrawBoxes() {
     CRect frame{box->left, std::max(box->right, box->left + pixel), box->top, box->bottom};
     rects.push_back(frame);
     colors.push_back(isPicked ? kPickedFrameColor : kBoxFrameColor);
-    const CRect face = Orka::App::Inset(frame, kFaceInsetX, kFaceInsetY);
+    // A box in a lane keeps a face under a thinner frame, so stacked boxes
+    // still show as boxes.
+    const float insetY = box->lane.lanes > 1
+                             ? std::min(kFaceInsetY, 0.2f * (box->bottom - box->top))
+                             : kFaceInsetY;
+    const CRect face = Orka::App::Inset(frame, kFaceInsetX, insetY);
     if (face.left < face.right && face.top < face.bottom) {
       rects.push_back(face);
       colors.push_back(isPicked ? kPickedFaceColor : kBoxFaceColor);
