@@ -805,3 +805,53 @@ TEST_F(MosaFailureTest, FailuresChangeNothing) {
 
 }  // namespace
 }  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+class MosaTimelineCommandsTest : public MosaCommandsTest {
+ protected:
+  void CtrlKey(int key) {
+    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyDown, Orka::Platform::VK::kControl);
+    Key(key);
+    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyUp, Orka::Platform::VK::kControl);
+  }
+  std::vector<int> ShownLayers() {
+    std::vector<int> layers;
+    for (const auto& effect : app->GetShownGroup()->effects) layers.push_back(effect->layer);
+    return layers;
+  }
+};
+
+TEST_F(MosaTimelineCommandsTest, CreateTakesTheFirstFreeLayerAndTheNextFreeNameAndPicksIt) {
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
+  for (int k = 0; k < 3; ++k) Click(app->createEffectButton);
+  EXPECT_THAT(ShownEffectNames(), ElementsAre("MyEffect", "MyEffect1", "MyEffect2"));
+  EXPECT_THAT(ShownLayers(), ElementsAre(0, 1, 2));
+  EXPECT_EQ(app->currentEffect, app->GetShownGroup()->effects.back().get());
+  EXPECT_EQ(app->parameterSubject, app->currentEffect);
+  EXPECT_EQ(app->endBox->text, "60");
+  EXPECT_EQ(app->effectNameBox->text, "MyEffect") << "the box keeps what was typed";
+  EXPECT_THAT(Messages(), IsEmpty());
+}
+
+TEST_F(MosaTimelineCommandsTest, ClipboardKeysAreOneUndoStepEachAndIdleWhileABoxTypes) {
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
+  Click(app->createEffectButton);  // picked; the button holds the focus, no text box
+  const size_t made = app->GetShownGroup()->effects.size();
+  CtrlKey('C');
+  CtrlKey('D');
+  ASSERT_EQ(app->GetShownGroup()->effects.size(), made + 1);
+  EXPECT_EQ(app->GetShownGroup()->effects.back()->name, "MyEffect1");
+  EXPECT_TRUE(app->Undo());
+  EXPECT_EQ(app->GetShownGroup()->effects.size(), made) << "the duplicate was one step";
+
+  // With a text box focused the keys are the box's.
+  Click(app->effectNameBox);
+  CtrlKey('V');
+  CtrlKey('D');
+  EXPECT_EQ(app->GetShownGroup()->effects.size(), made);
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
