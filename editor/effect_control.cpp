@@ -160,10 +160,12 @@ void CEffectControl::SnapTimes(double* start, double* end) const {
 bool CEffectControl::ChooseDragMode(float x, float y) {
   using Orka::Platform::CursorShape;
   CursorShape shape;
-  if (left <= x && x <= left + kEdgeGrab) {
+  // A narrow box keeps its middle half for moving it.
+  const float grab = std::min(kEdgeGrab, 0.25f * (right - left));
+  if (left <= x && x <= left + grab) {
     dragMode = kDragLeft;
     shape = CursorShape::kSizeWE;
-  } else if (right - kEdgeGrab <= x && x <= right) {
+  } else if (right - grab <= x && x <= right) {
     dragMode = kDragRight;
     shape = CursorShape::kSizeWE;
   } else if (Contains(x, y)) {

@@ -30,7 +30,8 @@ std::string EffectTimeText(double seconds);
 class CEffectControl : public Orka::App::CControl {
  public:
   enum DragMode { kDragLeft = 0, kDragRight = 1, kDragBox = 2, kDragNone = 3 };
-  // An edge is grabbed within this distance inside the box.
+  // An edge is grabbed within this distance inside the box (within a
+  // quarter of a box narrower than four times this).
   static constexpr float kEdgeGrab = 0.005f;
   // Resizing stops this short of the other edge.
   static constexpr float kNarrowestBox = 0.01f;

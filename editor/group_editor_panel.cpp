@@ -327,7 +327,12 @@ void CGroupEditorPanel::Draw() {
   }
   engine->DrawLines(layerLines, kLayerLineColor);
 
+  // At the group's end the cursor stands on the strip's last pixel column,
+  // inside the clip.
+  const CRect viewport = engine->GetViewportRect();
+  const float pixel = viewport.right > viewport.left ? 1.0f / (viewport.right - viewport.left) : 0.0f;
   cursorX = TimeToX(cursorTime);
+  if (cursorX >= right && cursorX <= right + pixel) cursorX = right - pixel;
   engine->DrawLine(CRect{cursorX, cursorX, top, bottom}, kCursorColor);
 
   DrawBoxes();

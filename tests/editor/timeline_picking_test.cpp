@@ -124,6 +124,31 @@ TEST_F(TimelinePickingTest, APressDragsWithoutAHoverFirst) {
   EXPECT_NEAR(effect->end, 30.0, 0.01);
 }
 
+TEST_F(TimelinePickingTest, ANarrowBoxMovesByItsMiddleAndResizesByItsQuarters) {
+  IEffect* effect = AddLoggingEffect(*main, "thin", 30.0, 30.4, 0);  // about 4.6 pixels
+  Reshow();
+  CEffectControl* box = BoxOf(effect);
+  const float width = box->right - box->left, y = RowMiddle(0);
+  box->OnLeftButtonDown(box->left + 0.5f * width, y);
+  EXPECT_EQ(box->dragMode, CEffectControl::kDragBox);
+  box->OnLeftButtonUp(0.0f, y);
+  box->OnLeftButtonDown(box->left + 0.1f * width, y);
+  EXPECT_EQ(box->dragMode, CEffectControl::kDragLeft);
+  box->OnLeftButtonUp(0.0f, y);
+  box->OnLeftButtonDown(box->right - 0.1f * width, y);
+  EXPECT_EQ(box->dragMode, CEffectControl::kDragRight);
+  box->OnLeftButtonUp(0.0f, y);
+}
+
+TEST_F(TimelinePickingTest, AtTheGroupsEndTheCursorIsDrawnOnTheStripsLastColumn) {
+  panel->cursorTime = 60.0;
+  Draw({panel});
+  const std::vector<DrawnLine> cursor = OfColor(DrawnLines(Device()), 0xFFFF0000);
+  ASSERT_EQ(cursor.size(), 1u);
+  EXPECT_LT(cursor[0].x1, 0.985f * 1024.0f);
+  EXPECT_GE(cursor[0].x1, 0.985f * 1024.0f - 1.01f);
+}
+
 TEST_F(TimelinePickingTest, DraggedEdgesStayInsideTheGroupAndMovedBoxesMayLeaveIt) {
   IEffect* effect = AddLoggingEffect(*main, "e", 12.0, 24.0, 2);
   Reshow();
