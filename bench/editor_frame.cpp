@@ -106,7 +106,8 @@ class EditorBench {
   EditorBench(benchmark::State& state, int effects) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     previous_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path() / ("mosa-editor-bench-" + std::to_string(::getpid()));
+    folder_ = std::filesystem::temp_directory_path() /
+              ("mosa-editor-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
     builders_ = std::make_unique<Orka::App::CBuilderSet>();

@@ -32,7 +32,8 @@ IEffect* CEffectClipboard::Paste(IGroupEditorHost& host, const CGroup& group, do
     const int free = FirstFreeLayer(group, start, end);
     if (free >= 0) layer = free;
   }
-  IEffect* pasted = host.AddEffect(className_, FreeEffectName(name_), group.name, start, end, layer);
+  IEffect* pasted =
+      host.AddEffect(className_, FreeEffectName(name_), group.name, start, end, layer);
   if (!pasted) return nullptr;
   std::istringstream parameters(parameters_, std::ios::binary);
   pasted->ReadParameters(parameters);

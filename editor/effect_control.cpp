@@ -22,12 +22,6 @@ using Orka::Zef::CRect;
 
 namespace {
 
-constexpr Orka::Platform::Color kBoxFrameColor = 0x00000000;
-constexpr Orka::Platform::Color kBoxFaceColor = 0x00FFFFFF;
-constexpr Orka::Platform::Color kPickedFrameColor = 0x00FF2020;
-constexpr Orka::Platform::Color kPickedFaceColor = 0x00FFE890;
-constexpr float kFaceInsetX = 0.0025f;
-constexpr float kFaceInsetY = 0.0033333f;
 // What precedes the short class name in an effect's registered class name.
 constexpr std::string_view kEffectClassPrefix = "Mosa::CEffect";
 
@@ -62,9 +56,9 @@ void CEffectControl::Draw() {
   engine->SetTexture(nullptr);
   const CRect box{left, right, top, bottom};
   const bool picked = effect && panel && panel->host && panel->host->GetCurrentEffect() == effect;
-  engine->DrawScreenRect(box, picked ? kPickedFrameColor : kBoxFrameColor);
+  engine->DrawScreenRect(box, picked ? kPickedFrameColor : kFrameColor);
   engine->DrawScreenRect(Orka::App::Inset(box, kFaceInsetX, kFaceInsetY),
-                         picked ? kPickedFaceColor : kBoxFaceColor);
+                         picked ? kPickedFaceColor : kFaceColor);
   engine->DrawText(box, caption, Orka::App::kTextColor);
   engine->SetClipRect(Orka::App::kWholePicture);
 }

@@ -35,6 +35,14 @@ class CEffectControl : public Orka::App::CControl {
   static constexpr float kEdgeGrab = 0.005f;
   // Resizing stops this short of the other edge.
   static constexpr float kNarrowestBox = 0.01f;
+  // A box: its frame, and its face inset within it; the picked effect's
+  // box in a red frame with a yellow face.
+  static constexpr Orka::Platform::Color kFrameColor = 0x00000000;
+  static constexpr Orka::Platform::Color kFaceColor = 0x00FFFFFF;
+  static constexpr Orka::Platform::Color kPickedFrameColor = 0x00FF2020;
+  static constexpr Orka::Platform::Color kPickedFaceColor = 0x00FFE890;
+  static constexpr float kFaceInsetX = 0.0025f;
+  static constexpr float kFaceInsetY = 0.0033333f;
 
   explicit CEffectControl(const Orka::Zef::CRect& rect);
 

@@ -54,13 +54,6 @@ constexpr const char* kEffectNamePrefix = "IEffect";
 constexpr double kWheelScroll = 0.1;
 constexpr double kWheelZoomIn = 0.8;
 
-// Box colours: frame, face, and the picked box's.
-constexpr Orka::Platform::Color kBoxFrameColor = 0x00000000;
-constexpr Orka::Platform::Color kBoxFaceColor = 0x00FFFFFF;
-constexpr Orka::Platform::Color kPickedFrameColor = 0x00FF2020;
-constexpr Orka::Platform::Color kPickedFaceColor = 0x00FFE890;
-constexpr float kFaceInsetX = 0.0025f;
-constexpr float kFaceInsetY = 0.0033333f;
 // The engine font is 10 pixels high at 1024 pixels across (it scales with
 // the picture). A caption is drawn when its box is about that high (7
 // pixels) and as wide as the caption's characters at a Liberation Sans
@@ -330,7 +323,8 @@ void CGroupEditorPanel::Draw() {
   // At the group's end the cursor stands on the strip's last pixel column,
   // inside the clip.
   const CRect viewport = engine->GetViewportRect();
-  const float pixel = viewport.right > viewport.left ? 1.0f / (viewport.right - viewport.left) : 0.0f;
+  const float width = viewport.right - viewport.left;
+  const float pixel = width > 0.0f ? 1.0f / width : 0.0f;
   cursorX = TimeToX(cursorTime);
   if (cursorX >= right && cursorX <= right + pixel) cursorX = right - pixel;
   engine->DrawLine(CRect{cursorX, cursorX, top, bottom}, kCursorColor);
@@ -377,16 +371,16 @@ void CGroupEditorPanel::DrawBoxes() {
     }
     CRect frame{box->left, std::max(box->right, box->left + pixel), box->top, box->bottom};
     rects.push_back(frame);
-    colors.push_back(isPicked ? kPickedFrameColor : kBoxFrameColor);
+    colors.push_back(isPicked ? CEffectControl::kPickedFrameColor : CEffectControl::kFrameColor);
     // A box in a lane keeps a face under a thinner frame, so stacked boxes
     // still show as boxes.
-    const float insetY = box->lane.lanes > 1
-                             ? std::min(kFaceInsetY, 0.2f * (box->bottom - box->top))
-                             : kFaceInsetY;
-    const CRect face = Orka::App::Inset(frame, kFaceInsetX, insetY);
+    const float height = box->bottom - box->top;
+    const float insetY = box->lane.lanes > 1 ? std::min(CEffectControl::kFaceInsetY, 0.2f * height)
+                                             : CEffectControl::kFaceInsetY;
+    const CRect face = Orka::App::Inset(frame, CEffectControl::kFaceInsetX, insetY);
     if (face.left < face.right && face.top < face.bottom) {
       rects.push_back(face);
-      colors.push_back(isPicked ? kPickedFaceColor : kBoxFaceColor);
+      colors.push_back(isPicked ? CEffectControl::kPickedFaceColor : CEffectControl::kFaceColor);
     }
     const float captionWidth =
         static_cast<float>(box->caption.size()) * kCaptionCharWidth + kCaptionMargin;
