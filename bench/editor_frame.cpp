@@ -9,7 +9,9 @@
 //
 // BM_EditorIdleFrame is the whole frame as the program runs it (the
 // editor's other per-frame work included); BM_TimelineDraw is the group
-// editor's drawing alone in the same editor, the timeline's part of it.
+// editor's drawing alone in the same editor, the timeline's part of it;
+// BM_TimelineRelayout the layout of its boxes that each step of a drag
+// repeats.
 // The counter fps is frames per second of wall clock.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -181,5 +183,19 @@ void BM_TimelineDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineDraw)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// What every step of a drag on the timeline costs besides the drawing: the
+// boxes laid out again, lanes and all.
+void BM_TimelineRelayout(benchmark::State& state) {
+  EditorBench bench(state, static_cast<int>(state.range(0)));
+  if (!bench.Ready()) return;
+  Mosa::CGroupEditorPanel& panel = *bench.App().groupEditor->panel;
+  for (auto _ : state) panel.Relayout();
+}
+BENCHMARK(BM_TimelineRelayout)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
