@@ -206,6 +206,7 @@ class CMosa : public Orka::App::CApplication,
                      const std::string& groupName, double start, double end,
                      int32_t layer) override;
   void SetCurrentEffect(IEffect* effect) override { currentEffect = effect; }
+  IEffect* GetCurrentEffect() const override { return currentEffect; }
   // Writes start and end into the start and end boxes of the timeline row;
   // each box reports its text, which sets the current effect's window.
   void ShowEffectTimes(double start, double end) override;
