@@ -1,10 +1,9 @@
 // The music under the timeline: reading music files on workers, keeping
 // what was read per file, and drawing the waveform and the beat trace.
 //
-// Sections:
-//   [ANALYSIS]   one file's waveform and beat
-//   [CACHE]      the overviews per file and their workers
-//   [DRAW]       the columns of the strip
+// [SECTION] Analysis: one file's waveform and beat
+// [SECTION] Cache: the overviews per file and their workers
+// [SECTION] Draw: the columns of the strip
 #include "editor/music_strip.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "demo/group.h"
 #include "editor/group_editor_panel.h"
+#include "editor/timeline_snap.h"
 #include "effects/effect_bass.h"
 #include "engine/zef.h"
 #include "platform/audio.h"
@@ -24,7 +24,9 @@ namespace Mosa {
 namespace fs = std::filesystem;
 using Orka::Zef::CRect;
 
-// [ANALYSIS] -----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Analysis: one file's waveform and beat
+//-----------------------------------------------------------------------------
 
 MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop) {
   Orka::Platform::MusicScanSettings settings;
@@ -44,7 +46,9 @@ MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop) {
   return overview;
 }
 
-// [CACHE] --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Cache: the overviews per file and their workers
+//-----------------------------------------------------------------------------
 
 CMusicOverviews::FileStamp CMusicOverviews::StampOf(const std::string& path) {
   std::error_code error;
@@ -113,7 +117,9 @@ bool CMusicOverviews::WaitUntilDone(const std::string& path,
   return entry.pending.valid() && entry.pending.wait_until(deadline) == std::future_status::ready;
 }
 
-// [DRAW] ---------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Draw: the columns of the strip
+//-----------------------------------------------------------------------------
 
 namespace {
 
@@ -225,6 +231,23 @@ void CMusicStrip::Draw(const CGroupEditorPanel& panel) {
     engine->SetTexture(nullptr);
     DrawMusic(panel, *overview, music->start, music->end, pixel);
   }
+}
+
+std::vector<double> CMusicStrip::Beats(const CGroup& group) {
+  std::vector<double> beats;
+  for (const EffectPtr& effect : group.effects) {
+    const auto* music = dynamic_cast<const CEffectBass*>(effect.get());
+    if (!music) continue;
+    const std::string file =
+        static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music)
+            .GetValue("FileName");
+    const MusicOverview* overview = overviews.Find(file);
+    if (!overview || overview->Empty()) continue;
+    const std::vector<double> more = BeatTimes(*overview, music->start, music->end);
+    beats.insert(beats.end(), more.begin(), more.end());
+  }
+  std::sort(beats.begin(), beats.end());
+  return beats;
 }
 
 }  // namespace Mosa

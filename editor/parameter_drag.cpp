@@ -8,7 +8,6 @@
 #include "patterns/variable_description.h"
 #include "patterns/vector3.h"
 #include "platform/services.h"
-#include "platform/window_message.h"
 
 namespace Mosa {
 
@@ -138,11 +137,6 @@ bool CParameterDrag::Release() {
                        (now[0] != pressed_[0] || now[1] != pressed_[1] || now[2] != pressed_[2]);
   Cancel();
   return changed;
-}
-
-void CParameterDrag::OnKey(int key, bool down) {
-  if (key == Orka::Platform::VK::kShift) shiftDown_ = down;
-  if (key == Orka::Platform::VK::kControl) controlDown_ = down;
 }
 
 void CParameterDrag::Cancel() {

@@ -60,12 +60,6 @@ class CParameterDrag {
   // over its rows; may be null). While armed and past the threshold, the
   // value follows. Returns whether the value changed.
   bool Move(Orka::App::Controls::CList* list, float x, float y, bool fine, bool coarse);
-  // The same with Shift and Ctrl as OnKey heard them.
-  bool Move(Orka::App::Controls::CList* list, float x, float y) {
-    return Move(list, x, y, shiftDown_, controlDown_);
-  }
-  // A key went down or up: Shift and Ctrl are followed.
-  void OnKey(int key, bool down);
   // The button went up: ends the drag. Returns whether the drag changed the
   // value.
   bool Release();
@@ -91,7 +85,6 @@ class CParameterDrag {
   // The stored value now, component by component (one for a number).
   void Stored(double* values) const;
   bool sidewaysCursor_ = false;
-  bool shiftDown_ = false, controlDown_ = false;
 };
 
 }  // namespace Mosa

@@ -2,6 +2,7 @@
 // and the drawing over the controls.
 #include "editor/parameter_tools.h"
 
+#include "app/input_routing.h"
 #include "controls/control.h"
 #include "controls/list.h"
 #include "controls/text_box.h"
@@ -35,7 +36,8 @@ void CParameterTools::Press(float x, float y) {
 void CParameterTools::Move(float x, float y) {
   toolTip_.Follow(x, y);
   picker_.Hover(x, y);
-  if (!drag_.Move(list_, x, y) || !list_) return;
+  const Orka::App::CModifierKeys& keys = Orka::App::HeldModifierKeys();
+  if (!drag_.Move(list_, x, y, keys.shift, keys.control) || !list_) return;
   // The row and the box show the value as it goes; the box's text is only
   // shown, not set, so nothing hears it as typed.
   Orka::Patterns::IVariableDescription* variable = drag_.Variable();

@@ -38,12 +38,11 @@ class CParameterTools {
   // the box's text, which the shell hears as typed), or a drag armed on a
   // numeric row.
   void Press(float x, float y);
-  // The pointer moved: the tip, the picker's lit row, the drag.
+  // The pointer moved: the tip, the picker's lit row, the drag (finer with
+  // Shift held, coarser with Ctrl, as the routing saw the keys).
   void Move(float x, float y);
   // The button went up: the drag ends.
   void Release() { drag_.Release(); }
-  // Shift and Ctrl, for the drag's steps.
-  void OnKey(int key, bool down) { drag_.OnKey(key, down); }
 
   // Draws the picker and the tip over the controls, unless a modal box is
   // up. Before that the picker closes when the parameter it was opened for

@@ -3,11 +3,10 @@
 // rectangles, lines and text in picture-normalised coordinates, the clip
 // rectangle, and the engine font's life across device resets.
 //
-// Sections:
-//   [FONT]       creation at reset, release at loss
-//   [STATE]      texture, effect, transforms
-//   [EFFECT]     BeginEffect and the passes
-//   [2D]         screen placement, rectangles, lines, text, clipping
+// [SECTION] Font: creation at reset, release at loss
+// [SECTION] State: texture, effect, transforms
+// [SECTION] Effect: BeginEffect and the passes
+// [SECTION] 2D: screen placement, rectangles, lines, text, clipping
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,7 +83,9 @@ const EffectNames& Names() {
 
 }  // namespace
 
-// [FONT] ---------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Font: creation at reset, release at loss
+//-----------------------------------------------------------------------------
 
 int32_t CZef::ComputeFontHeight(int32_t dpiY, uint32_t pictureWidth) {
   // -1/9216 in single precision: 96 dpi at 1024 pixels gives -10.
@@ -110,7 +111,9 @@ void CZef::ResetDrawing() {
 
 void CZef::LoseDrawing() { font_.reset(); }
 
-// [STATE] --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] State: texture, effect, transforms
+//-----------------------------------------------------------------------------
 
 void CZef::SetTexture(CTexture* texture) {
   currentTexture_ = texture ? texture : &placeholder_;
@@ -152,7 +155,9 @@ void CZef::ApplyFixedTransforms() {
   device->SetTransform(Platform::TransformKind::kProjection, projection_);
 }
 
-// [EFFECT] -------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Effect: BeginEffect and the passes
+//-----------------------------------------------------------------------------
 
 uint32_t CZef::BeginEffect() {
   if (!currentEffect_) {
@@ -200,7 +205,9 @@ void CZef::End() {
   effectBegun_ = false;
 }
 
-// [2D] -----------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] 2D: screen placement, rectangles, lines, text, clipping
+//-----------------------------------------------------------------------------
 
 CRect CZef::GetViewportRect() const {
   Platform::Device* device = GetDevice();
@@ -255,6 +262,35 @@ void CZef::DrawLines(std::span<const CRect> lines, Color color) {
   device->SetFvf(Platform::kFvfScreenVertex);
   device->DrawPrimitiveUP(Platform::PrimitiveType::kLineList, static_cast<uint32_t>(lines.size()),
                           vertices.data(), kScreenStride);
+}
+
+void CZef::DrawScreenRects(std::span<const CRect> rects, std::span<const Color> colors) {
+  Platform::Device* device = GetDevice();
+  const size_t count = std::min(rects.size(), colors.size());
+  if (!device || count == 0) return;
+  const CRect vp = GetViewportRect();
+  const CTexture& frame = FrameTexture();
+  const float u = frame.GetUExtent(), v0 = frame.GetVOrigin(),
+              v1 = frame.GetVOrigin() + frame.GetVExtent();
+  // Two triangles a rectangle, (x1 y1, x2 y1, x2 y2) and (x1 y1, x2 y2, x1 y2),
+  // the halves of DrawScreenRect's fan.
+  std::vector<ScreenVertex> vertices;
+  vertices.reserve(count * 6);
+  for (size_t k = 0; k < count; ++k) {
+    const PixelCorners p = Place(rects[k], vp);
+    const Color color = colors[k];
+    const ScreenVertex a = ScreenPoint(p.x1, p.y1, color, 0.0f, v0);
+    const ScreenVertex c = ScreenPoint(p.x2, p.y2, color, u, v1);
+    vertices.push_back(a);
+    vertices.push_back(ScreenPoint(p.x2, p.y1, color, u, v0));
+    vertices.push_back(c);
+    vertices.push_back(a);
+    vertices.push_back(c);
+    vertices.push_back(ScreenPoint(p.x1, p.y2, color, 0.0f, v1));
+  }
+  device->SetFvf(Platform::kFvfScreenVertex);
+  device->DrawPrimitiveUP(Platform::PrimitiveType::kTriangleList,
+                          static_cast<uint32_t>(count * 2), vertices.data(), kScreenStride);
 }
 
 void CZef::DrawText(const CRect& rect, const std::string& text, Color color) {

@@ -19,7 +19,7 @@ results=${1:-build/bench-results}
 min_time=${BENCH_MIN_TIME:-0.5}
 filter=${BENCH_FILTER:-.}
 # The programs whose figures depend on llvmpipe's thread count.
-lp2_programs=" bench_sample_demo bench_frozen_bars_vs_gl bench_frame_replay "
+lp2_programs=" bench_sample_demo bench_frozen_bars_vs_gl bench_frame_replay bench_editor_frame "
 
 command -v jq >/dev/null || { echo "bench.sh: jq is missing (scripts/install-deps.sh)" >&2; exit 1; }
 mkdir -p "$results"

@@ -55,6 +55,10 @@ class LoggingApplication : public App::CApplication {
   void OnMouseMove(float x, float y) override { log_->push_back("app.move" + Point(x, y)); }
   void OnKeyDown(int key) override { log_->push_back("app.keydown " + std::to_string(key)); }
   void OnKeyUp(int key) override { log_->push_back("app.keyup " + std::to_string(key)); }
+  void BeforeRouting(const Platform::WindowMessage&) override {
+    if (logBeforeRouting) log_->push_back("app.before");
+  }
+  bool logBeforeRouting = false;
 
   std::function<void()> onFrameRender;
 
@@ -94,6 +98,9 @@ class LoggingControl : public App::CControl {
   void OnRightButtonDown(float x, float y) override { Note("rdown" + Point(x, y)); }
   void OnRightButtonUp(float x, float y) override { Note("rup" + Point(x, y)); }
   void OnMouseMove(float x, float y) override { Note("move" + Point(x, y)); }
+  void OnMouseWheel(float x, float y, int notches) override {
+    Note("wheel " + std::to_string(notches) + Point(x, y));
+  }
   void OnKeyDown(int key) override { Note("keydown " + std::to_string(key)); }
   void OnKeyUp(int key) override { Note("keyup " + std::to_string(key)); }
   void OnChar(int ch) override { Note("char " + std::to_string(ch)); }

@@ -7,7 +7,6 @@
 
 #include "controls/list.h"
 #include "patterns/parametrizable.h"
-#include "platform/window_message.h"
 #include "tests/controls/toolkit_fixture.h"
 
 namespace Orka::Testing {
@@ -136,19 +135,15 @@ TEST_F(ParameterDragTest, APlainClickOrAWiggleBelowTheThresholdChangesNothing) {
 }
 
 TEST_F(ParameterDragTest, ShiftAndCtrlHeldChangeTheStepMidDrag) {
-  using Platform::VK::kControl;
-  using Platform::VK::kShift;
   ASSERT_TRUE(drag.Press(*list, 0.1f, RowY(0)));
   float x = 0.1f;
-  const auto by = [&](float pixels) { drag.Move(list, x += pixels * kPixel, RowY(0)); };
-  by(10);  // 0.1
-  drag.OnKey(kShift, true);
-  by(10);  // 0.01
-  drag.OnKey(kShift, false);
-  drag.OnKey(kControl, true);
-  by(10);  // 1
-  drag.OnKey(kControl, false);
-  by(-10);  // -0.1
+  const auto by = [&](float pixels, bool fine, bool coarse) {
+    drag.Move(list, x += pixels * kPixel, RowY(0), fine, coarse);
+  };
+  by(10, false, false);  // 0.1
+  by(10, true, false);   // 0.01
+  by(10, false, true);   // 1
+  by(-10, false, false);  // -0.1
   EXPECT_TRUE(drag.Release());
   EXPECT_NEAR(Speed(), 2.01f, 1e-5f);
 }

@@ -2,6 +2,9 @@
 // then whole runs on the headless path (callback order, hot keys, closing,
 // offline frames) and, on SDL's offscreen video driver, the window path
 // with a resize. No display is needed.
+//
+// [SECTION] conversion
+// [SECTION] whole runs
 #include "platform/window/sdl_framework.h"
 
 #include <SDL2/SDL.h>
@@ -44,7 +47,9 @@ SDL_Event ButtonEvent(Uint32 type, Uint8 button, int x, int y) {
   return event;
 }
 
-// --- conversion -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] conversion
+//-----------------------------------------------------------------------------
 
 TEST(WindowMessagesFromEventTest, PointerEventsCarryTheirPixelPosition) {
   SDL_Event motion{};
@@ -79,6 +84,33 @@ TEST(WindowMessagesFromEventTest, PointerEventsCarryTheirPixelPosition) {
   EXPECT_EQ(clamped.at(0).x, INT16_MAX);
   EXPECT_EQ(clamped.at(0).y, INT16_MIN);
   EXPECT_TRUE(WindowMessagesFromEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 1)).empty());
+}
+
+TEST(WindowMessagesFromEventTest, TheWheelGivesItsNotchesAwayFromTheUserAsPositive) {
+  const struct {
+    const char* name;
+    int32_t y;
+    uint32_t direction;
+    std::vector<int32_t> notches;  // one message each
+  } cases[] = {
+      {"up", 1, SDL_MOUSEWHEEL_NORMAL, {1}},
+      {"down two", -2, SDL_MOUSEWHEEL_NORMAL, {-2}},
+      {"flipped up", 1, SDL_MOUSEWHEEL_FLIPPED, {-1}},
+      {"sideways only", 0, SDL_MOUSEWHEEL_NORMAL, {}},
+  };
+  for (const auto& c : cases) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = c.y;
+    wheel.wheel.x = c.y == 0 ? 3 : 0;
+    wheel.wheel.direction = c.direction;
+    const auto messages = WindowMessagesFromEvent(wheel);
+    ASSERT_EQ(messages.size(), c.notches.size()) << c.name;
+    for (size_t k = 0; k < messages.size(); ++k) {
+      EXPECT_EQ(messages[k].kind, Kind::kMouseWheel) << c.name;
+      EXPECT_EQ(messages[k].key, c.notches[k]) << c.name;
+    }
+  }
 }
 
 TEST(WindowMessagesFromEventTest, KeysBecomeVirtualKeysAndCharacters) {
@@ -138,7 +170,9 @@ TEST(FrameworkHelpersTest, StatisticsNamesAndFixedSteps) {
   EXPECT_EQ(FixedStepMilliseconds(30 * 3600, 30), 3600000u);
 }
 
-// --- whole runs ---------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] whole runs
+//-----------------------------------------------------------------------------
 
 // An application of callbacks that writes down what it is told.
 struct CallbackLog {
