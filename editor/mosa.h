@@ -177,6 +177,8 @@ class CMosa : public Orka::App::CApplication,
   CGroup* FindGroup(const std::string& name) const { return demo->FindGroup(name); }
   // The group the group editor shows; null when none (or no controls).
   CGroup* GetShownGroup() const;
+  // The parameter list's drag, name picker and tool tip.
+  const CParameterTools& ParameterTools() const { return parameterTools_; }
   // The preview time of the group editor: the clock minus the offset while
   // playing, the paused position otherwise; 0 without controls.
   double GetPreviewTime() const;

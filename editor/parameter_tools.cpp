@@ -2,6 +2,8 @@
 // and the drawing over the controls.
 #include "editor/parameter_tools.h"
 
+#include <algorithm>
+
 #include "app/input_routing.h"
 #include "controls/control.h"
 #include "controls/list.h"
@@ -49,7 +51,15 @@ void CParameterTools::Move(float x, float y) {
 
 void CParameterTools::Draw(const Orka::Patterns::IVariableDescription* current, double time,
                            bool modal) {
-  if (picker_.IsOpen() && picker_.For() != current) picker_.Close();
+  // The picker belongs to the current parameter while the list shows it.
+  if (picker_.IsOpen()) {
+    const bool listed =
+        list_ && std::any_of(list_->items.begin(), list_->items.end(),
+                             [&](const Orka::App::Controls::CListItem& item) {
+                               return item.data == picker_.For();
+                             });
+    if (picker_.For() != current || !listed) picker_.Close();
+  }
   if (list_ && time != shownTime_) {
     shownTime_ = time;
     RefreshParameterValues(*list_);

@@ -46,7 +46,7 @@ class CParameterTools {
 
   // Draws the picker and the tip over the controls, unless a modal box is
   // up. Before that the picker closes when the parameter it was opened for
-  // is no longer the current one, and the rows show the values at time
+  // is no longer the current one or no longer listed, and the rows show the values at time
   // when time moved since the last draw.
   void Draw(const Orka::Patterns::IVariableDescription* current, double time, bool modal);
 
