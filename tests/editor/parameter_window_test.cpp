@@ -162,9 +162,12 @@ TEST_F(ParameterWindowTest, ReturnStoresNoControlCharacterAndADragIsOneUndoStep)
       << "one Ctrl+Z undoes the whole drag";
   EXPECT_EQ(saved.meshId, "sphere2");
 
-  // A cut class name of the texture-modifier classes, shown whole on hover,
-  // with the picker still open for the picked mesh row.
+  // "sphere" picked again, lit in the picker; then a cut class name of the
+  // texture-modifier classes shown whole on hover, the picker still open.
   editor.Click(Row(0.0f, 0.5f, kMeshRow));
+  editor.Click(Place{(CNamePicker::kLeft + CNamePicker::kRight) / 2, secondName});
+  saved = SaveAndRead(editor, work.Path(), "final.dem", 10);
+  EXPECT_EQ(saved.meshId, "sphere");
   editor.Click(kTexturesTab);
   editor.MoveTo(Place{0.2f, Row(0.15f, 0.275f, 0).y});
   const Image tip = steps.Step("08_tool_tip", Area(0.15f, 0.5f, 0.28f, 0.35f));
