@@ -104,7 +104,8 @@ std::vector<std::string> CNamePicker::NamesFor(Kind kind, const std::string& val
     case Kind::kFile: {
       const std::vector<std::string> extensions = KindOfFile(value);
       std::error_code error;
-      for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      for (fs::directory_iterator it(folder, error), end; !error && it != end;
+           it.increment(error)) {
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         const std::string file = it->path().filename().string();

@@ -34,8 +34,7 @@ bool CParameterDrag::IsDraggable(const IVariableDescription* variable) {
          IsPlain(As<TVector3<float>>(variable));
 }
 
-double CParameterDrag::StepPerPixel(const IVariableDescription* variable, bool fine,
-                                    bool coarse) {
+double CParameterDrag::StepPerPixel(const IVariableDescription* variable, bool fine, bool coarse) {
   if (!IsDraggable(variable)) return 0.0;
   const double step = As<int>(variable) ? kIntStep : kFloatStep;
   // Both keys held: Ctrl's coarse steps, the keys' effects do not cancel out.
@@ -44,14 +43,14 @@ double CParameterDrag::StepPerPixel(const IVariableDescription* variable, bool f
   return step;
 }
 
-int CParameterDrag::ComponentAt(const std::string& rowText, const Orka::Zef::CRect& row,
-                                float x) {
+int CParameterDrag::ComponentAt(const std::string& rowText, const Orka::Zef::CRect& row, float x) {
   const Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   const size_t open = rowText.rfind('[');
   if (!engine || open == std::string::npos) return kAllComponents;
-  const float textLeft =
-      (row.left + row.right) * 0.5f - engine->MeasureText(rowText) * 0.5f;
-  const auto edge = [&](size_t end) { return textLeft + engine->MeasureText(rowText.substr(0, end)); };
+  const float textLeft = (row.left + row.right) * 0.5f - engine->MeasureText(rowText) * 0.5f;
+  const auto edge = [&](size_t end) {
+    return textLeft + engine->MeasureText(rowText.substr(0, end));
+  };
   if (x < edge(open + 1)) return kAllComponents;
   size_t from = open + 1;
   for (int component = 0; component < 3; ++component) {

@@ -34,7 +34,7 @@ class CParameterDrag {
   // Steps per pixel.
   static constexpr double kFloatStep = 0.01;
   static constexpr double kIntStep = 0.25;
-  static constexpr double kFineFactor = 0.1;    // Shift
+  static constexpr double kFineFactor = 0.1;     // Shift
   static constexpr double kCoarseFactor = 10.0;  // Ctrl
   static constexpr int kAllComponents = -1;
 

@@ -13,8 +13,7 @@
 
 namespace Mosa {
 
-void CParameterTools::Attach(Orka::App::Controls::CList* list,
-                             Orka::App::Controls::CTextBox* box) {
+void CParameterTools::Attach(Orka::App::Controls::CList* list, Orka::App::Controls::CTextBox* box) {
   list_ = list;
   box_ = box;
 }
@@ -53,11 +52,10 @@ void CParameterTools::Draw(const Orka::Patterns::IVariableDescription* current, 
                            bool modal) {
   // The picker belongs to the current parameter while the list shows it.
   if (picker_.IsOpen()) {
-    const bool listed =
-        list_ && std::any_of(list_->items.begin(), list_->items.end(),
-                             [&](const Orka::App::Controls::CListItem& item) {
-                               return item.data == picker_.For();
-                             });
+    const bool listed = list_ && std::any_of(list_->items.begin(), list_->items.end(),
+                                             [&](const Orka::App::Controls::CListItem& item) {
+                                               return item.data == picker_.For();
+                                             });
     if (picker_.For() != current || !listed) picker_.Close();
   }
   if (list_ && time != shownTime_) {

@@ -64,11 +64,11 @@ TEST_F(NamePickerTest, TheParameterNameSaysWhatItNames) {
     const char* name;
     Kind kind;
   } cases[] = {
-      {"texture", Kind::kTexture},  {"textureID1", Kind::kTexture}, {"textureA", Kind::kTexture},
-      {"mesh_id", Kind::kMesh},     {"meshID2", Kind::kMesh},       {"group_id", Kind::kGroup},
-      {"curve", Kind::kCurve},      {"FXFile", Kind::kFile},        {"FileName", Kind::kFile},
-      {"filename", Kind::kFile},    {"Technique", Kind::kNone},     {"object", Kind::kNone},
-      {"v1", Kind::kNone},          {"mytexture", Kind::kNone},
+      {"texture", Kind::kTexture}, {"textureID1", Kind::kTexture}, {"textureA", Kind::kTexture},
+      {"mesh_id", Kind::kMesh},    {"meshID2", Kind::kMesh},       {"group_id", Kind::kGroup},
+      {"curve", Kind::kCurve},     {"FXFile", Kind::kFile},        {"FileName", Kind::kFile},
+      {"filename", Kind::kFile},   {"Technique", Kind::kNone},     {"object", Kind::kNone},
+      {"v1", Kind::kNone},         {"mytexture", Kind::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(CNamePicker::KindOf(c.name), c.kind) << c.name;
 }

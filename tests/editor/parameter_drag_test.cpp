@@ -67,7 +67,9 @@ class ParameterDragTest : public ToolkitTest {
   float RowY(int row) const { return 0.5f + 0.016f + (row + 0.5f) * 0.016f; }
   float Speed() { return object.CParametrizableAgregation<float>::GetValue("speed"); }
   int Count() { return object.CParametrizableAgregation<int>::GetValue("count"); }
-  TVector3<float> Pos() { return object.CParametrizableAgregation<TVector3<float>>::GetValue("pos"); }
+  TVector3<float> Pos() {
+    return object.CParametrizableAgregation<TVector3<float>>::GetValue("pos");
+  }
   // A press at x on row, moves by each step of pixels, the release; whether
   // the drag reported a change.
   bool Drag(int row, float x, std::vector<float> pixels, bool fine = false, bool coarse = false) {
@@ -140,9 +142,9 @@ TEST_F(ParameterDragTest, ShiftAndCtrlHeldChangeTheStepMidDrag) {
   const auto by = [&](float pixels, bool fine, bool coarse) {
     drag.Move(list, x += pixels * kPixel, RowY(0), fine, coarse);
   };
-  by(10, false, false);  // 0.1
-  by(10, true, false);   // 0.01
-  by(10, false, true);   // 1
+  by(10, false, false);   // 0.1
+  by(10, true, false);    // 0.01
+  by(10, false, true);    // 1
   by(-10, false, false);  // -0.1
   EXPECT_TRUE(drag.Release());
   EXPECT_NEAR(Speed(), 2.01f, 1e-5f);

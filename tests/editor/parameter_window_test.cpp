@@ -81,7 +81,8 @@ SavedEffect SaveAndRead(EditorSession& editor, const std::string& folder,
   const CGroup* main = demo.FindGroup("main");
   if (main && main->effects.size() == 1) {
     IEffect& effect = *main->effects[0];
-    saved.meshId = effect.Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("mesh_id");
+    saved.meshId =
+        effect.Orka::Patterns::CParametrizableAgregation<std::string>::GetValue("mesh_id");
     saved.parametricPosition =
         effect.Orka::Patterns::CParametrizableAgregation<int>::GetValue("parametric_position");
   } else {
