@@ -209,6 +209,47 @@ TEST(DocumentText, TextThatIsNoDocumentNamesLineAndField) {
   }
 }
 
+// Lists and objects nest at most 265 deep (the document's own nine levels
+// and 256 more): deeper texts are refused at the line where the limit is
+// passed, naming the field they sit in, while a text just within the limit
+// is read through to an ordinary error of its shape. A field repeated at
+// the end of an object of many fields is still found.
+TEST(DocumentText, NestingBeyondTheLimitIsRefusedWithTheLine) {
+  auto lists = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string valueAt =
+      "{\"name\": \"d\", \"operators\": [{\"class\": \"C\", \"name\": \"o\",\n"
+      "\"parameters\": {\"float\": [{\"name\": \"v\",\n\"value\": ";
+  std::string manyFields = "{\"name\": \"d\",\n\"x\": {";
+  for (int k = 0; k < 100000; ++k) manyFields += "\"" + std::to_string(k) + "\": 0, ";
+  manyFields += "\n\"7\": 1}}";
+  std::string objects = "{\"name\": \"d\", \"x\": ";
+  for (int k = 0; k < 100000; ++k) objects += "{\"a\": ";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"\n" + lists(100000),
+       "line 2: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]...: lists and objects are nested "
+       "more than 265 deep"},
+      {objects, "line 1: x.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a...: lists and objects are nested more "
+                "than 265 deep"},
+      {valueAt + lists(260) + "}]}}]}",
+       "line 3: operators[0].parameters.float[0].value[0][0][0][0][0][0][0][0][0][0]...: "
+       "lists and objects are nested more than 265 deep"},
+      {valueAt + lists(259) + "}]}}]}",
+       "line 3: operators[0].parameters.float[0].value: a number is needed"},
+      {manyFields, "line 3: x.7: the field appears twice"},
+  };
+  for (const Case& test : cases) {
+    DocumentRecords records;
+    std::string error;
+    EXPECT_FALSE(DocumentText::FromJson(test.text, &records, &error));
+    EXPECT_THAT(error, HasSubstr(test.error));
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
 TEST(MosaDoc, ConvertsBothWaysOnTheCommandLine) {
   TempFolder folder;
   const ChildOutcome toText = RunChild({MosaDocProgram(), "to-text", SampleDocument()});
@@ -238,6 +279,8 @@ TEST(MosaDoc, ConvertsBothWaysOnTheCommandLine) {
 TEST(MosaDoc, RefusesWhatItCannotConvertNamingTheFile) {
   TempFolder folder;
   WriteWholeFile(folder.File("bad.json"), "{\n  \"name\": \"d\",\n  \"groups\": 3\n}\n");
+  // 200 KB of nested lists: refused at once, within the child's time limit.
+  WriteWholeFile(folder.File("nested.json"), std::string(100000, '[') + std::string(100000, ']'));
   const std::string cut = CorpusFolder() + "/rich_demo_cut";
   struct Case {
     std::vector<std::string> args;
@@ -250,13 +293,20 @@ TEST(MosaDoc, RefusesWhatItCannotConvertNamingTheFile) {
       {{"to-binary", folder.File("bad.json"), folder.File("out.dem")},
        1,
        folder.File("bad.json") + ": line 3: groups: a list is needed"},
+      {{"to-binary", folder.File("nested.json"), folder.File("out.dem")},
+       1,
+       folder.File("nested.json") + ": line 1: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]...: "
+       "lists and objects are nested more than 265 deep"},
       {{"to-text"}, 2, "Usage: mosa-doc"},
       {{"to-json", "a"}, 2, "Usage: mosa-doc"},
   };
   for (const Case& test : cases) {
     std::vector<std::string> argv = {MosaDocProgram()};
     argv.insert(argv.end(), test.args.begin(), test.args.end());
-    const ChildOutcome outcome = RunChild(argv);
+    ChildOptions options;
+    options.timeoutSeconds = 30;
+    const ChildOutcome outcome = RunChild(argv, options);
+    EXPECT_FALSE(outcome.timedOut) << test.args[0];
     EXPECT_EQ(outcome.exitCode, test.exitCode) << test.args[0];
     EXPECT_THAT(outcome.err, HasSubstr(test.error));
     EXPECT_TRUE(outcome.out.empty()) << outcome.out;

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
-#include <map>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -295,9 +295,33 @@ namespace {
 // [SECTION] Parsing with the line of every value
 //-----------------------------------------------------------------------------
 // The library's parser reports byte offsets of syntax errors only. Its SAX
-// interface is driven here through an iterator that keeps how far the text
-// has been read, so every value is built with the line it stands on, and
-// the conversion below can name the line of a field it does not take.
+// interface is driven here through an iterator that counts the lines as
+// the text is read, so every value is built with the line it stands on,
+// and the conversion below can name the line of a field it does not take.
+// Time and memory stay linear in the text, however it is nested: a value
+// keeps no path (paths are made only for a message), repeated fields are
+// found through a hash of the open object's keys, and lists and objects
+// nest at most kMaxNesting deep.
+
+// The document's own shape nests nine deep: the document, its groups, a
+// group, its effects, an effect, its parameters, a set, a variable and its
+// vector value. Texts nested far deeper are refused before they cost much.
+constexpr size_t kShapeNesting = 9;
+constexpr size_t kMaxNesting = kShapeNesting + 256;
+
+// How far the text has been read, with the line feeds read so far.
+struct ReadPosition {
+  const char* begin = nullptr;
+  const char* farthest = nullptr;
+  size_t lineFeeds = 0;  // in [begin, farthest)
+
+  // The line of the last character read: the reader is at most one
+  // character past the end of the token it has just made.
+  size_t Line() const {
+    if (farthest == begin) return 1;
+    return 1 + lineFeeds - (farthest[-1] == '\n' ? 1 : 0);
+  }
+};
 
 // Reads a char range and keeps the farthest position reached.
 class CountingIterator {
@@ -308,11 +332,14 @@ class CountingIterator {
   using pointer = const char*;
   using reference = const char&;
 
-  CountingIterator(const char* at, const char** farthest) : at_(at), farthest_(farthest) {}
+  CountingIterator(const char* at, ReadPosition* position) : at_(at), position_(position) {}
   reference operator*() const { return *at_; }
   CountingIterator& operator++() {
+    if (at_ == position_->farthest) {
+      if (*at_ == '\n') ++position_->lineFeeds;
+      ++position_->farthest;
+    }
     ++at_;
-    if (at_ > *farthest_) *farthest_ = at_;
     return *this;
   }
   CountingIterator operator++(int) {
@@ -324,30 +351,39 @@ class CountingIterator {
 
  private:
   const char* at_;
-  const char** farthest_;
+  ReadPosition* position_;
 };
 
-// Line numbers of the values, by their path ("groups[0].effects[1].start").
-using Lines = std::map<std::string, size_t>;
+// The line of every value of a parsed text, by the value's address in the
+// finished tree.
+using Lines = std::vector<std::pair<const Json*, size_t>>;
+
+size_t LineOf(const Lines& lines, const Json& value) {
+  // Looked up only for the one message of a failed conversion.
+  for (const auto& [at, line] : lines) {
+    if (at == &value) return line;
+  }
+  return 0;
+}
 
 class LocatingBuilder {
  public:
-  LocatingBuilder(const std::string& text, const char** farthest, Lines& lines)
-      : text_(text), farthest_(farthest), lines_(lines) {}
+  LocatingBuilder(const std::string& text, const ReadPosition& position, Lines& lines)
+      : text_(text), position_(position), lines_(lines) {}
 
   bool null() { return Value(nullptr); }
   bool boolean(bool value) { return Value(value); }
   bool number_integer(Json::number_integer_t value) { return Value(value); }
   bool number_unsigned(Json::number_unsigned_t value) { return Value(value); }
   bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(value); }
-  bool string(Json::string_t& value) { return Value(value); }
+  bool string(Json::string_t& value) { return Value(std::move(value)); }
   bool binary(Json::binary_t& value) { return Value(Json::binary(value)); }
   bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(Json::string_t& name) {
-    key_ = name;
+    key_ = std::move(name);
     return true;
   }
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
@@ -355,11 +391,10 @@ class LocatingBuilder {
     std::string what = e.what();
     const size_t colon = what.rfind(": ");
     // The innermost list or object being read names the field.
-    const std::string field = stack_.empty() || stack_.back().path.empty()
-                                  ? std::string("the document")
-                                  : stack_.back().path;
-    error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " + field +
-            ": " + (colon == std::string::npos ? what : what.substr(colon + 2));
+    const std::string field = stack_.empty() ? std::string() : Path(stack_.size());
+    error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " +
+            (field.empty() ? std::string("the document") : field) + ": " +
+            (colon == std::string::npos ? what : what.substr(colon + 2));
     return false;
   }
 
@@ -367,76 +402,120 @@ class LocatingBuilder {
   std::string error;
 
  private:
-  struct Open_ {
+  // A list or an object being read.
+  struct Container {
     Json* value;
-    std::string path;
+    // What its parent calls it: a key, or an index in a list.
+    std::string key;
+    size_t index = 0;
+    bool keyed = false;
+    // The lines of its values so far, in order.
+    std::vector<size_t> lines;
+    // The keys of an object so far.
+    std::unordered_set<std::string> keys;
   };
 
+  // Counts from the start: only for the one syntax error of a text.
   size_t LineAt(size_t offset) const {
-    size_t line = 1;
-    for (size_t at = 0; at < offset && at < text_.size(); ++at) {
-      if (text_[at] == '\n') ++line;
-    }
-    return line;
+    const size_t end = std::min(offset, text_.size());
+    return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
   }
 
-  // The path of the value that comes next and where it goes.
-  Json* Place(std::string* path) {
+  // The path of the first depth containers ("groups[0].effects"), and of
+  // the key just read after them when withKey. Deep nesting is cut short.
+  std::string Path(size_t depth, bool withKey = false) const {
+    constexpr size_t kShown = 16;
+    std::string path;
+    auto name = [&path](bool keyed, const std::string& key, size_t index) {
+      if (keyed) {
+        path += (path.empty() ? "" : ".") + key;
+      } else {
+        path += "[" + std::to_string(index) + "]";
+      }
+    };
+    for (size_t at = 1; at < depth; ++at) {
+      if (at > kShown) return path + "...";
+      name(stack_[at].keyed, stack_[at].key, stack_[at].index);
+    }
+    if (withKey) name(true, key_, 0);
+    return path;
+  }
+
+  // Where the value that comes next goes; null when its key was there
+  // already in the object.
+  Json* Place() {
     if (stack_.empty()) {
-      *path = "";
+      lines_.emplace_back(&root, position_.Line());
       return &root;
     }
-    Open_& parent = stack_.back();
+    Container& parent = stack_.back();
+    parent.lines.push_back(position_.Line());
     if (parent.value->is_object()) {
-      *path = parent.path.empty() ? key_ : parent.path + "." + key_;
-      if (parent.value->contains(key_)) return nullptr;
-      return &(*parent.value)[key_];
+      // A field named twice in one object would silently lose one of them.
+      if (!parent.keys.insert(key_).second) return nullptr;
+      // Appended in the text's order; the keys were checked above, so the
+      // object's own lookup (a search through all its fields) is not needed.
+      auto& fields = parent.value->get_ref<Json::object_t&>();
+      fields.Container::emplace_back(key_, nullptr);
+      return &fields.back().second;
     }
-    *path = parent.path + "[" + std::to_string(parent.value->size()) + "]";
-    parent.value->push_back(nullptr);
-    return &parent.value->back();
+    auto& items = parent.value->get_ref<Json::array_t&>();
+    items.emplace_back(nullptr);
+    return &items.back();
   }
 
-  void Locate(const std::string& path) {
-    // The reader is at most one character past the token's end.
-    const size_t offset = static_cast<size_t>(*farthest_ - text_.data());
-    lines_.emplace(path, LineAt(offset > 0 ? offset - 1 : 0));
-  }
-
-  // A field named twice in one object would silently lose one of them.
-  bool Twice(const std::string& path) {
-    const size_t offset = static_cast<size_t>(*farthest_ - text_.data());
-    error = "line " + std::to_string(LineAt(offset > 0 ? offset - 1 : 0)) + ": " + path +
+  bool Twice() {
+    error = "line " + std::to_string(position_.Line()) + ": " + Path(stack_.size(), true) +
             ": the field appears twice";
     return false;
   }
 
   bool Value(Json value) {
-    std::string path;
-    Json* slot = Place(&path);
-    if (!slot) return Twice(path);
+    Json* slot = Place();
+    if (!slot) return Twice();
     *slot = std::move(value);
-    Locate(path);
     return true;
   }
   bool Open(Json value) {
-    std::string path;
-    Json* slot = Place(&path);
-    if (!slot) return Twice(path);
+    if (stack_.size() >= kMaxNesting) {
+      error = "line " + std::to_string(position_.Line()) + ": " +
+              (stack_.size() > 1 ? Path(stack_.size()) : std::string("the document")) +
+              ": lists and objects are nested more than " + std::to_string(kMaxNesting) +
+              " deep";
+      return false;
+    }
+    const bool keyed = !stack_.empty() && stack_.back().value->is_object();
+    const size_t index = stack_.empty() ? 0 : stack_.back().value->size();
+    Json* slot = Place();
+    if (!slot) return Twice();
     *slot = std::move(value);
-    Locate(path);
-    stack_.push_back({slot, path});
+    Container open{slot, keyed ? key_ : std::string(), index, keyed, {}, {}};
+    stack_.push_back(std::move(open));
     return true;
   }
   bool Close() {
+    // The closed list or object does not change any more, so the places of
+    // its values are final: a list or object that moves within its parent
+    // keeps its values where they are.
+    Container& closed = stack_.back();
+    size_t at = 0;
+    if (closed.value->is_object()) {
+      for (auto& field : closed.value->get_ref<Json::object_t&>()) {
+        lines_.emplace_back(&field.second, closed.lines[at++]);
+      }
+    } else {
+      for (const Json& item : closed.value->get_ref<Json::array_t&>()) {
+        lines_.emplace_back(&item, closed.lines[at++]);
+      }
+    }
     stack_.pop_back();
     return true;
   }
 
   const std::string& text_;
-  const char** farthest_;
+  const ReadPosition& position_;
   Lines& lines_;
-  std::vector<Open_> stack_;
+  std::vector<Container> stack_;
   std::string key_;
 };
 
@@ -450,26 +529,35 @@ class Reader {
  public:
   explicit Reader(const Lines& lines) : lines_(lines) {}
 
-  bool Fail(const std::string& path, const std::string& message) {
+  // The failure at value, which stands at path.
+  bool Fail(const Json& value, const std::string& path, const std::string& message) {
     if (error.empty()) {
-      const auto line = lines_.find(path);
-      error = (line != lines_.end() ? "line " + std::to_string(line->second) + ": " : "") +
+      const size_t line = LineOf(lines_, value);
+      error = (line > 0 ? "line " + std::to_string(line) + ": " : "") +
               (path.empty() ? "the document" : path) + ": " + message;
     }
     return false;
   }
 
   // An object with only the given fields; required ones must be there.
-  bool Fields(const Json& value, const std::string& path, const std::set<std::string>& required,
-              const std::set<std::string>& optional) {
-    if (!value.is_object()) return Fail(path, "an object is needed");
-    for (const auto& [name, field] : value.items()) {
-      if (!required.count(name) && !optional.count(name)) {
-        return Fail(Child(path, name), "unknown field");
+  // Checked in the object's order, so an unknown field is found first,
+  // before an object of many fields is searched.
+  bool Fields(const Json& value, const std::string& path,
+              std::initializer_list<std::string_view> required,
+              std::initializer_list<std::string_view> optional) {
+    if (!value.is_object()) return Fail(value, path, "an object is needed");
+    auto among = [](std::initializer_list<std::string_view> names, const std::string& name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const auto& [name, field] : value.get_ref<const Json::object_t&>()) {
+      if (!among(required, name) && !among(optional, name)) {
+        return Fail(field, Child(path, name), "unknown field");
       }
     }
-    for (const std::string& name : required) {
-      if (!value.contains(name)) return Fail(path, "the field \"" + name + "\" is missing");
+    for (std::string_view name : required) {
+      if (!value.contains(name)) {
+        return Fail(value, path, "the field \"" + std::string(name) + "\" is missing");
+      }
     }
     return true;
   }
@@ -482,7 +570,7 @@ class Reader {
   }
 
   bool Array(const Json& value, const std::string& path) {
-    return value.is_array() || Fail(path, "a list is needed");
+    return value.is_array() || Fail(value, path, "a list is needed");
   }
 
   bool String(const Json& value, const std::string& path, std::string& out) {
@@ -496,9 +584,9 @@ class Reader {
         out = std::move(*bytes);
         return true;
       }
-      return Fail(Child(path, "bytes"), "an even number of hex digits is needed");
+      return Fail(value["bytes"], Child(path, "bytes"), "an even number of hex digits is needed");
     }
-    return Fail(path, "a string (or {\"bytes\": \"hex\"}) is needed");
+    return Fail(value, path, "a string (or {\"bytes\": \"hex\"}) is needed");
   }
 
   template <class Real, class Bits>
@@ -521,19 +609,19 @@ class Reader {
         return true;
       }
     }
-    return Fail(path, "a number, \"inf\", \"-inf\", \"nan\" or the bits " +
+    return Fail(value, path, "a number, \"inf\", \"-inf\", \"nan\" or the bits " +
                           BitsText(Bits{0}) + " is needed, not \"" + text + "\"");
   }
 
   bool Float(const Json& value, const std::string& path, float& out) {
     if (value.is_string()) return Special(value, path, out, uint32_t{0x7fc00000});
-    if (!value.is_number()) return Fail(path, "a number is needed");
+    if (!value.is_number()) return Fail(value, path, "a number is needed");
     const double number = value.get<double>();
     // Up to half a step above the largest single, a number still rounds
     // to it.
     const double limit = std::numeric_limits<float>::max() + std::ldexp(1.0, 103);
     if (!(std::fabs(number) < limit)) {
-      return Fail(path, "the number is too large for a single-precision float");
+      return Fail(value, path, "the number is too large for a single-precision float");
     }
     out = static_cast<float>(number);
     return true;
@@ -541,19 +629,19 @@ class Reader {
 
   bool Double(const Json& value, const std::string& path, double& out) {
     if (value.is_string()) return Special(value, path, out, uint64_t{0x7ff8000000000000});
-    if (!value.is_number()) return Fail(path, "a number is needed");
+    if (!value.is_number()) return Fail(value, path, "a number is needed");
     out = value.get<double>();
     return true;
   }
 
   bool Int(const Json& value, const std::string& path, int32_t& out) {
-    if (!value.is_number_integer()) return Fail(path, "a whole number is needed");
+    if (!value.is_number_integer()) return Fail(value, path, "a whole number is needed");
     const auto number = value.get<int64_t>();
     if (value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX) {
-      return Fail(path, "the number is out of range of a 32-bit integer");
+      return Fail(value, path, "the number is out of range of a 32-bit integer");
     }
     if (number < INT32_MIN || number > INT32_MAX) {
-      return Fail(path, "the number is out of range of a 32-bit integer");
+      return Fail(value, path, "the number is out of range of a 32-bit integer");
     }
     out = static_cast<int32_t>(number);
     return true;
@@ -568,11 +656,11 @@ class Reader {
       out = static_cast<uint8_t>(value.get<int64_t>());
       return true;
     }
-    return Fail(path, "true, false or a byte from 0 to 255 is needed");
+    return Fail(value, path, "true, false or a byte from 0 to 255 is needed");
   }
 
   bool Vector(const Json& value, const std::string& path, Vector3& out) {
-    if (!value.is_array() || value.size() != 3) return Fail(path, "a list of three numbers is needed");
+    if (!value.is_array() || value.size() != 3) return Fail(value, path, "a list of three numbers is needed");
     return Float(value[0], Item(path, 0), out.x) && Float(value[1], Item(path, 1), out.y) &&
            Float(value[2], Item(path, 2), out.z);
   }
@@ -609,13 +697,13 @@ class Reader {
       }
       if (record.CarriesValue()) {
         if (!entry.contains("value")) {
-          return Fail(at, "the field \"value\" is missing (or \"object\" and \"variable\" for a reference)");
+          return Fail(entry, at, "the field \"value\" is missing (or \"object\" and \"variable\" for a reference)");
         }
         T stored{};
         if (!Value(entry["value"], Child(at, "value"), stored)) return false;
         record.value = std::move(stored);
       } else if (entry.contains("value")) {
-        return Fail(Child(at, "value"),
+        return Fail(entry["value"], Child(at, "value"),
                     "a reference or a computed output has no value in the document");
       }
       records.push_back(std::move(record));
@@ -734,7 +822,7 @@ class Reader {
       const Json& trailing = value["trailing"];
       std::optional<std::string> bytes;
       if (trailing.is_string()) bytes = FromHex(trailing.get<std::string>());
-      if (!bytes) return Fail("trailing", "a string of hex digits, two per byte, is needed");
+      if (!bytes) return Fail(trailing, "trailing", "a string of hex digits, two per byte, is needed");
       records.trailing = std::move(*bytes);
     }
     return true;
@@ -749,11 +837,11 @@ class Reader {
 }  // namespace
 
 bool FromJson(const std::string& text, DocumentRecords* records, std::string* error) {
-  const char* farthest = text.data();
+  ReadPosition position{text.data(), text.data(), 0};
   Lines lines;
-  LocatingBuilder builder(text, &farthest, lines);
-  CountingIterator first(text.data(), &farthest);
-  CountingIterator last(text.data() + text.size(), &farthest);
+  LocatingBuilder builder(text, position, lines);
+  CountingIterator first(text.data(), &position);
+  CountingIterator last(text.data() + text.size(), &position);
   if (!Json::sax_parse(first, last, &builder)) {
     *error = builder.error.empty() ? "the text is no JSON" : builder.error;
     return false;
