@@ -409,11 +409,12 @@ class LocatingBuilder {
     std::string key;
     size_t index = 0;
     bool keyed = false;
-    // The lines of its values so far, in order.
-    std::vector<size_t> lines;
-    // The keys of an object so far.
+    // Where the lines of its values start in lines of the builder.
+    size_t firstLine = 0;
+    // The keys of an object of many fields; a small one is searched.
     std::unordered_set<std::string> keys;
   };
+  static constexpr size_t kSearchedFields = 16;
 
   // Counts from the start: only for the one syntax error of a text.
   size_t LineAt(size_t offset) const {
@@ -449,19 +450,34 @@ class LocatingBuilder {
       return &root;
     }
     Container& parent = stack_.back();
-    parent.lines.push_back(position_.Line());
+    openLines_.push_back(position_.Line());
     if (parent.value->is_object()) {
-      // A field named twice in one object would silently lose one of them.
-      if (!parent.keys.insert(key_).second) return nullptr;
-      // Appended in the text's order; the keys were checked above, so the
-      // object's own lookup (a search through all its fields) is not needed.
       auto& fields = parent.value->get_ref<Json::object_t&>();
+      // A field named twice in one object would silently lose one of them.
+      if (!Fresh(parent, fields)) return nullptr;
+      // Appended in the text's order; the key was checked above, so the
+      // object's own lookup (a search through all its fields) is not needed.
       fields.Container::emplace_back(key_, nullptr);
       return &fields.back().second;
     }
     auto& items = parent.value->get_ref<Json::array_t&>();
     items.emplace_back(nullptr);
     return &items.back();
+  }
+
+  // Whether key_ is not among the fields of the object yet: a search of
+  // a small object, the hash of its keys beyond that.
+  bool Fresh(Container& parent, const Json::object_t& fields) {
+    if (fields.size() < kSearchedFields) {
+      for (const auto& field : fields) {
+        if (field.first == key_) return false;
+      }
+      return true;
+    }
+    if (parent.keys.empty()) {
+      for (const auto& field : fields) parent.keys.insert(field.first);
+    }
+    return parent.keys.insert(key_).second;
   }
 
   bool Twice() {
@@ -489,7 +505,7 @@ class LocatingBuilder {
     Json* slot = Place();
     if (!slot) return Twice();
     *slot = std::move(value);
-    Container open{slot, keyed ? key_ : std::string(), index, keyed, {}, {}};
+    Container open{slot, keyed ? key_ : std::string(), index, keyed, openLines_.size(), {}};
     stack_.push_back(std::move(open));
     return true;
   }
@@ -498,16 +514,17 @@ class LocatingBuilder {
     // its values are final: a list or object that moves within its parent
     // keeps its values where they are.
     Container& closed = stack_.back();
-    size_t at = 0;
+    size_t at = closed.firstLine;
     if (closed.value->is_object()) {
       for (auto& field : closed.value->get_ref<Json::object_t&>()) {
-        lines_.emplace_back(&field.second, closed.lines[at++]);
+        lines_.emplace_back(&field.second, openLines_[at++]);
       }
     } else {
       for (const Json& item : closed.value->get_ref<Json::array_t&>()) {
-        lines_.emplace_back(&item, closed.lines[at++]);
+        lines_.emplace_back(&item, openLines_[at++]);
       }
     }
+    openLines_.resize(closed.firstLine);
     stack_.pop_back();
     return true;
   }
@@ -516,12 +533,45 @@ class LocatingBuilder {
   const ReadPosition& position_;
   Lines& lines_;
   std::vector<Container> stack_;
+  // The lines of the values of the open lists and objects, innermost last.
+  std::vector<size_t> openLines_;
   std::string key_;
 };
 
 //-----------------------------------------------------------------------------
 // [SECTION] JSON to records
 //-----------------------------------------------------------------------------
+
+// Where a value stands in the document ("groups[0].effects[1].start"):
+// a chain through the calls that read it, made into text only for the
+// message of a failure.
+class Path {
+ public:
+  Path() = default;  // the document itself
+  Path(const Path& parent, std::string_view key) : parent_(&parent), key_(key), keyed_(true) {}
+  Path(const Path& parent, size_t index) : parent_(&parent), index_(index) {}
+
+  std::string Text() const {
+    std::vector<const Path*> parts;
+    for (const Path* at = this; at->parent_; at = at->parent_) parts.push_back(at);
+    std::string text;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+      if ((*part)->keyed_) {
+        if (!text.empty()) text += ".";
+        text += (*part)->key_;
+      } else {
+        text += "[" + std::to_string((*part)->index_) + "]";
+      }
+    }
+    return text;
+  }
+
+ private:
+  const Path* parent_ = nullptr;
+  std::string_view key_;
+  size_t index_ = 0;
+  bool keyed_ = false;
+};
 
 // Reads typed fields out of the parsed text; the first failure is kept
 // with the line and path of the field.
@@ -530,11 +580,12 @@ class Reader {
   explicit Reader(const Lines& lines) : lines_(lines) {}
 
   // The failure at value, which stands at path.
-  bool Fail(const Json& value, const std::string& path, const std::string& message) {
+  bool Fail(const Json& value, const Path& path, const std::string& message) {
     if (error.empty()) {
       const size_t line = LineOf(lines_, value);
+      const std::string where = path.Text();
       error = (line > 0 ? "line " + std::to_string(line) + ": " : "") +
-              (path.empty() ? "the document" : path) + ": " + message;
+              (where.empty() ? "the document" : where) + ": " + message;
     }
     return false;
   }
@@ -542,7 +593,7 @@ class Reader {
   // An object with only the given fields; required ones must be there.
   // Checked in the object's order, so an unknown field is found first,
   // before an object of many fields is searched.
-  bool Fields(const Json& value, const std::string& path,
+  bool Fields(const Json& value, const Path& path,
               std::initializer_list<std::string_view> required,
               std::initializer_list<std::string_view> optional) {
     if (!value.is_object()) return Fail(value, path, "an object is needed");
@@ -562,18 +613,14 @@ class Reader {
     return true;
   }
 
-  static std::string Child(const std::string& path, const std::string& name) {
-    return path.empty() ? name : path + "." + name;
-  }
-  static std::string Item(const std::string& path, size_t index) {
-    return path + "[" + std::to_string(index) + "]";
-  }
+  static Path Child(const Path& path, std::string_view name) { return Path(path, name); }
+  static Path Item(const Path& path, size_t index) { return Path(path, index); }
 
-  bool Array(const Json& value, const std::string& path) {
+  bool Array(const Json& value, const Path& path) {
     return value.is_array() || Fail(value, path, "a list is needed");
   }
 
-  bool String(const Json& value, const std::string& path, std::string& out) {
+  bool String(const Json& value, const Path& path, std::string& out) {
     if (value.is_string()) {
       out = value.get<std::string>();
       return true;
@@ -590,7 +637,7 @@ class Reader {
   }
 
   template <class Real, class Bits>
-  bool Special(const Json& value, const std::string& path, Real& out, Bits quietNan) {
+  bool Special(const Json& value, const Path& path, Real& out, Bits quietNan) {
     const std::string text = value.get<std::string>();
     if (text == "inf" || text == "-inf") {
       out = text == "inf" ? std::numeric_limits<Real>::infinity()
@@ -613,7 +660,7 @@ class Reader {
                           BitsText(Bits{0}) + " is needed, not \"" + text + "\"");
   }
 
-  bool Float(const Json& value, const std::string& path, float& out) {
+  bool Float(const Json& value, const Path& path, float& out) {
     if (value.is_string()) return Special(value, path, out, uint32_t{0x7fc00000});
     if (!value.is_number()) return Fail(value, path, "a number is needed");
     const double number = value.get<double>();
@@ -627,14 +674,14 @@ class Reader {
     return true;
   }
 
-  bool Double(const Json& value, const std::string& path, double& out) {
+  bool Double(const Json& value, const Path& path, double& out) {
     if (value.is_string()) return Special(value, path, out, uint64_t{0x7ff8000000000000});
     if (!value.is_number()) return Fail(value, path, "a number is needed");
     out = value.get<double>();
     return true;
   }
 
-  bool Int(const Json& value, const std::string& path, int32_t& out) {
+  bool Int(const Json& value, const Path& path, int32_t& out) {
     if (!value.is_number_integer()) return Fail(value, path, "a whole number is needed");
     const auto number = value.get<int64_t>();
     if (value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX) {
@@ -647,7 +694,7 @@ class Reader {
     return true;
   }
 
-  bool Byte(const Json& value, const std::string& path, uint8_t& out) {
+  bool Byte(const Json& value, const Path& path, uint8_t& out) {
     if (value.is_boolean()) {
       out = value.get<bool>() ? 1 : 0;
       return true;
@@ -659,28 +706,28 @@ class Reader {
     return Fail(value, path, "true, false or a byte from 0 to 255 is needed");
   }
 
-  bool Vector(const Json& value, const std::string& path, Vector3& out) {
+  bool Vector(const Json& value, const Path& path, Vector3& out) {
     if (!value.is_array() || value.size() != 3) return Fail(value, path, "a list of three numbers is needed");
     return Float(value[0], Item(path, 0), out.x) && Float(value[1], Item(path, 1), out.y) &&
            Float(value[2], Item(path, 2), out.z);
   }
 
-  bool Value(const Json& value, const std::string& path, float& out) { return Float(value, path, out); }
-  bool Value(const Json& value, const std::string& path, int32_t& out) { return Int(value, path, out); }
-  bool Value(const Json& value, const std::string& path, uint8_t& out) { return Byte(value, path, out); }
-  bool Value(const Json& value, const std::string& path, std::string& out) {
+  bool Value(const Json& value, const Path& path, float& out) { return Float(value, path, out); }
+  bool Value(const Json& value, const Path& path, int32_t& out) { return Int(value, path, out); }
+  bool Value(const Json& value, const Path& path, uint8_t& out) { return Byte(value, path, out); }
+  bool Value(const Json& value, const Path& path, std::string& out) {
     return String(value, path, out);
   }
-  bool Value(const Json& value, const std::string& path, Vector3& out) {
+  bool Value(const Json& value, const Path& path, Vector3& out) {
     return Vector(value, path, out);
   }
 
   template <class T>
-  bool Set(const Json& value, const std::string& path, std::vector<VariableRecord<T>>& records) {
+  bool Set(const Json& value, const Path& path, std::vector<VariableRecord<T>>& records) {
     if (!Array(value, path)) return false;
     for (size_t index = 0; index < value.size(); ++index) {
       const Json& entry = value[index];
-      const std::string at = Item(path, index);
+      const Path at = Item(path, index);
       if (!Fields(entry, at, {"name"}, {"value", "object", "variable", "source"})) return false;
       VariableRecord<T> record;
       if (!String(entry["name"], Child(at, "name"), record.name)) return false;
@@ -711,7 +758,7 @@ class Reader {
     return true;
   }
 
-  bool Parameters(const Json& value, const std::string& path, ParameterBlock& block) {
+  bool Parameters(const Json& value, const Path& path, ParameterBlock& block) {
     if (!Fields(value, path, {}, {"float", "int", "bool", "string", "vector"})) return false;
     auto set = [&](const char* kind, auto& records) {
       return !value.contains(kind) || Set(value[kind], Child(path, kind), records);
@@ -720,7 +767,7 @@ class Reader {
            set("string", block.strings) && set("vector", block.vectors);
   }
 
-  bool Effect(const Json& value, const std::string& path, EffectRecord& effect) {
+  bool Effect(const Json& value, const Path& path, EffectRecord& effect) {
     return Fields(value, path, {"class", "name", "start", "end", "layer"}, {"parameters"}) &&
            String(value["class"], Child(path, "class"), effect.className) &&
            String(value["name"], Child(path, "name"), effect.name) &&
@@ -731,7 +778,7 @@ class Reader {
             Parameters(value["parameters"], Child(path, "parameters"), effect.parameters));
   }
 
-  bool Group(const Json& value, const std::string& path, GroupRecord& group) {
+  bool Group(const Json& value, const Path& path, GroupRecord& group) {
     if (!Fields(value, path, {"name", "length"}, {"type", "effects"})) return false;
     if ((value.contains("type") && !String(value["type"], Child(path, "type"), group.typeName)) ||
         !String(value["name"], Child(path, "name"), group.name) ||
@@ -742,7 +789,7 @@ class Reader {
            List(value["effects"], Child(path, "effects"), group.effects, &Reader::Effect);
   }
 
-  bool Operator(const Json& value, const std::string& path, OperatorRecord& record) {
+  bool Operator(const Json& value, const Path& path, OperatorRecord& record) {
     return Fields(value, path, {"class", "name"}, {"parameters"}) &&
            String(value["class"], Child(path, "class"), record.className) &&
            String(value["name"], Child(path, "name"), record.name) &&
@@ -750,14 +797,14 @@ class Reader {
             Parameters(value["parameters"], Child(path, "parameters"), record.parameters));
   }
 
-  bool Modifier(const Json& value, const std::string& path, StackModifierRecord& modifier) {
+  bool Modifier(const Json& value, const Path& path, StackModifierRecord& modifier) {
     return Fields(value, path, {"class"}, {"parameters"}) &&
            String(value["class"], Child(path, "class"), modifier.className) &&
            (!value.contains("parameters") ||
             Parameters(value["parameters"], Child(path, "parameters"), modifier.parameters));
   }
 
-  bool StackedObject(const Json& value, const std::string& path, StackedObjectRecord& object) {
+  bool StackedObject(const Json& value, const Path& path, StackedObjectRecord& object) {
     if (!Fields(value, path, {"key"}, {"name", "modifiers"}) ||
         !String(value["key"], Child(path, "key"), object.key)) {
       return false;
@@ -770,14 +817,14 @@ class Reader {
            List(value["modifiers"], Child(path, "modifiers"), object.modifiers, &Reader::Modifier);
   }
 
-  bool Curve(const Json& value, const std::string& path, CurveRecord& curve) {
+  bool Curve(const Json& value, const Path& path, CurveRecord& curve) {
     if (!Fields(value, path, {"key", "start", "end", "scale"}, {"points"}) ||
         !String(value["key"], Child(path, "key"), curve.key)) {
       return false;
     }
     if (value.contains("points")) {
       const Json& points = value["points"];
-      const std::string at = Child(path, "points");
+      const Path at = Child(path, "points");
       if (!Array(points, at)) return false;
       for (size_t index = 0; index < points.size(); ++index) {
         Vector3 point{};
@@ -791,8 +838,8 @@ class Reader {
   }
 
   template <class Record>
-  bool List(const Json& value, const std::string& path, std::vector<Record>& records,
-            bool (Reader::*read)(const Json&, const std::string&, Record&)) {
+  bool List(const Json& value, const Path& path, std::vector<Record>& records,
+            bool (Reader::*read)(const Json&, const Path&, Record&)) {
     if (!Array(value, path)) return false;
     for (size_t index = 0; index < value.size(); ++index) {
       Record record;
@@ -803,13 +850,14 @@ class Reader {
   }
 
   bool Document(const Json& value, DocumentRecords& records) {
-    if (!Fields(value, "", {"name"},
+    const Path root;
+    if (!Fields(value, root, {"name"},
                 {"groups", "operators", "meshes", "textures", "curves", "trailing"}) ||
-        !String(value["name"], "name", records.name)) {
+        !String(value["name"], Child(root, "name"), records.name)) {
       return false;
     }
     auto list = [&](const char* name, auto& target, auto read) {
-      return !value.contains(name) || List(value[name], name, target, read);
+      return !value.contains(name) || List(value[name], Child(root, name), target, read);
     };
     if (!list("groups", records.groups, &Reader::Group) ||
         !list("operators", records.operators, &Reader::Operator) ||
@@ -822,7 +870,7 @@ class Reader {
       const Json& trailing = value["trailing"];
       std::optional<std::string> bytes;
       if (trailing.is_string()) bytes = FromHex(trailing.get<std::string>());
-      if (!bytes) return Fail(trailing, "trailing", "a string of hex digits, two per byte, is needed");
+      if (!bytes) return Fail(trailing, Child(root, "trailing"), "a string of hex digits, two per byte, is needed");
       records.trailing = std::move(*bytes);
     }
     return true;
