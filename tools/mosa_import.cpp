@@ -21,7 +21,6 @@
 //
 // This tool sits on top of every floor of the program and links Assimp
 // itself; nothing of the program's core library includes Assimp.
-#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
@@ -196,15 +195,8 @@ int Run(const Options& options) {
   auto* files = new ModelFileSystem;
   importer.SetIOHandler(files);
   importer.SetProgressHandler(new ReadingProgress(&progress));
-  // Points and lines are dropped; smooth normals where a mesh has none,
-  // with hard edges beyond 80 degrees.
-  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
-                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-  importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, 80.0f);
-  const aiScene* source =
-      importer.ReadFile(input, aiProcess_Triangulate | aiProcess_SortByPType |
-                                   aiProcess_GenSmoothNormals | aiProcess_GenUVCoords |
-                                   aiProcess_TransformUVCoords | aiProcess_ValidateDataStructure);
+  SetImportProperties(importer);
+  const aiScene* source = importer.ReadFile(input, kImportSteps);
   // A file the model names that the checks refused fails the import, even
   // where Assimp would go on without it (an OBJ's material library).
   if (!files->Refusals().empty()) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "demo/document_records.h"
+#include "fuzz/document_text_properties.h"
 #include "tests/support/child_process.h"
 #include "tools/mosa_doc/document_json.h"
 
@@ -90,6 +91,25 @@ TEST(DocumentText, ReadableCorpusDocumentsComeBackByteForByte) {
   for (const char* name : {"new_demo", "rich_demo", "duplicate_operator", "unknown_effect_class"}) {
     EXPECT_TRUE(readable.count(name)) << name;
   }
+}
+
+// The fuzz corpora of the text form and of the document reader, replayed:
+// every input keeps the text form's properties, taken as a document and as
+// a text (fuzz/document_text_properties.h).
+TEST(DocumentText, FuzzCorporaKeepTheTextFormsProperties) {
+  size_t inputs = 0;
+  for (const char* corpus : {"document_text", "document"}) {
+    const std::string folder = std::string(MOSA_SOURCE_DIR) + "/fuzz/corpus/" + corpus;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string input = ReadWholeFile(entry.path().string());
+      ++inputs;
+      const auto asDocument = FuzzProperties::DocumentComesBackFromItsText(input);
+      EXPECT_FALSE(asDocument) << entry.path() << ": " << asDocument.value_or("");
+      const auto asText = FuzzProperties::TextReachesAFixedPoint(input);
+      EXPECT_FALSE(asText) << entry.path() << ": " << asText.value_or("");
+    }
+  }
+  EXPECT_GT(inputs, 20u);
 }
 
 // A document cut short: the records say in which record and at which

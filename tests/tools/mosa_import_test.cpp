@@ -425,6 +425,34 @@ TEST_F(MosaImport, ProgressLinesOnTheStandardError) {
   EXPECT_THAT(outcome.out, HasSubstr("wrote " + folder.File("plate.ksc")));
 }
 
+// The import fuzzer's corpus, replayed through the tool itself: each file
+// converts to a scene that reads, or is refused, in time and without a
+// crash.
+TEST_F(MosaImport, FuzzCorpusConvertsOrIsRefused) {
+  const std::string corpus = std::string(MOSA_SOURCE_DIR) + "/fuzz/corpus/import";
+  size_t converted = 0, refused = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    TempFolder folder;
+    const std::string bytes = ReadWholeFile(entry.path().string());
+    const std::string input = folder.File(bytes.rfind("glTF", 0) == 0 ? "model.glb" : "model.gltf");
+    WriteFile(input, bytes);
+    const ChildOutcome outcome = ImportHostile({input, folder.File("scene.ksc")});
+    EXPECT_FALSE(outcome.timedOut) << entry.path();
+    ASSERT_TRUE(outcome.exitCode == 0 || outcome.exitCode == 1)
+        << entry.path() << " exit " << outcome.exitCode << "\n" << outcome.err;
+    if (outcome.exitCode == 0) {
+      CScene scene;
+      EXPECT_TRUE(LoadQuietly(folder.File("scene.ksc"), &scene)) << entry.path();
+      ++converted;
+    } else {
+      EXPECT_THAT(outcome.err, HasSubstr("mosa-import: cannot ")) << entry.path();
+      ++refused;
+    }
+  }
+  EXPECT_GE(converted, 3u);
+  EXPECT_GE(refused, 1u);
+}
+
 TEST_F(MosaImport, CommandLine) {
   const ChildOutcome help = RunChild({MosaImportProgram(), "--help"});
   EXPECT_EQ(help.exitCode, 0);

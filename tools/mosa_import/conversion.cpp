@@ -8,6 +8,8 @@
 #include "tools/mosa_import/conversion.h"
 
 #include <assimp/commonMetaData.h>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/version.h>
 
@@ -375,6 +377,18 @@ void AddFramingCamera(float aspect, size_t frames, CScene* scene, CameraReport* 
 }  // namespace
 
 // [SECTION] the conversion -----------------------------------------------------------
+
+void SetImportProperties(Assimp::Importer& importer) {
+  // Points and lines are dropped; smooth normals where a mesh has none,
+  // with hard edges beyond 80 degrees.
+  importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE,
+                              aiPrimitiveType_POINT | aiPrimitiveType_LINE);
+  importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, 80.0f);
+}
+
+const unsigned kImportSteps = aiProcess_Triangulate | aiProcess_SortByPType |
+                              aiProcess_GenSmoothNormals | aiProcess_GenUVCoords |
+                              aiProcess_TransformUVCoords | aiProcess_ValidateDataStructure;
 
 uint64_t CountSceneTriangles(const aiScene& source) {
   if (!source.mRootNode) return 0;

@@ -5,6 +5,8 @@
 
 #include <assimp/scene.h>
 
+#include <assimp/Importer.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +49,12 @@ inline constexpr double kMaxSeconds = 3600.0;
 
 // Called now and then with how much of the conversion is done (0 to 1).
 using ConversionProgress = std::function<void(double done)>;
+
+// Sets up an importer as mosa-import reads with it: points and lines
+// dropped, smooth normals where a mesh has none. ReadFile's steps are
+// kImportSteps.
+void SetImportProperties(Assimp::Importer& importer);
+extern const unsigned kImportSteps;
 
 // The triangles the conversion of the scene would make (every mesh once
 // for every node that shows it), without converting anything.
