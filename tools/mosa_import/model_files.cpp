@@ -69,6 +69,24 @@ class ModelFileStream : public Assimp::IOStream {
 
 }  // namespace
 
+Orka::Platform::RegularFile OpenModelFile(const std::string& path, std::string* why,
+                                          bool* missing) {
+  RefusalLines lines;
+  Orka::Platform::DebugOutput& before = Orka::Platform::GetDebugOutput();
+  Orka::Platform::SetDebugOutput(&lines);
+  Orka::Platform::RegularFile file = Orka::Platform::RegularFile::Open(path, kModelFile);
+  Orka::Platform::SetDebugOutput(&before);
+  if (!file.IsOpen()) {
+    // "ERROR: model file X is not a regular file (a FIFO); not read\n"
+    *why = lines.lines;
+    if (why->rfind("ERROR: ", 0) == 0) why->erase(0, 7);
+    while (!why->empty() && why->back() == '\n') why->pop_back();
+    *missing = why->empty() || why->find("cannot be opened") != std::string::npos;
+    if (why->empty()) *why = "model file " + path + " cannot be read";
+  }
+  return file;
+}
+
 bool ModelFileSystem::Exists(const char* path) const {
   // Looked at, never opened: opening a FIFO to see whether it is there
   // would wait for a writer.
@@ -81,21 +99,13 @@ Assimp::IOStream* ModelFileSystem::Open(const char* path, const char* mode) {
       std::strchr(mode, '+')) {
     return nullptr;
   }
-  RefusalLines lines;
-  Orka::Platform::DebugOutput& before = Orka::Platform::GetDebugOutput();
-  Orka::Platform::SetDebugOutput(&lines);
-  Orka::Platform::RegularFile file = Orka::Platform::RegularFile::Open(path, kModelFile);
-  Orka::Platform::SetDebugOutput(&before);
+  std::string why;
+  bool missing = false;
+  Orka::Platform::RegularFile file = OpenModelFile(path, &why, &missing);
   if (!file.IsOpen()) {
-    // "ERROR: model file X is not a regular file (a FIFO); not read\n"
-    std::string reason = lines.lines;
-    if (reason.rfind("ERROR: ", 0) == 0) reason.erase(0, 7);
-    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
     // A missing file is the library's to report: it looks for some files
     // under several names.
-    if (!reason.empty() && reason.find("cannot be opened") == std::string::npos) {
-      refusals_.push_back(reason);
-    }
+    if (!missing) refusals_.push_back(why);
     return nullptr;
   }
   return new ModelFileStream(std::move(file));

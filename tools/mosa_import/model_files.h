@@ -21,6 +21,13 @@ namespace Mosa::Import {
 // the scene file a demo can load holds (a quarter of that).
 inline constexpr Orka::Platform::FileKind kModelFile{"model file", uint64_t{512} << 20};
 
+// Opens a model file or a file it names as a RegularFile of kModelFile.
+// When it does not open, *why holds the refusal's line ("model file X is
+// not a regular file (a FIFO); not read"), and *missing whether the file
+// is just not there or out of reach.
+Orka::Platform::RegularFile OpenModelFile(const std::string& path, std::string* why,
+                                          bool* missing);
+
 // Assimp's file system for one import. The importer that is handed it
 // owns it.
 class ModelFileSystem : public Assimp::IOSystem {

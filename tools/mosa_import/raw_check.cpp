@@ -2,6 +2,7 @@
 #include "tools/mosa_import/raw_check.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,6 @@
 
 #include "objects/scene_impl.h"
 #include "platform/regular_file.h"
-#include "platform/services.h"
 #include "tools/mosa_import/model_files.h"
 
 namespace Mosa::Import {
@@ -294,6 +294,40 @@ bool CheckNodes(const Json& root, std::optional<uint64_t>* triangles, std::strin
   return true;
 }
 
+// Animations: every channel names a sampler and a node, every sampler
+// two accessors. Assimp 5.2 follows a channel without a node into a null
+// pointer.
+bool CheckAnimations(const Json& root, std::string* refusal) {
+  const size_t nodes = List(root, "nodes").size();
+  const size_t accessors = List(root, "accessors").size();
+  const Json& animations = List(root, "animations");
+  for (size_t a = 0; a < animations.size(); ++a) {
+    const std::string named = "animation " + std::to_string(a);
+    const Json& samplers = List(animations[a], "samplers");
+    for (size_t s = 0; s < samplers.size(); ++s) {
+      const auto input = Count(samplers[s], "input");
+      const auto output = Count(samplers[s], "output");
+      if (!input || !output || *input >= accessors || *output >= accessors) {
+        return *refusal = named + ": sampler " + std::to_string(s) + " names no accessor", false;
+      }
+    }
+    const Json& channels = List(animations[a], "channels");
+    for (size_t c = 0; c < channels.size(); ++c) {
+      const Json& channel = channels[c];
+      const auto sampler = Count(channel, "sampler");
+      if (!sampler || *sampler >= samplers.size()) {
+        return *refusal = named + ": channel " + std::to_string(c) + " names no sampler", false;
+      }
+      const auto target = channel.find("target");
+      const auto node = target != channel.end() ? Count(*target, "node") : std::nullopt;
+      if (!node || *node >= nodes) {
+        return *refusal = named + ": channel " + std::to_string(c) + " moves no node", false;
+      }
+    }
+  }
+  return true;
+}
+
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -329,7 +363,8 @@ RawCheck CheckGltf(std::string_view bytes, const std::string& folder) {
   std::vector<uint64_t> buffers;
   if (!CheckBuffers(*root, binaryChunk, folder, &buffers, &check.refusal) ||
       !CheckViewsAndAccessors(*root, buffers, &check.refusal) ||
-      !CheckNodes(*root, &check.triangles, &check.refusal)) {
+      !CheckNodes(*root, &check.triangles, &check.refusal) ||
+      !CheckAnimations(*root, &check.refusal)) {
     return check;
   }
   return check;
@@ -361,28 +396,23 @@ RawCheck CheckObjFaces(std::string_view bytes) {
 }
 
 RawCheck CheckModelFile(const std::string& path) {
-  const std::string extension = Lower(std::filesystem::path(path).extension().string());
-  if (extension != ".gltf" && extension != ".glb" && extension != ".obj") return {};
   std::string refused;
-  class Lines : public Orka::Platform::DebugOutput {
-   public:
-    explicit Lines(std::string* out) : out_(out) {}
-    void Debug(const std::string& text) override { *out_ += text; }
-    void Print(const std::string&) override {}
-
-   private:
-    std::string* out_;
-  } lines(&refused);
-  Orka::Platform::DebugOutput& before = Orka::Platform::GetDebugOutput();
-  Orka::Platform::SetDebugOutput(&lines);
-  std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(path, kModelFile);
-  Orka::Platform::SetDebugOutput(&before);
-  if (!bytes) {
-    if (refused.rfind("ERROR: ", 0) == 0) refused.erase(0, 7);
-    while (!refused.empty() && refused.back() == '\n') refused.pop_back();
-    return {refused.empty() ? "it cannot be read" : refused, {}};
-  }
-  if (extension == ".obj") return CheckObjFaces(*bytes);
+  bool missing = false;
+  Orka::Platform::RegularFile file = OpenModelFile(path, &refused, &missing);
+  if (!file.IsOpen()) return {refused, {}};
+  // The kind by the name, or by the content as Assimp finds it: the
+  // binary glTF's magic, a JSON object.
+  const std::string extension = Lower(std::filesystem::path(path).extension().string());
+  char head[64] = {};
+  const ssize_t got = ::pread(file.Descriptor(), head, sizeof head, 0);
+  const std::string_view start(head, got > 0 ? static_cast<size_t>(got) : 0);
+  const size_t first = start.find_first_not_of(" \t\r\n");
+  const bool gltf = extension == ".gltf" || extension == ".glb" || start.rfind("glTF", 0) == 0 ||
+                    (first != std::string_view::npos && start[first] == '{');
+  if (!gltf && extension != ".obj") return {};
+  std::optional<std::string> bytes = file.ReadAll();
+  if (!bytes) return {"it cannot be read", {}};
+  if (!gltf) return CheckObjFaces(*bytes);
   return CheckGltf(*bytes, std::filesystem::path(path).parent_path().string());
 }
 
