@@ -267,18 +267,43 @@ bool CheckNodes(const Json& root, std::optional<uint64_t>* triangles, std::strin
       return 0;
     return Count(accessors[static_cast<size_t>(index.get<int64_t>())], "count").value_or(0);
   };
+  auto isAccessor = [&](const Json& index) {
+    return index.is_number_integer() && index.get<int64_t>() >= 0 &&
+           static_cast<uint64_t>(index.get<int64_t>()) < accessors.size();
+  };
   std::vector<uint64_t> meshTriangles(meshes.size(), 0);
   for (size_t m = 0; m < meshes.size(); ++m) {
-    for (const Json& primitive : List(meshes[m], "primitives")) {
-      if (!primitive.is_object()) continue;
-      uint64_t corners = 0;
-      if (primitive.contains("indices")) {
-        corners = accessorCount(primitive["indices"]);
-      } else if (primitive.contains("attributes") && primitive["attributes"].is_object() &&
-                 primitive["attributes"].contains("POSITION")) {
-        corners = accessorCount(primitive["attributes"]["POSITION"]);
+    const Json& primitives = List(meshes[m], "primitives");
+    for (size_t p = 0; p < primitives.size(); ++p) {
+      const Json& primitive = primitives[p];
+      // Assimp 5.2 counts the faces of a primitive from its vertices
+      // without looking whether it has any: a primitive without positions
+      // or a strip of fewer corners than one face makes it allocate for
+      // billions of faces.
+      const std::string named = "mesh " + std::to_string(m) + ", primitive " + std::to_string(p);
+      const auto attributes = primitive.find("attributes");
+      if (attributes == primitive.end() || !attributes->is_object() ||
+          !attributes->contains("POSITION") || !isAccessor((*attributes)["POSITION"])) {
+        return *refusal = named + " has no positions", false;
       }
-      switch (Count(primitive, "mode").value_or(4)) {
+      for (const auto& [name, index] : attributes->items()) {
+        if (!isAccessor(index)) return *refusal = named + ": " + name + " names no accessor", false;
+      }
+      const bool indexed = primitive.contains("indices");
+      if (indexed && !isAccessor(primitive["indices"])) {
+        return *refusal = named + ": its indices name no accessor", false;
+      }
+      const uint64_t corners =
+          accessorCount(indexed ? primitive["indices"] : (*attributes)["POSITION"]);
+      const uint64_t mode = Count(primitive, "mode").value_or(4);
+      const uint64_t fewest = mode == 0 ? 0 : mode <= 3 ? 2 : 3;
+      if (mode > 6) return *refusal = named + " has no known mode", false;
+      if (corners < fewest) {
+        return *refusal = named + " has " + std::to_string(corners) + " corners, fewer than one " +
+                          (mode <= 3 ? "line" : "triangle") + " needs",
+               false;
+      }
+      switch (mode) {
         case 4: meshTriangles[m] += corners / 3; break;
         case 5: case 6: meshTriangles[m] += corners > 2 ? corners - 2 : 0; break;
         default: break;
