@@ -201,6 +201,12 @@ TEST(DocumentText, TextThatIsNoDocumentNamesLineAndField) {
       {"{\"name\": \"d\", \"groups\": [{\"name\": \"main\", \"length\": 60, \"effects\": [\n"
        "{\"class\": \"C\", \"name\": \"e\", \"start\": 0, \"end\": 1,\n \"layer\": 1.5}]}]}",
        "line 3: groups[0].effects[0].layer: a whole number is needed"},
+      // Fields after the one at fault, and an effect before it, do not
+      // lose its line.
+      {"{\"name\": \"d\", \"groups\": [{\"name\": \"main\", \"effects\": [\n"
+       "{\"class\": \"C\", \"name\": \"e\", \"start\": 0, \"end\": 1, \"layer\": 1}],\n"
+       "\"length\": [60]}],\n\"operators\": [], \"meshes\": [], \"textures\": [], \"curves\": []}",
+       "line 3: groups[0].length: a number"},
       {"{\"name\": \"d\", \"groups\": [{\"name\": \"main\", \"length\": 60, \"effects\": [\n"
        "{\"class\": \"C\", \"name\": \"e\", \"start\": 1e39, \"end\": 1, \"layer\": 1}]}]}",
        "line 2: groups[0].effects[0].start: the number is too large"},

@@ -15,7 +15,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -309,6 +309,11 @@ namespace {
 constexpr size_t kShapeNesting = 9;
 constexpr size_t kMaxNesting = kShapeNesting + 256;
 
+// The parsed text: objects keep their fields in the library's std::map,
+// whose fields stay where they are as the object grows (its ordered form
+// copies them when it grows), so a value's address names it for good.
+using Tree = nlohmann::json;
+
 // How far the text has been read, with the line feeds read so far.
 struct ReadPosition {
   const char* begin = nullptr;
@@ -356,187 +361,15 @@ class CountingIterator {
 
 // The line of every value of a parsed text, by the value's address in the
 // finished tree.
-using Lines = std::vector<std::pair<const Json*, size_t>>;
+using Lines = std::vector<std::pair<const Tree*, size_t>>;
 
-size_t LineOf(const Lines& lines, const Json& value) {
+size_t LineOf(const Lines& lines, const Tree& value) {
   // Looked up only for the one message of a failed conversion.
   for (const auto& [at, line] : lines) {
     if (at == &value) return line;
   }
   return 0;
 }
-
-class LocatingBuilder {
- public:
-  LocatingBuilder(const std::string& text, const ReadPosition& position, Lines& lines)
-      : text_(text), position_(position), lines_(lines) {}
-
-  bool null() { return Value(nullptr); }
-  bool boolean(bool value) { return Value(value); }
-  bool number_integer(Json::number_integer_t value) { return Value(value); }
-  bool number_unsigned(Json::number_unsigned_t value) { return Value(value); }
-  bool number_float(Json::number_float_t value, const Json::string_t&) { return Value(value); }
-  bool string(Json::string_t& value) { return Value(std::move(value)); }
-  bool binary(Json::binary_t& value) { return Value(Json::binary(value)); }
-  bool start_object(std::size_t) { return Open(Json::object()); }
-  bool start_array(std::size_t) { return Open(Json::array()); }
-  bool end_object() { return Close(); }
-  bool end_array() { return Close(); }
-  bool key(Json::string_t& name) {
-    key_ = std::move(name);
-    return true;
-  }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-    // The library's message ends with its own wording of what it found.
-    std::string what = e.what();
-    const size_t colon = what.rfind(": ");
-    // The innermost list or object being read names the field.
-    const std::string field = stack_.empty() ? std::string() : Path(stack_.size());
-    error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " +
-            (field.empty() ? std::string("the document") : field) + ": " +
-            (colon == std::string::npos ? what : what.substr(colon + 2));
-    return false;
-  }
-
-  Json root;
-  std::string error;
-
- private:
-  // A list or an object being read.
-  struct Container {
-    Json* value;
-    // What its parent calls it: a key, or an index in a list.
-    std::string key;
-    size_t index = 0;
-    bool keyed = false;
-    // Where the lines of its values start in lines of the builder.
-    size_t firstLine = 0;
-    // The keys of an object of many fields; a small one is searched.
-    std::unordered_set<std::string> keys;
-  };
-  static constexpr size_t kSearchedFields = 16;
-
-  // Counts from the start: only for the one syntax error of a text.
-  size_t LineAt(size_t offset) const {
-    const size_t end = std::min(offset, text_.size());
-    return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
-  }
-
-  // The path of the first depth containers ("groups[0].effects"), and of
-  // the key just read after them when withKey. Deep nesting is cut short.
-  std::string Path(size_t depth, bool withKey = false) const {
-    constexpr size_t kShown = 16;
-    std::string path;
-    auto name = [&path](bool keyed, const std::string& key, size_t index) {
-      if (keyed) {
-        path += (path.empty() ? "" : ".") + key;
-      } else {
-        path += "[" + std::to_string(index) + "]";
-      }
-    };
-    for (size_t at = 1; at < depth; ++at) {
-      if (at > kShown) return path + "...";
-      name(stack_[at].keyed, stack_[at].key, stack_[at].index);
-    }
-    if (withKey) name(true, key_, 0);
-    return path;
-  }
-
-  // Where the value that comes next goes; null when its key was there
-  // already in the object.
-  Json* Place() {
-    if (stack_.empty()) {
-      lines_.emplace_back(&root, position_.Line());
-      return &root;
-    }
-    Container& parent = stack_.back();
-    openLines_.push_back(position_.Line());
-    if (parent.value->is_object()) {
-      auto& fields = parent.value->get_ref<Json::object_t&>();
-      // A field named twice in one object would silently lose one of them.
-      if (!Fresh(parent, fields)) return nullptr;
-      // Appended in the text's order; the key was checked above, so the
-      // object's own lookup (a search through all its fields) is not needed.
-      fields.Container::emplace_back(key_, nullptr);
-      return &fields.back().second;
-    }
-    auto& items = parent.value->get_ref<Json::array_t&>();
-    items.emplace_back(nullptr);
-    return &items.back();
-  }
-
-  // Whether key_ is not among the fields of the object yet: a search of
-  // a small object, the hash of its keys beyond that.
-  bool Fresh(Container& parent, const Json::object_t& fields) {
-    if (fields.size() < kSearchedFields) {
-      for (const auto& field : fields) {
-        if (field.first == key_) return false;
-      }
-      return true;
-    }
-    if (parent.keys.empty()) {
-      for (const auto& field : fields) parent.keys.insert(field.first);
-    }
-    return parent.keys.insert(key_).second;
-  }
-
-  bool Twice() {
-    error = "line " + std::to_string(position_.Line()) + ": " + Path(stack_.size(), true) +
-            ": the field appears twice";
-    return false;
-  }
-
-  bool Value(Json value) {
-    Json* slot = Place();
-    if (!slot) return Twice();
-    *slot = std::move(value);
-    return true;
-  }
-  bool Open(Json value) {
-    if (stack_.size() >= kMaxNesting) {
-      error = "line " + std::to_string(position_.Line()) + ": " +
-              (stack_.size() > 1 ? Path(stack_.size()) : std::string("the document")) +
-              ": lists and objects are nested more than " + std::to_string(kMaxNesting) +
-              " deep";
-      return false;
-    }
-    const bool keyed = !stack_.empty() && stack_.back().value->is_object();
-    const size_t index = stack_.empty() ? 0 : stack_.back().value->size();
-    Json* slot = Place();
-    if (!slot) return Twice();
-    *slot = std::move(value);
-    Container open{slot, keyed ? key_ : std::string(), index, keyed, openLines_.size(), {}};
-    stack_.push_back(std::move(open));
-    return true;
-  }
-  bool Close() {
-    // The closed list or object does not change any more, so the places of
-    // its values are final: a list or object that moves within its parent
-    // keeps its values where they are.
-    Container& closed = stack_.back();
-    size_t at = closed.firstLine;
-    if (closed.value->is_object()) {
-      for (auto& field : closed.value->get_ref<Json::object_t&>()) {
-        lines_.emplace_back(&field.second, openLines_[at++]);
-      }
-    } else {
-      for (const Json& item : closed.value->get_ref<Json::array_t&>()) {
-        lines_.emplace_back(&item, openLines_[at++]);
-      }
-    }
-    openLines_.resize(closed.firstLine);
-    stack_.pop_back();
-    return true;
-  }
-
-  const std::string& text_;
-  const ReadPosition& position_;
-  Lines& lines_;
-  std::vector<Container> stack_;
-  // The lines of the values of the open lists and objects, innermost last.
-  std::vector<size_t> openLines_;
-  std::string key_;
-};
 
 //-----------------------------------------------------------------------------
 // [SECTION] JSON to records
@@ -580,7 +413,7 @@ class Reader {
   explicit Reader(const Lines& lines) : lines_(lines) {}
 
   // The failure at value, which stands at path.
-  bool Fail(const Json& value, const Path& path, const std::string& message) {
+  bool Fail(const Tree& value, const Path& path, const std::string& message) {
     if (error.empty()) {
       const size_t line = LineOf(lines_, value);
       const std::string where = path.Text();
@@ -593,14 +426,14 @@ class Reader {
   // An object with only the given fields; required ones must be there.
   // Checked in the object's order, so an unknown field is found first,
   // before an object of many fields is searched.
-  bool Fields(const Json& value, const Path& path,
+  bool Fields(const Tree& value, const Path& path,
               std::initializer_list<std::string_view> required,
               std::initializer_list<std::string_view> optional) {
     if (!value.is_object()) return Fail(value, path, "an object is needed");
     auto among = [](std::initializer_list<std::string_view> names, const std::string& name) {
       return std::find(names.begin(), names.end(), name) != names.end();
     };
-    for (const auto& [name, field] : value.get_ref<const Json::object_t&>()) {
+    for (const auto& [name, field] : value.get_ref<const Tree::object_t&>()) {
       if (!among(required, name) && !among(optional, name)) {
         return Fail(field, Child(path, name), "unknown field");
       }
@@ -616,11 +449,11 @@ class Reader {
   static Path Child(const Path& path, std::string_view name) { return Path(path, name); }
   static Path Item(const Path& path, size_t index) { return Path(path, index); }
 
-  bool Array(const Json& value, const Path& path) {
+  bool Array(const Tree& value, const Path& path) {
     return value.is_array() || Fail(value, path, "a list is needed");
   }
 
-  bool String(const Json& value, const Path& path, std::string& out) {
+  bool String(const Tree& value, const Path& path, std::string& out) {
     if (value.is_string()) {
       out = value.get<std::string>();
       return true;
@@ -637,7 +470,7 @@ class Reader {
   }
 
   template <class Real, class Bits>
-  bool Special(const Json& value, const Path& path, Real& out, Bits quietNan) {
+  bool Special(const Tree& value, const Path& path, Real& out, Bits quietNan) {
     const std::string text = value.get<std::string>();
     if (text == "inf" || text == "-inf") {
       out = text == "inf" ? std::numeric_limits<Real>::infinity()
@@ -660,7 +493,7 @@ class Reader {
                           BitsText(Bits{0}) + " is needed, not \"" + text + "\"");
   }
 
-  bool Float(const Json& value, const Path& path, float& out) {
+  bool Float(const Tree& value, const Path& path, float& out) {
     if (value.is_string()) return Special(value, path, out, uint32_t{0x7fc00000});
     if (!value.is_number()) return Fail(value, path, "a number is needed");
     const double number = value.get<double>();
@@ -674,14 +507,14 @@ class Reader {
     return true;
   }
 
-  bool Double(const Json& value, const Path& path, double& out) {
+  bool Double(const Tree& value, const Path& path, double& out) {
     if (value.is_string()) return Special(value, path, out, uint64_t{0x7ff8000000000000});
     if (!value.is_number()) return Fail(value, path, "a number is needed");
     out = value.get<double>();
     return true;
   }
 
-  bool Int(const Json& value, const Path& path, int32_t& out) {
+  bool Int(const Tree& value, const Path& path, int32_t& out) {
     if (!value.is_number_integer()) return Fail(value, path, "a whole number is needed");
     const auto number = value.get<int64_t>();
     if (value.is_number_unsigned() && value.get<uint64_t>() > INT32_MAX) {
@@ -694,7 +527,7 @@ class Reader {
     return true;
   }
 
-  bool Byte(const Json& value, const Path& path, uint8_t& out) {
+  bool Byte(const Tree& value, const Path& path, uint8_t& out) {
     if (value.is_boolean()) {
       out = value.get<bool>() ? 1 : 0;
       return true;
@@ -706,27 +539,27 @@ class Reader {
     return Fail(value, path, "true, false or a byte from 0 to 255 is needed");
   }
 
-  bool Vector(const Json& value, const Path& path, Vector3& out) {
+  bool Vector(const Tree& value, const Path& path, Vector3& out) {
     if (!value.is_array() || value.size() != 3) return Fail(value, path, "a list of three numbers is needed");
     return Float(value[0], Item(path, 0), out.x) && Float(value[1], Item(path, 1), out.y) &&
            Float(value[2], Item(path, 2), out.z);
   }
 
-  bool Value(const Json& value, const Path& path, float& out) { return Float(value, path, out); }
-  bool Value(const Json& value, const Path& path, int32_t& out) { return Int(value, path, out); }
-  bool Value(const Json& value, const Path& path, uint8_t& out) { return Byte(value, path, out); }
-  bool Value(const Json& value, const Path& path, std::string& out) {
+  bool Value(const Tree& value, const Path& path, float& out) { return Float(value, path, out); }
+  bool Value(const Tree& value, const Path& path, int32_t& out) { return Int(value, path, out); }
+  bool Value(const Tree& value, const Path& path, uint8_t& out) { return Byte(value, path, out); }
+  bool Value(const Tree& value, const Path& path, std::string& out) {
     return String(value, path, out);
   }
-  bool Value(const Json& value, const Path& path, Vector3& out) {
+  bool Value(const Tree& value, const Path& path, Vector3& out) {
     return Vector(value, path, out);
   }
 
   template <class T>
-  bool Set(const Json& value, const Path& path, std::vector<VariableRecord<T>>& records) {
+  bool Set(const Tree& value, const Path& path, std::vector<VariableRecord<T>>& records) {
     if (!Array(value, path)) return false;
     for (size_t index = 0; index < value.size(); ++index) {
-      const Json& entry = value[index];
+      const Tree& entry = value[index];
       const Path at = Item(path, index);
       if (!Fields(entry, at, {"name"}, {"value", "object", "variable", "source"})) return false;
       VariableRecord<T> record;
@@ -758,7 +591,7 @@ class Reader {
     return true;
   }
 
-  bool Parameters(const Json& value, const Path& path, ParameterBlock& block) {
+  bool Parameters(const Tree& value, const Path& path, ParameterBlock& block) {
     if (!Fields(value, path, {}, {"float", "int", "bool", "string", "vector"})) return false;
     auto set = [&](const char* kind, auto& records) {
       return !value.contains(kind) || Set(value[kind], Child(path, kind), records);
@@ -767,7 +600,7 @@ class Reader {
            set("string", block.strings) && set("vector", block.vectors);
   }
 
-  bool Effect(const Json& value, const Path& path, EffectRecord& effect) {
+  bool Effect(const Tree& value, const Path& path, EffectRecord& effect) {
     return Fields(value, path, {"class", "name", "start", "end", "layer"}, {"parameters"}) &&
            String(value["class"], Child(path, "class"), effect.className) &&
            String(value["name"], Child(path, "name"), effect.name) &&
@@ -778,18 +611,35 @@ class Reader {
             Parameters(value["parameters"], Child(path, "parameters"), effect.parameters));
   }
 
-  bool Group(const Json& value, const Path& path, GroupRecord& group) {
+  bool Group(const Tree& value, const Path& path, GroupRecord& group) {
     if (!Fields(value, path, {"name", "length"}, {"type", "effects"})) return false;
     if ((value.contains("type") && !String(value["type"], Child(path, "type"), group.typeName)) ||
         !String(value["name"], Child(path, "name"), group.name) ||
         !Double(value["length"], Child(path, "length"), group.length)) {
       return false;
     }
-    return !value.contains("effects") ||
-           List(value["effects"], Child(path, "effects"), group.effects, &Reader::Effect);
+    if (!value.contains("effects")) return true;
+    const Tree& effects = value["effects"];
+    const Path at = Child(path, "effects");
+    if (!Array(effects, at)) return false;
+    // The effects read during the parse, and any other item, which is no
+    // effect (an effect object would have been read).
+    const auto streamed = streamedEffects.find(&effects.get_ref<const Tree::array_t&>());
+    size_t next = 0;
+    for (size_t index = 0; index < effects.size(); ++index) {
+      if (streamed != streamedEffects.end() && next < streamed->second.size() &&
+          streamed->second[next].first == index) {
+        group.effects.push_back(std::move(streamed->second[next++].second));
+        continue;
+      }
+      EffectRecord record;
+      if (!Effect(effects[index], Item(at, index), record)) return false;
+      group.effects.push_back(std::move(record));
+    }
+    return true;
   }
 
-  bool Operator(const Json& value, const Path& path, OperatorRecord& record) {
+  bool Operator(const Tree& value, const Path& path, OperatorRecord& record) {
     return Fields(value, path, {"class", "name"}, {"parameters"}) &&
            String(value["class"], Child(path, "class"), record.className) &&
            String(value["name"], Child(path, "name"), record.name) &&
@@ -797,14 +647,14 @@ class Reader {
             Parameters(value["parameters"], Child(path, "parameters"), record.parameters));
   }
 
-  bool Modifier(const Json& value, const Path& path, StackModifierRecord& modifier) {
+  bool Modifier(const Tree& value, const Path& path, StackModifierRecord& modifier) {
     return Fields(value, path, {"class"}, {"parameters"}) &&
            String(value["class"], Child(path, "class"), modifier.className) &&
            (!value.contains("parameters") ||
             Parameters(value["parameters"], Child(path, "parameters"), modifier.parameters));
   }
 
-  bool StackedObject(const Json& value, const Path& path, StackedObjectRecord& object) {
+  bool StackedObject(const Tree& value, const Path& path, StackedObjectRecord& object) {
     if (!Fields(value, path, {"key"}, {"name", "modifiers"}) ||
         !String(value["key"], Child(path, "key"), object.key)) {
       return false;
@@ -817,13 +667,13 @@ class Reader {
            List(value["modifiers"], Child(path, "modifiers"), object.modifiers, &Reader::Modifier);
   }
 
-  bool Curve(const Json& value, const Path& path, CurveRecord& curve) {
+  bool Curve(const Tree& value, const Path& path, CurveRecord& curve) {
     if (!Fields(value, path, {"key", "start", "end", "scale"}, {"points"}) ||
         !String(value["key"], Child(path, "key"), curve.key)) {
       return false;
     }
     if (value.contains("points")) {
-      const Json& points = value["points"];
+      const Tree& points = value["points"];
       const Path at = Child(path, "points");
       if (!Array(points, at)) return false;
       for (size_t index = 0; index < points.size(); ++index) {
@@ -838,8 +688,8 @@ class Reader {
   }
 
   template <class Record>
-  bool List(const Json& value, const Path& path, std::vector<Record>& records,
-            bool (Reader::*read)(const Json&, const Path&, Record&)) {
+  bool List(const Tree& value, const Path& path, std::vector<Record>& records,
+            bool (Reader::*read)(const Tree&, const Path&, Record&)) {
     if (!Array(value, path)) return false;
     for (size_t index = 0; index < value.size(); ++index) {
       Record record;
@@ -849,7 +699,7 @@ class Reader {
     return true;
   }
 
-  bool Document(const Json& value, DocumentRecords& records) {
+  bool Document(const Tree& value, DocumentRecords& records) {
     const Path root;
     if (!Fields(value, root, {"name"},
                 {"groups", "operators", "meshes", "textures", "curves", "trailing"}) ||
@@ -867,7 +717,7 @@ class Reader {
       return false;
     }
     if (value.contains("trailing")) {
-      const Json& trailing = value["trailing"];
+      const Tree& trailing = value["trailing"];
       std::optional<std::string> bytes;
       if (trailing.is_string()) bytes = FromHex(trailing.get<std::string>());
       if (!bytes) return Fail(trailing, Child(root, "trailing"), "a string of hex digits, two per byte, is needed");
@@ -877,9 +727,207 @@ class Reader {
   }
 
   std::string error;
+  // The effects read while the text was parsed, by the list they stand in,
+  // with their places in it.
+  std::unordered_map<const Tree::array_t*, std::vector<std::pair<size_t, EffectRecord>>>
+      streamedEffects;
 
  private:
   const Lines& lines_;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Parsing with the line of every value, continued
+//-----------------------------------------------------------------------------
+
+class LocatingBuilder {
+ public:
+  LocatingBuilder(const std::string& text, const ReadPosition& position, Lines& lines,
+                  Reader& reader)
+      : text_(text), position_(position), lines_(lines), reader_(reader) {}
+
+  bool null() { return Value(nullptr); }
+  bool boolean(bool value) { return Value(value); }
+  bool number_integer(Tree::number_integer_t value) { return Value(value); }
+  bool number_unsigned(Tree::number_unsigned_t value) { return Value(value); }
+  bool number_float(Tree::number_float_t value, const Tree::string_t&) { return Value(value); }
+  bool string(Tree::string_t& value) { return Value(std::move(value)); }
+  bool binary(Tree::binary_t& value) { return Value(Tree::binary(value)); }
+  bool start_object(std::size_t) { return Open(Tree::object()); }
+  bool start_array(std::size_t) { return Open(Tree::array()); }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  bool key(Tree::string_t& name) {
+    key_ = std::move(name);
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    // The library's message ends with its own wording of what it found.
+    std::string what = e.what();
+    const size_t colon = what.rfind(": ");
+    // The innermost list or object being read names the field.
+    const std::string field = stack_.empty() ? std::string() : PathText(stack_.size());
+    error = "line " + std::to_string(LineAt(position > 0 ? position - 1 : 0)) + ": " +
+            (field.empty() ? std::string("the document") : field) + ": " +
+            (colon == std::string::npos ? what : what.substr(colon + 2));
+    return false;
+  }
+
+  Tree root;
+  std::string error;
+
+ private:
+  // A list or an object being read.
+  struct Container {
+    Tree* value;
+    // What its parent calls it: a key, or an index in a list.
+    std::string key;
+    size_t index = 0;
+    bool keyed = false;
+    // Where the lines of its values start in openLines_, and where the
+    // finished lines of what it holds start in lines_.
+    size_t firstLine = 0;
+    size_t firstFinished = 0;
+  };
+
+  // Counts from the start: only for the one syntax error of a text.
+  size_t LineAt(size_t offset) const {
+    const size_t end = std::min(offset, text_.size());
+    return 1 + static_cast<size_t>(std::count(text_.begin(), text_.begin() + end, '\n'));
+  }
+
+  // The path of the first depth containers ("groups[0].effects"), and of
+  // the key just read after them when withKey. Deep nesting is cut short.
+  std::string PathText(size_t depth, bool withKey = false) const {
+    constexpr size_t kShown = 16;
+    std::string path;
+    auto name = [&path](bool keyed, const std::string& key, size_t index) {
+      if (keyed) {
+        path += (path.empty() ? "" : ".") + key;
+      } else {
+        path += "[" + std::to_string(index) + "]";
+      }
+    };
+    for (size_t at = 1; at < depth; ++at) {
+      if (at > kShown) return path + "...";
+      name(stack_[at].keyed, stack_[at].key, stack_[at].index);
+    }
+    if (withKey) name(true, key_, 0);
+    return path;
+  }
+
+  // Where the value that comes next goes; null when its key was there
+  // already in the object.
+  Tree* Place() {
+    if (stack_.empty()) {
+      lines_.emplace_back(&root, position_.Line());
+      return &root;
+    }
+    Container& parent = stack_.back();
+    if (parent.value->is_object()) {
+      // A field named twice in one object would silently lose one of them.
+      auto [field, fresh] = parent.value->get_ref<Tree::object_t&>().emplace(key_, nullptr);
+      if (!fresh) return nullptr;
+      lines_.emplace_back(&field->second, position_.Line());
+      return &field->second;
+    }
+    // An item of a list moves while the list grows: its line is kept
+    // until the list is closed.
+    openLines_.push_back(position_.Line());
+    auto& items = parent.value->get_ref<Tree::array_t&>();
+    items.emplace_back(nullptr);
+    return &items.back();
+  }
+
+  bool Twice() {
+    error = "line " + std::to_string(position_.Line()) + ": " + PathText(stack_.size(), true) +
+            ": the field appears twice";
+    return false;
+  }
+
+  bool Value(Tree value) {
+    Tree* slot = Place();
+    if (!slot) return Twice();
+    *slot = std::move(value);
+    return true;
+  }
+  bool Open(Tree value) {
+    if (stack_.size() >= kMaxNesting) {
+      error = "line " + std::to_string(position_.Line()) + ": " +
+              (stack_.size() > 1 ? PathText(stack_.size()) : std::string("the document")) +
+              ": lists and objects are nested more than " + std::to_string(kMaxNesting) +
+              " deep";
+      return false;
+    }
+    const bool keyed = !stack_.empty() && stack_.back().value->is_object();
+    const size_t index = stack_.empty() ? 0 : stack_.back().value->size();
+    Tree* slot = Place();
+    if (!slot) return Twice();
+    *slot = std::move(value);
+    Container open{slot, keyed ? key_ : std::string(), index, keyed, openLines_.size(),
+                   lines_.size()};
+    stack_.push_back(std::move(open));
+    return true;
+  }
+  bool Close() {
+    // The closed list or object does not change any more, so the places of
+    // its values are final: a list or object that moves within its parent
+    // keeps its values where they are.
+    Container& closed = stack_.back();
+    if (closed.value->is_array()) {
+      size_t at = closed.firstLine;
+      for (const Tree& item : closed.value->get_ref<Tree::array_t&>()) {
+        lines_.emplace_back(&item, openLines_[at++]);
+      }
+    }
+    const bool effect = IsEffect();
+    if (effect && !ReadEffect(closed)) return false;
+    openLines_.resize(closed.firstLine);
+    stack_.pop_back();
+    return true;
+  }
+
+  // Whether the object being closed is an effect of a group: the
+  // document's groups[i].effects[j].
+  bool IsEffect() const {
+    return stack_.size() == 5 && stack_[4].value->is_object() && stack_[1].keyed &&
+           stack_[1].key == "groups" && !stack_[2].keyed && stack_[3].keyed &&
+           stack_[3].key == "effects" && !stack_[4].keyed;
+  }
+
+  // Effects are most of a large document: each is read into its record
+  // as soon as it is whole, and its part of the tree is freed, so that the
+  // tree never holds more than one effect.
+  bool ReadEffect(Container& closed) {
+    // Its own line, kept by its list until then.
+    lines_.emplace_back(closed.value, openLines_[closed.firstLine - 1]);
+    const Path root;
+    const Path groups(root, "groups");
+    const Path group(groups, stack_[2].index);
+    const Path effects(group, "effects");
+    const Path at(effects, stack_[4].index);
+    EffectRecord record;
+    if (!reader_.Effect(*closed.value, at, record)) {
+      error = reader_.error;
+      return false;
+    }
+    // The lines of what it held (the last ones kept) would name freed
+    // places from now on.
+    lines_.resize(closed.firstFinished);
+    *closed.value = nullptr;
+    reader_.streamedEffects[&stack_[3].value->get_ref<const Tree::array_t&>()].emplace_back(
+        stack_[4].index, std::move(record));
+    return true;
+  }
+
+  const std::string& text_;
+  const ReadPosition& position_;
+  Lines& lines_;
+  Reader& reader_;
+  std::vector<Container> stack_;
+  // The lines of the values of the open lists and objects, innermost last.
+  std::vector<size_t> openLines_;
+  std::string key_;
 };
 
 }  // namespace
@@ -887,15 +935,15 @@ class Reader {
 bool FromJson(const std::string& text, DocumentRecords* records, std::string* error) {
   ReadPosition position{text.data(), text.data(), 0};
   Lines lines;
-  LocatingBuilder builder(text, position, lines);
+  Reader reader(lines);
+  LocatingBuilder builder(text, position, lines, reader);
   CountingIterator first(text.data(), &position);
   CountingIterator last(text.data() + text.size(), &position);
-  if (!Json::sax_parse(first, last, &builder)) {
+  if (!Tree::sax_parse(first, last, &builder)) {
     *error = builder.error.empty() ? "the text is no JSON" : builder.error;
     return false;
   }
   DocumentRecords read;
-  Reader reader(lines);
   if (!reader.Document(builder.root, read)) {
     *error = reader.error;
     return false;
