@@ -240,29 +240,76 @@ void Print(const Json& value, int indent, std::string& out) {
   out += "\n" + std::string(static_cast<size_t>(indent), ' ') + (value.is_object() ? "}" : "]");
 }
 
+// A list of n objects, one a line block, as Print lays it out; printItem
+// prints item i at the indent it is given.
+template <class PrintItem>
+void PrintObjects(size_t count, int indent, std::string& out, const PrintItem& printItem) {
+  const std::string inner(static_cast<size_t>(indent + 2), ' ');
+  out += "[\n";
+  for (size_t i = 0; i < count; ++i) {
+    if (i) out += ",\n";
+    out += inner;
+    printItem(i, indent + 2);
+  }
+  out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "]";
+}
+
+// An object as Print lays out one that holds objects, but the field named
+// key (a non-empty list of objects, an empty one in value) printed by
+// printKey instead.
+template <class PrintKey>
+void PrintObjectWith(const Json& value, const char* key, int indent, std::string& out,
+                     const PrintKey& printKey) {
+  const std::string inner(static_cast<size_t>(indent + 2), ' ');
+  out += "{\n";
+  bool first = true;
+  for (const auto& item : value.items()) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner + Json(item.key()).dump() + ": ";
+    if (item.key() == key) {
+      printKey(indent + 2);
+    } else {
+      Print(item.value(), indent + 2, out);
+    }
+  }
+  out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "}";
+}
+
+Json EffectJson(const EffectRecord& effect) {
+  return {{"class", StringJson(effect.className)},
+          {"name", StringJson(effect.name)},
+          {"start", FloatJson(effect.start)},
+          {"end", FloatJson(effect.end)},
+          {"layer", effect.layer},
+          {"parameters", ParametersJson(effect.parameters)}};
+}
+
+// A group and its effects, laid out as Print would lay out the whole, one
+// effect made at a time: effects are most of a large document.
+void PrintGroup(const GroupRecord& group, int indent, std::string& out) {
+  Json entry = Json::object();
+  if (group.typeName != "CGroup") entry["type"] = StringJson(group.typeName);
+  entry["name"] = StringJson(group.name);
+  entry["length"] = DoubleJson(group.length);
+  entry["effects"] = Json::array();
+  if (group.effects.empty()) {
+    Print(entry, indent, out);
+    return;
+  }
+  PrintObjectWith(entry, "effects", indent, out, [&](int listIndent) {
+    PrintObjects(group.effects.size(), listIndent, out, [&](size_t e, int itemIndent) {
+      Print(EffectJson(group.effects[e]), itemIndent, out);
+    });
+  });
+}
+
 }  // namespace
 
 std::string ToJson(const DocumentRecords& records) {
   Json document = {{"name", StringJson(records.name)}};
-  Json groups = Json::array();
-  for (const GroupRecord& group : records.groups) {
-    Json entry = Json::object();
-    if (group.typeName != "CGroup") entry["type"] = StringJson(group.typeName);
-    entry["name"] = StringJson(group.name);
-    entry["length"] = DoubleJson(group.length);
-    Json effects = Json::array();
-    for (const EffectRecord& effect : group.effects) {
-      effects.push_back({{"class", StringJson(effect.className)},
-                         {"name", StringJson(effect.name)},
-                         {"start", FloatJson(effect.start)},
-                         {"end", FloatJson(effect.end)},
-                         {"layer", effect.layer},
-                         {"parameters", ParametersJson(effect.parameters)}});
-    }
-    entry["effects"] = std::move(effects);
-    groups.push_back(std::move(entry));
-  }
-  document["groups"] = std::move(groups);
+  // Printed group by group below.
+  document["groups"] = Json::array();
   Json operators = Json::array();
   for (const OperatorRecord& record : records.operators) {
     operators.push_back({{"class", StringJson(record.className)},
@@ -285,7 +332,15 @@ std::string ToJson(const DocumentRecords& records) {
   document["curves"] = std::move(curves);
   if (!records.trailing.empty()) document["trailing"] = Hex(records.trailing);
   std::string text;
-  Print(document, 0, text);
+  if (records.groups.empty()) {
+    Print(document, 0, text);
+  } else {
+    PrintObjectWith(document, "groups", 0, text, [&](int listIndent) {
+      PrintObjects(records.groups.size(), listIndent, text, [&](size_t g, int itemIndent) {
+        PrintGroup(records.groups[g], itemIndent, text);
+      });
+    });
+  }
   return text + "\n";
 }
 
