@@ -27,6 +27,9 @@
 #include <assimp/ProgressHandler.hpp>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -117,40 +120,73 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
-// Progress of a long import on the standard error: a line now and then
-// once it has run for a while, saying what it does and how far it is.
+// Progress of a long import on the standard error: once it has run for a
+// while, a line every second (and at each new stage) saying what it does,
+// how far it is when that is known, and for how long it has run. The
+// model library reports only between its steps, some of which take most
+// of the time, so the lines come from a clock of their own.
 class ProgressLine {
  public:
   ProgressLine(std::string input, double afterSeconds)
-      : input_(std::move(input)), after_(afterSeconds) {}
+      : input_(std::move(input)), after_(afterSeconds), ticker_([this] { Tick(); }) {}
+  ~ProgressLine() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    wake_.notify_all();
+    ticker_.join();
+  }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
 
+  // What the import does now, and how much of it is done (0 to 1; below 0
+  // when not known).
   void Show(const std::string& stage, double done) {
-    using namespace std::chrono;
-    const auto now = steady_clock::now();
-    const double elapsed = duration<double>(now - start_).count();
-    if (elapsed < after_) return;
-    if (stage == stage_ && duration<double>(now - last_).count() < 1.0) return;
+    std::lock_guard lock(mutex_);
+    const bool newStage = stage != stage_;
     stage_ = stage;
-    last_ = now;
-    const int percent = static_cast<int>(std::clamp(done, 0.0, 1.0) * 100.0);
-    std::cerr << "mosa-import: " << stage << " " << input_ << ": " << percent << "% after "
-              << static_cast<int>(elapsed) << " s\n";
+    done_ = done;
+    if (newStage) PrintLocked();
   }
 
  private:
-  std::string input_;
-  double after_;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last_ = start_;
+  void Tick() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return finished_; })) {
+      PrintLocked();
+    }
+  }
+
+  // Called with mutex_ held.
+  void PrintLocked() {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (stage_.empty() || elapsed < after_) return;
+    std::string line = "mosa-import: " + stage_ + " " + input_;
+    if (done_ >= 0) line += ": " + std::to_string(static_cast<int>(std::min(done_, 1.0) * 100)) + "%";
+    line += " after " + std::to_string(static_cast<int>(elapsed)) + " s\n";
+    std::cerr << line << std::flush;
+  }
+
+  const std::string input_;
+  const double after_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool finished_ = false;
   std::string stage_;
+  double done_ = -1;
+  std::thread ticker_;  // last: started once the rest is ready
 };
 
-// Assimp's progress: reading the file, then its post-processing steps.
+// Assimp's progress, as a sign of life: its own figures jump (most of a
+// large file's time is one step), so no share of the work is shown.
 class ReadingProgress : public Assimp::ProgressHandler {
  public:
   explicit ReadingProgress(ProgressLine* line) : line_(line) {}
-  bool Update(float done) override {
-    line_->Show("reading", done < 0 ? 0.0 : done);
+  bool Update(float) override {
+    line_->Show("reading", -1);
     return true;
   }
 
@@ -190,6 +226,7 @@ int Run(const Options& options) {
   }
 
   ProgressLine progress(input, options.progressAfter);
+  progress.Show("reading", -1);
   Assimp::Importer importer;
   // The importer owns both and frees them with itself.
   auto* files = new ModelFileSystem;
@@ -221,7 +258,7 @@ int Run(const Options& options) {
 
   // The writer traces what it writes on the standard output, which holds
   // the summary here.
-  progress.Show("writing", 0.0);
+  progress.Show("writing", -1);
   Tools::DebugWithoutTrace quiet;
   Orka::Platform::SetDebugOutput(&quiet);
   std::ostringstream bytes(std::ios::binary);

@@ -420,8 +420,10 @@ TEST_F(MosaImport, ProgressLinesOnTheStandardError) {
   const ChildOutcome outcome = RunChild({MosaImportProgram(), "--progress-after", "0",
                                          folder.File("plate.obj"), folder.File("plate.ksc")});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-  EXPECT_THAT(outcome.err, HasSubstr("mosa-import: reading " + folder.File("plate.obj") + ": "));
-  EXPECT_THAT(outcome.err, HasSubstr("mosa-import: converting " + folder.File("plate.obj") + ": "));
+  EXPECT_THAT(outcome.err,
+              HasSubstr("mosa-import: reading " + folder.File("plate.obj") + " after 0 s\n"));
+  EXPECT_THAT(outcome.err, HasSubstr("mosa-import: converting " + folder.File("plate.obj") + ": 0%"));
+  EXPECT_THAT(outcome.err, HasSubstr("mosa-import: writing " + folder.File("plate.obj") + " after"));
   EXPECT_THAT(outcome.out, HasSubstr("wrote " + folder.File("plate.ksc")));
 }
 
