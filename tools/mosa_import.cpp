@@ -3,7 +3,7 @@
 // that the demo's scene camera, the scene mesh source and the editor's
 // scene import read.
 //
-//   mosa-import [--aspect A] INPUT [OUTPUT.ksc]
+//   mosa-import [--aspect A] [--progress-after S] INPUT [OUTPUT.ksc]
 //
 // Every mesh of every node becomes a model: a triangle list (three vertices
 // a triangle, with normal and first texture coordinate), its faces, the
@@ -18,6 +18,11 @@
 // (Direct3D's): z is mirrored, matrices are mirrored and transposed, and
 // triangles are wound the other way round so that front faces stay front
 // faces. Texture coordinates have v = 0 at the top of the picture.
+//
+// Before Assimp reads a glTF or OBJ file, the raw file is checked
+// (tools/mosa_import/raw_check.h), and every file Assimp opens goes
+// through the program's regular-file checks (model_files.h); the
+// conversion itself is in conversion.h.
 //
 // This tool sits on top of every floor of the program and links Assimp
 // itself; nothing of the program's core library includes Assimp.

@@ -17,8 +17,9 @@
 
 namespace Mosa::Import {
 
-// Model files and the files they name: at most 512 MiB each, far more than
-// the scene file a demo can load holds (a quarter of that).
+// Model files and the files they name: at most 512 MiB each, twice what a
+// scene file may hold, while the model library holds several times a
+// file's size in memory as it reads it.
 inline constexpr Orka::Platform::FileKind kModelFile{"model file", uint64_t{512} << 20};
 
 // Opens a model file or a file it names as a RegularFile of kModelFile.
