@@ -37,6 +37,14 @@ void CParameterTools::Press(float x, float y) {
 void CParameterTools::Move(float x, float y) {
   toolTip_.Follow(x, y);
   picker_.Hover(x, y);
+  // A name too long for the picker shows whole in the tip too.
+  const int pickerRow = picker_.RowAt(x, y);
+  const Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (pickerRow >= 0 && engine) {
+    const std::string& name = picker_.Rows()[static_cast<size_t>(pickerRow)];
+    const Orka::Zef::CRect box = picker_.Box();
+    if (engine->MeasureText(name) > box.right - box.left) toolTip_.Show(name, x, y);
+  }
   const Orka::App::CModifierKeys& keys = Orka::App::HeldModifierKeys();
   if (!drag_.Move(list_, x, y, keys.shift, keys.control) || !list_) return;
   // The row and the box show the value as it goes; the box's text is only

@@ -130,6 +130,16 @@ TEST_F(MosaParametersTest, APickedNameIsTheValueAndTheBoxKeepsTheFocusAndTheKeys
   Retype(app->parameterBox, "cu");
   EXPECT_THAT(picker.Rows(), ::testing::ElementsAre("cube")) << "narrowed by the typing";
 
+  // A name too long for the picker shows whole in the tip.
+  const std::string longName(60, 'm');
+  NewMesh(longName);
+  ClickRow(app->parameterList, row);
+  Retype(app->parameterBox, "");  // an empty value: every name
+  ASSERT_THAT(picker.Rows(), ::testing::ElementsAre("cube", longName, "sphere"));
+  MoveTo((box.left + box.right) / 2,
+         picker.Box().top + CNamePicker::kMargin + 1.5f * CNamePicker::kRowHeight);
+  EXPECT_EQ(app->ParameterTools().ToolTip().Text(), longName);
+
   // Another subject's parameters (the parameter picked before stays the
   // current one, but the list no longer shows it): the picker goes.
   Operator();
