@@ -623,7 +623,11 @@ void CMosa::OnLeftButtonDown(float x, float y) {
   parameterTools_.Press(x, y);
 }
 
-void CMosa::OnRightButtonDown(float x, float y) { OnLeftButtonDown(x, y); }
+void CMosa::OnRightButtonDown(float, float) {
+  // As a left press, for undo; the parameter tools take left presses only.
+  recorder_.BeginAction();
+  recorder_.NoteInput();
+}
 
 void CMosa::OnMouseMove(float x, float y) {
   parameterTools_.Move(x, y);

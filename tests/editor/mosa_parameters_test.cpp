@@ -105,6 +105,13 @@ TEST_F(MosaParametersTest, ADragOfANumericRowIsOneStepWithTheValueShownAsItGoes)
   EXPECT_EQ(app->History().UndoSteps(), before + 1);
   Undo();
   EXPECT_FLOAT_EQ(pulse->Floats::GetValue("fop1"), 0.0f);
+
+  // The right button drags nothing.
+  MoveTo(0.1f, RowMiddle(row));
+  framework.Send(Kind::kRightButtonDown);
+  MoveTo(0.2f, RowMiddle(row));
+  framework.Send(Kind::kRightButtonUp);
+  EXPECT_FLOAT_EQ(pulse->Floats::GetValue("fop1"), 0.0f);
 }
 
 TEST_F(MosaParametersTest, APickedNameIsTheValueAndTheBoxKeepsTheFocusAndTheKeys) {
