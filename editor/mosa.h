@@ -173,6 +173,8 @@ class CMosa : public Orka::App::CApplication,
   // time (a start past the end of "main" is refused, as an endless demo is),
   // or the editor's preview.
   void StartAt(double seconds) { startTime_ = seconds; }
+  // The player's clock stands still from its start, as after Space.
+  void StartPaused() { playerClock_.Pause(); }
   // Whether the player's demo clock stands still (Space).
   bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
 

@@ -2,7 +2,7 @@
 // the instanced form of a program, and the uniforms both forms hold.
 #include "platform/gl/gl_instancing.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/gl_api.h"
 
 #include <regex>
 

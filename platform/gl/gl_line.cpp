@@ -1,7 +1,7 @@
 // Screen-space polylines.
 #include "platform/gl/gl_line.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl/gl_api.h"
 
 #include <cmath>
 
