@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_output.h"
 #include "platform/gl/gl_device.h"
 #include "platform/services.h"
 
@@ -62,11 +64,37 @@ EM_BOOL MouseEvent(int type, const EmscriptenMouseEvent* event, void*) {
 
 }  // namespace
 
+class WebFramework::StepTimer : public Timer {
+ public:
+  explicit StepTimer(uint32_t fps) : fps_(fps) {}
+  uint32_t Milliseconds() override { return static_cast<uint32_t>(frame * 1000u / fps_); }
+  bool FixedStep() override { return true; }
+  uint64_t frame = 0;
+
+ private:
+  uint32_t fps_;
+};
+
 WebFramework::WebFramework() { g_framework = this; }
 
 WebFramework::~WebFramework() {
   Shutdown();
+  if (stepTimer_ && &GetTimer() == stepTimer_.get()) SetTimer(nullptr);
+  if (stepAudio_ && &GetAudio() == stepAudio_.get()) SetAudio(nullptr);
   if (g_framework == this) g_framework = nullptr;
+}
+
+void WebFramework::SetFixedStep(uint32_t fps, uint64_t frames) {
+  if (fps == 0) return;
+  fps_ = fps;
+  frameLimit_ = frames;
+  stepTimer_ = std::make_unique<StepTimer>(fps);
+  SetTimer(stepTimer_.get());
+  auto output = std::make_unique<NullAudioOutput>(NullAudioOutput::Pacing::kManual);
+  stepOutput_ = output.get();
+  stepAudio_ = std::make_unique<AudioMixer>(std::move(output));
+  stepAudio_->SetFixedStep(true);
+  SetAudio(stepAudio_.get());
 }
 
 void WebFramework::SetStatusSource(std::function<double()> demoTime,
@@ -202,10 +230,20 @@ void WebFramework::Frame() {
   const float elapsed = frame_ == 0 ? 0.0f : static_cast<float>(time - previous_);
   previous_ = time;
   omitted_ = false;
+  if (stepTimer_) stepTimer_->frame = stepped_;
   if (callbacks_.frameMove) callbacks_.frameMove(time, elapsed);
   if (callbacks_.frameRender) callbacks_.frameRender(device_.get(), time, elapsed);
   ++frame_;
-  if (!omitted_) ++drawn_;
+  if (!omitted_) {
+    ++drawn_;
+    if (stepTimer_) {
+      // As offline rendering steps it: the load frame does not move the
+      // clock or the sound.
+      stepOutput_->Advance(1.0 / fps_);
+      ++stepped_;
+      if (frameLimit_ && stepped_ >= frameLimit_) closing_ = true;
+    }
+  }
 
   if (frame_ == 1) {
     statsTime_ = time;

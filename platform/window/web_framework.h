@@ -12,6 +12,12 @@
 // has the same values for the keys the program names), the pointer in
 // back-buffer pixels. Escape closes the player as on the desktop: the loop
 // stops and the page says so.
+//
+// At a fixed step (SetFixedStep) the clock moves by 1/fps s per shown
+// frame instead of with the page's clock, and the music plays silently on
+// a null output stepped with it, as the desktop's offline rendering does:
+// a given start, rate and frame count then show the very picture that
+// --render writes for them. After the last frame the picture stays.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +30,9 @@
 
 namespace Orka::Platform {
 
+class AudioMixer;
 class GLDevice;
+class NullAudioOutput;
 
 class WebFramework final : public Framework {
  public:
@@ -36,6 +44,8 @@ class WebFramework final : public Framework {
   // What the page's status reports beside the frame count: the demo time
   // and the music position (negative for none), asked after every frame.
   void SetStatusSource(std::function<double()> demoTime, std::function<double()> musicTime);
+  // Before the loop starts: frames frames (0: no end) at fps per second.
+  void SetFixedStep(uint32_t fps, uint64_t frames);
 
   void SetCallbacks(const FrameworkCallbacks& callbacks) override { callbacks_ = callbacks; }
   void SetCursorSettings(bool, bool) override {}
@@ -83,6 +93,14 @@ class WebFramework final : public Framework {
   double statsTime_ = 0.0;
   uint32_t statsFrames_ = 0;
   std::function<double()> demoTime_, musicTime_;
+
+  // The fixed step: the timer shows frame stepped_ of fps per second.
+  class StepTimer;
+  uint32_t fps_ = 0;
+  uint64_t frameLimit_ = 0, stepped_ = 0;
+  std::unique_ptr<StepTimer> stepTimer_;
+  std::unique_ptr<AudioMixer> stepAudio_;
+  NullAudioOutput* stepOutput_ = nullptr;  // owned by stepAudio_
 };
 
 }  // namespace Orka::Platform
