@@ -76,7 +76,20 @@ target_link_libraries(mosa_core PUBLIC mosa_platform)
 # the file system (noInitialRun), and it never exits.
 add_executable(mosa_web program/web_main.cpp)
 target_link_libraries(mosa_web PRIVATE mosa_core)
-set_target_properties(mosa_web PROPERTIES OUTPUT_NAME mosa SUFFIX ".js")
+# Everything the exported page takes from the build goes to player/: the
+# player and its page (tools/web).
+set(MOSA_WEB_PLAYER_DIR ${CMAKE_BINARY_DIR}/player)
+set_target_properties(mosa_web PROPERTIES OUTPUT_NAME mosa SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${MOSA_WEB_PLAYER_DIR})
+set(MOSA_WEB_PAGE_FILES)
+foreach(page_file index.html mosa-page.js)
+  add_custom_command(OUTPUT ${MOSA_WEB_PLAYER_DIR}/${page_file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/tools/web/${page_file}
+            ${MOSA_WEB_PLAYER_DIR}/${page_file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/${page_file} VERBATIM)
+  list(APPEND MOSA_WEB_PAGE_FILES ${MOSA_WEB_PLAYER_DIR}/${page_file})
+endforeach()
+add_custom_target(mosa_web_page ALL DEPENDS ${MOSA_WEB_PAGE_FILES})
 target_link_options(mosa_web PRIVATE ${MOSA_WEB_FLAGS}
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sMODULARIZE=1 -sEXPORT_NAME=createMosa -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
