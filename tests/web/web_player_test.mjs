@@ -1,0 +1,186 @@
+// The web player in headless Chromium against the native player.
+//
+// The sample demo is exported with build-web/mosa-web-export and served
+// from 127.0.0.1. Pictures: the page at a fixed step (?t=&fps=&frames=) is
+// compared with the frame that `mosa --offscreen --render` writes for the
+// same start, rate and frame count; the sample follows the music's beat and
+// simulates grids frame by frame, so only the same steps give the same
+// picture. Playing: time, frames and the music position advance with the
+// clock. Pausing holds the time. Errors (a missing file, an effect file
+// that does not compile) and a held sound are said on the page.
+//
+// Run by scripts/test-web.sh, which builds what it needs and sets
+// MOSA_NATIVE (the native build) and MOSA_WEB (build-web).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+import { comparePictures, decodePng } from './png.mjs';
+import { launchBrowser, notices, openPlayer, serveFolder, status, waitForStatus } from './web_session.mjs';
+
+const native = process.env.MOSA_NATIVE || 'build';
+const web = process.env.MOSA_WEB || 'build-web';
+const work = mkdtempSync(path.join(tmpdir(), 'mosa-web-test-'));
+const site = path.join(work, 'site');
+
+// Rasterisers differ in the last bit of a colour (llvmpipe's own GL and
+// ANGLE over it round blends and interpolants alike, but Chromium's
+// compositor converts the canvas once more) and in which pixel an edge
+// that runs exactly through a pixel centre covers. Measured on the sample:
+// a mean difference of 0.00 and 2 of 786432 pixels beyond 24. A wrong
+// swizzle, a lost draw or a picture a step off moves thousands of pixels.
+const kThreshold = 24;       // per channel, out of 255
+const kMostOver = 0.001;     // share of the pixels beyond it
+const kMostMean = 1.0;       // mean of the per-pixel largest difference
+
+// One scene each: start, rate, frames (the last frame is compared).
+const kPictures = [
+  { name: 'crystal', start: 2.0, fps: 30, frames: 61 },
+  { name: 'bars', start: 9.5, fps: 30, frames: 61 },
+  { name: 'maze', start: 17.0, fps: 30, frames: 61 },
+  { name: 'finale', start: 25.0, fps: 30, frames: 61 },
+];
+
+let server, browser;
+
+before(async () => {
+  execFileSync(path.join(web, 'mosa-web-export'), [path.join(native, 'sample'), site],
+               { stdio: 'inherit' });
+  server = await serveFolder(site);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+function renderNative(shot) {
+  const folder = path.join(work, 'native-' + shot.name);
+  execFileSync(path.join(native, 'mosa'),
+               ['--dir', path.join(native, 'sample'), '--offscreen', '--quiet', '--render', folder,
+                '--fps', String(shot.fps), '--frames', String(shot.frames), '--start', String(shot.start)],
+               { stdio: ['ignore', 'ignore', 'inherit'] });
+  const last = String(shot.frames - 1).padStart(5, '0');
+  return decodePng(readFileSync(path.join(folder, `frame_${last}.png`)));
+}
+
+for (const shot of kPictures) {
+  test(`the ${shot.name} scene looks as the native player renders it`, async () => {
+    const expected = renderNative(shot);
+    const player = await openPlayer(browser,
+      `${server.url}index.html?t=${shot.start}&fps=${shot.fps}&frames=${shot.frames}`);
+    try {
+      const done = await waitForStatus(player, (s) => s.ready && s.frames >= shot.frames);
+      assert.ok(Math.abs(done.time - (shot.start + (shot.frames - 1) / shot.fps)) < 1e-3,
+                'the last frame is at the time of the native one: ' + done.time);
+      await player.page.waitForTimeout(200);  // the last frame on the screen
+      const png = await player.page.screenshot();
+      writeFileSync(path.join(work, `web-${shot.name}.png`), png);
+      const seen = decodePng(png);
+      const difference = comparePictures(seen, expected, kThreshold);
+      if (process.env.MOSA_WEB_SHOTS)
+        cpSync(path.join(work, `web-${shot.name}.png`),
+               path.join(process.env.MOSA_WEB_SHOTS, `web-${shot.name}.png`));
+      assert.ok(difference.overShare <= kMostOver && difference.mean <= kMostMean,
+                `${shot.name}: ${difference.over} pixels beyond ${kThreshold}, mean ${difference.mean.toFixed(3)}`);
+      assert.deepEqual(await notices(player.page, 'error'), []);
+    } finally {
+      await player.page.close();
+    }
+  });
+}
+
+test('playing: time, frames and the music advance with the clock', async () => {
+  const player = await openPlayer(browser, `${server.url}index.html?t=3`);
+  try {
+    const first = await waitForStatus(player, (s) => s.ready && s.audio !== null && s.frames > 5);
+    const wall = Date.now();
+    await player.page.waitForTimeout(2000);
+    const second = await status(player.page);
+    const seconds = (Date.now() - wall) / 1000;
+    const played = second.time - first.time;
+    assert.ok(first.time >= 3 && first.time < 6, 'starts at ?t=3: ' + first.time);
+    assert.ok(Math.abs(played - seconds) < 0.5, `demo time ${played} s in ${seconds} s`);
+    assert.ok(second.frames - first.frames >= 20, `frames ${first.frames} -> ${second.frames}`);
+    const heard = second.audio - first.audio;
+    assert.ok(Math.abs(heard - played) < 0.3, `music ${heard} s while the demo played ${played} s`);
+    assert.ok(Math.abs(second.audio - second.time) < 0.3,
+              `music at ${second.audio} s, demo at ${second.time} s`);
+    assert.deepEqual(await notices(player.page, 'error'), []);
+    assert.deepEqual(await notices(player.page, 'sound'), [], 'the sound is not held back');
+  } finally {
+    await player.page.close();
+  }
+});
+
+test('?t= with &paused=1 holds the picture at that time', async () => {
+  const player = await openPlayer(browser, `${server.url}index.html?t=12.5&paused=1`);
+  try {
+    const first = await waitForStatus(player, (s) => s.ready && s.frames > 2);
+    await player.page.waitForTimeout(1000);
+    const second = await status(player.page);
+    assert.equal(first.time, 12.5);
+    assert.equal(second.time, 12.5);
+    assert.ok(second.frames > first.frames, 'frames are still drawn');
+  } finally {
+    await player.page.close();
+  }
+});
+
+test('a browser that holds the sound back: the page says so, a click starts it', async () => {
+  const held = await launchBrowser({ autoplay: false });
+  try {
+    const player = await openPlayer(held, `${server.url}index.html`);
+    await waitForStatus(player, (s) => s.ready);
+    assert.equal((await status(player.page)).audio, null);
+    const said = await notices(player.page, 'sound');
+    assert.equal(said.length, 1);
+    assert.match(said[0], /click or press a key/);
+    await player.page.mouse.click(500, 400);
+    await waitForStatus(player, (s) => s.audio !== null, 10000);
+    assert.deepEqual(await notices(player.page, 'sound'), []);
+  } finally {
+    await held.close();
+  }
+});
+
+// The errors: a copy of the site with one file taken away or broken.
+const kErrors = [
+  {
+    name: 'a missing texture file',
+    change: (folder) => unlinkSync(path.join(folder, 'rings.png')),
+    said: [/Missing file: rings\.png/, /rings\.png/],
+  },
+  {
+    name: 'an effect file that does not compile',
+    change: (folder) => {
+      const file = path.join(folder, 'BasicShaders.fx');
+      writeFileSync(file, readFileSync(file, 'utf8').replace(/void main\(\) \{/g, 'void main() { oops;'));
+    },
+    said: [/Specular\/P0 vertex: ERROR: .*'oops'/],
+  },
+];
+
+for (const error of kErrors) {
+  test(`${error.name} is shown on the page`, async () => {
+    const copy = path.join(work, 'broken-' + error.name.replace(/\W+/g, '-'));
+    cpSync(site, copy, { recursive: true });
+    error.change(copy);
+    const broken = await serveFolder(copy);
+    const player = await openPlayer(browser, `${broken.url}index.html?t=1`);
+    try {
+      await waitForStatus(player, (s) => s.ready);
+      await player.page.waitForTimeout(300);
+      const said = (await notices(player.page, 'error')).join('\n');
+      for (const pattern of error.said) assert.match(said, pattern);
+    } finally {
+      await player.page.close();
+      await broken.close();
+    }
+  });
+}
