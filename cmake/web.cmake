@@ -31,6 +31,7 @@ set(MOSA_WEB_PLATFORM_SOURCES
   platform/gl/gl_line.cpp
   platform/gl/gl_shader.cpp
   platform/gl/gl_timestamps.cpp
+  platform/gl/gl_font.cpp
   platform/gl/gl_font_web.cpp
   platform/image/image_file.cpp
   platform/image/image_prefetch.cpp

@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
-const require = createRequire(path.join(process.env.MOSA_WEB_NPM || 'build-web/npm', 'x.js'));
+const require = createRequire(path.resolve(process.env.MOSA_WEB_NPM || 'build-web/npm', 'package.json'));
 const { chromium } = require('playwright-core');
 
 const kTypes = {
