@@ -39,6 +39,7 @@
 #include "editor/my_thumbnail.h"
 #include "editor/scene_import.h"
 #include "editor/thumbnail.h"
+#include "editor/web_export.h"
 #include "effects/effect_bass.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -298,10 +299,12 @@ void CMosa::OnCreateDevice() {
       Build(MakeButton(FileRow(0.005f, 0.12f, 5), "Import Texture"), kIdImportTexture, kChild);
   imageFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 5), "image.jpg"), kIdLoadDemo, kChild);
   exitButton = Build(MakeButton(FileRow(0.005f, 0.12f, 6), "Exit"), kIdExit, kChild);
+  exportWebButton =
+      Build(MakeButton(FileRow(0.125f, 0.24f, 1), "Export Web"), kIdExportWeb, kChild);
   for (CControl* child : std::initializer_list<CControl*>{
            newDemoButton, saveDemoButton, loadDemoButton, exitButton, buildDemoButton,
            importSceneButton, importTextureButton, imageFileBox, sceneFileBox, loadFileBox,
-           saveFileBox})
+           saveFileBox, exportWebButton})
     filePanel->AddChild(child);
   filePanel->SetVisible(false);
 
@@ -361,6 +364,10 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       break;
     case kIdBuildDemo:
       BuildDemo(DemoPackageSettings::FromEnvironment());
+      CloseFilePanel();
+      break;
+    case kIdExportWeb:
+      Platform::GetMessageBoxes().Show(CWebExport::ExportWorkingFolder(IsDirty()), "Export Web");
       CloseFilePanel();
       break;
     case kIdLoadDemo:

@@ -137,6 +137,7 @@ class CMosa : public Orka::App::CApplication,
     kIdDeleteTextureModifier = 48,
     kIdTextureModifiers = 50,
     kIdTextureModifierClasses = 51,
+    kIdExportWeb = 52,
   };
 
   // The panel groups that the tab buttons switch.
@@ -363,6 +364,7 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::CControl* filePanel = nullptr;
   Orka::App::Controls::CButton* newDemoButton = nullptr;
   Orka::App::Controls::CButton* buildDemoButton = nullptr;
+  Orka::App::Controls::CButton* exportWebButton = nullptr;
   Orka::App::Controls::CButton* loadDemoButton = nullptr;
   Orka::App::Controls::CTextBox* loadFileBox = nullptr;
   Orka::App::Controls::CButton* saveDemoButton = nullptr;

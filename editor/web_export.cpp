@@ -200,4 +200,20 @@ bool CWebExport::Export(const std::string& demoDir, const std::string& outDir,
   return true;
 }
 
+std::string CWebExport::ExportWorkingFolder(bool unsaved) {
+  const std::string player = FindPlayer("/proc/self/exe");
+  if (player.empty())
+    return "No web player found: build it with scripts/build-web.sh (build-web/player beside "
+           "this program's build, or share/mosa/web of an installation).";
+  WebExportReport report;
+  if (!CWebExport(player).Export(".", "web", &report)) return "Nothing exported: " + report.error;
+  std::string text = "Wrote web/ (" + std::to_string(report.files.size()) +
+                     " files of the demo): serve it with a web server, e.g. python3 -m "
+                     "http.server in web/, and open index.html.";
+  if (unsaved) text += "\nThe demo has changes that are not saved: they are not in the export.";
+  for (const std::string& name : report.missing) text += "\nMissing: " + name;
+  for (const std::string& name : report.refused) text += "\nLeft out (outside the folder): " + name;
+  return text;
+}
+
 }  // namespace Mosa

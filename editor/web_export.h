@@ -51,6 +51,13 @@ class CWebExport {
   bool Export(const std::string& demoDir, const std::string& outDir,
               WebExportReport* report) const;
 
+  // The editor's "Export Web": the working folder's demo into its web/
+  // folder, with the player found beside this program. Returns what to
+  // tell the user: where the page is, the names left out, or why nothing
+  // was written. unsaved: the editor holds changes the document on disk
+  // does not have (they are not exported).
+  static std::string ExportWorkingFolder(bool unsaved);
+
  private:
   std::string playerDir_;
 };
