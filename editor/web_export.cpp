@@ -25,8 +25,8 @@ constexpr const char* kManifest = "manifest.json";
 bool LooksLikeFile(const std::string& text) {
   static const char* const kExtensions[] = {".png", ".jpg", ".jpeg", ".bmp", ".tga", ".dds",
                                             ".gif", ".ksc", ".fx",  ".mp3", ".ogg", ".wav",
-                                            ".flac", ".avi", ".mp4", ".mkv", ".webm", ".mov",
-                                            ".mpg", ".track"};
+                                            ".flac", ".avi", ".mp4", ".mkv", ".mpeg", ".mpg",
+                                            ".asf", ".wmf", ".track"};
   std::string lower = text;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
