@@ -7,7 +7,8 @@
 // simulates grids frame by frame, so only the same steps give the same
 // picture. Playing: time, frames and the music position advance with the
 // clock. Pausing holds the time. Errors (a missing file, an effect file
-// that does not compile) and a held sound are said on the page.
+// that does not compile), a video texture (desktop-only) and a held sound
+// are said on the page, and the demo plays on.
 //
 // Run by scripts/test-web.sh, which builds what it needs and sets
 // MOSA_NATIVE (the native build) and MOSA_WEB (build-web).
@@ -164,6 +165,23 @@ const kErrors = [
     },
     said: [/Specular\/P0 vertex: ERROR: .*'oops'/],
   },
+  {
+    name: 'a video texture',
+    change: (folder) => {
+      // The document's "rings.png" becomes a video file (through its text form).
+      const documentFile = path.join(folder, 'demo.dem');
+      const text = execFileSync(path.join(native, 'mosa-doc'), ['to-text', documentFile], { encoding: 'utf8' });
+      const textFile = path.join(folder, 'demo.json');
+      writeFileSync(textFile, text.replace('"rings.png"', '"clip.mp4"'));
+      execFileSync(path.join(native, 'mosa-doc'), ['to-binary', textFile, documentFile]);
+      writeFileSync(path.join(folder, 'clip.mp4'), 'no video here');
+      const manifestFile = path.join(folder, 'manifest.json');
+      const manifest = JSON.parse(readFileSync(manifestFile, 'utf8'));
+      manifest.files.push('clip.mp4');
+      writeFileSync(manifestFile, JSON.stringify(manifest));
+    },
+    said: [/Video textures play only in the desktop player: clip\.mp4/],
+  },
 ];
 
 for (const error of kErrors) {
@@ -174,10 +192,12 @@ for (const error of kErrors) {
     const broken = await serveFolder(copy);
     const player = await openPlayer(browser, `${broken.url}index.html?t=1`);
     try {
-      await waitForStatus(player, (s) => s.ready);
+      const first = await waitForStatus(player, (s) => s.ready);
       await player.page.waitForTimeout(300);
       const said = (await notices(player.page, 'error')).join('\n');
       for (const pattern of error.said) assert.match(said, pattern);
+      const later = await status(player.page);
+      assert.ok(later.frames > first.frames && later.time > first.time, 'the demo plays on');
     } finally {
       await player.page.close();
       await broken.close();
