@@ -8,7 +8,9 @@
 //     GL buffer, so every program reads r, g, b, a alike;
 //   - read-backs: RGBA reads, swapped to ARGB words on the CPU; texture
 //     levels are read through a framebuffer (no glGetTexImage);
-//   - border addressing: clamps to the edge (no border colour in ES 3.0);
+//   - border addressing: no border colour in ES 3.0; effect passes that
+//     ask for it sample through a function that blends the border in as
+//     GL's filtering would (gl_effect.cpp), other draws clamp to the edge;
 //   - buffer mapping: vertices are written with glBufferSubData;
 //   - clip control, GPU time stamps: absent, handled as on desktop GL
 //     without the extensions.

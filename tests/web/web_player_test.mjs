@@ -37,12 +37,29 @@ const kThreshold = 24;       // per channel, out of 255
 const kMostOver = 0.001;     // share of the pixels beyond it
 const kMostMean = 1.0;       // mean of the per-pixel largest difference
 
-// One scene each: start, rate, frames (the last frame is compared).
+// The sample's columns drawn with border addressing, which WebGL2 lacks
+// (the web player emulates it in the shader): texture coordinates spread
+// from -1 to 2, so a third of each column is the texture and the rest the
+// green border.
+function borderedColumns(folder) {
+  const file = path.join(folder, 'BasicShaders.fx');
+  const text = readFileSync(file, 'utf8');
+  const textured = text.indexOf('technique Textured');
+  const changed = text.slice(textured)
+    .replace('sampler txScene filter linear mip linear',
+             'sampler txScene filter linear mip linear address border border FF20E040')
+    .replace('texCoord = inTexCoord;', 'texCoord = inTexCoord * 3.0 - 1.0;');
+  writeFileSync(file, text.slice(0, textured) + changed);
+}
+
+// One scene each: start, rate, frames (the last frame is compared); change
+// alters a copy of the sample first.
 const kPictures = [
   { name: 'crystal', start: 2.0, fps: 30, frames: 61 },
   { name: 'bars', start: 9.5, fps: 30, frames: 61 },
   { name: 'maze', start: 17.0, fps: 30, frames: 61 },
   { name: 'finale', start: 25.0, fps: 30, frames: 61 },
+  { name: 'bordered columns', start: 4.0, fps: 30, frames: 31, change: borderedColumns },
 ];
 
 let server, browser;
@@ -60,10 +77,10 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-function renderNative(shot) {
-  const folder = path.join(work, 'native-' + shot.name);
+function renderNative(shot, demo) {
+  const folder = path.join(work, 'native-' + shot.name.replace(/\W+/g, '-'));
   execFileSync(path.join(native, 'mosa'),
-               ['--dir', path.join(native, 'sample'), '--offscreen', '--quiet', '--render', folder,
+               ['--dir', demo, '--offscreen', '--quiet', '--render', folder,
                 '--fps', String(shot.fps), '--frames', String(shot.frames), '--start', String(shot.start)],
                { stdio: ['ignore', 'ignore', 'inherit'] });
   const last = String(shot.frames - 1).padStart(5, '0');
@@ -72,26 +89,39 @@ function renderNative(shot) {
 
 for (const shot of kPictures) {
   test(`the ${shot.name} scene looks as the native player renders it`, async () => {
-    const expected = renderNative(shot);
+    let demo = path.join(native, 'sample');
+    let url = server.url;
+    let changed = null;
+    if (shot.change) {
+      demo = path.join(work, 'demo-' + shot.name.replace(/\W+/g, '-'));
+      cpSync(path.join(native, 'sample'), demo, { recursive: true });
+      shot.change(demo);
+      const changedSite = demo + '-site';
+      execFileSync(path.join(web, 'mosa-web-export'), [demo, changedSite], { stdio: 'ignore' });
+      changed = await serveFolder(changedSite);
+      url = changed.url;
+    }
+    const expected = renderNative(shot, demo);
     const player = await openPlayer(browser,
-      `${server.url}index.html?t=${shot.start}&fps=${shot.fps}&frames=${shot.frames}`);
+      `${url}index.html?t=${shot.start}&fps=${shot.fps}&frames=${shot.frames}`);
     try {
       const done = await waitForStatus(player, (s) => s.ready && s.frames >= shot.frames);
       assert.ok(Math.abs(done.time - (shot.start + (shot.frames - 1) / shot.fps)) < 1e-3,
                 'the last frame is at the time of the native one: ' + done.time);
       await player.page.waitForTimeout(200);  // the last frame on the screen
       const png = await player.page.screenshot();
-      writeFileSync(path.join(work, `web-${shot.name}.png`), png);
+      writeFileSync(path.join(work, `web-${shot.name.replace(/\W+/g, '-')}.png`), png);
       const seen = decodePng(png);
       const difference = comparePictures(seen, expected, kThreshold);
       if (process.env.MOSA_WEB_SHOTS)
-        cpSync(path.join(work, `web-${shot.name}.png`),
-               path.join(process.env.MOSA_WEB_SHOTS, `web-${shot.name}.png`));
+        cpSync(path.join(work, `web-${shot.name.replace(/\W+/g, '-')}.png`),
+               path.join(process.env.MOSA_WEB_SHOTS, `web-${shot.name.replace(/\W+/g, '-')}.png`));
       assert.ok(difference.overShare <= kMostOver && difference.mean <= kMostMean,
                 `${shot.name}: ${difference.over} pixels beyond ${kThreshold}, mean ${difference.mean.toFixed(3)}`);
       assert.deepEqual(await notices(player.page, 'error'), []);
     } finally {
       await player.page.close();
+      if (changed) await changed.close();
     }
   });
 }
