@@ -11,6 +11,8 @@
 # web file beside it.
 set(MOSA_WEB_PLATFORM_SOURCES
   platform/audio.cpp
+  platform/device_rules.cpp
+  platform/installed_files.cpp
   platform/framework.cpp
   platform/regular_file.cpp
   platform/audio/audio_decoder.cpp
