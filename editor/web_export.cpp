@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "demo/document_records.h"
+#include "platform/installed_files.h"
 
 namespace Mosa {
 
@@ -185,6 +186,16 @@ bool CWebExport::Export(const std::string& demoDir, const std::string& outDir,
     if (!CopyFile(fs::path(playerDir_) / file, out / file, &report->error)) return false;
   for (const std::string& file : report->files)
     if (!CopyFile(fs::path(demoDir) / file, out / file, &report->error)) return false;
+  // Without an effect file of its own the demo takes the program's, which
+  // the page then needs beside it.
+  if (std::find(report->files.begin(), report->files.end(), kDefaultEffectFile) ==
+      report->files.end()) {
+    if (const auto installed = Orka::Platform::FindInstalledFile(
+            kDefaultEffectFile, fs::path(), Orka::Platform::ProgramFolder())) {
+      if (!CopyFile(*installed, out / kDefaultEffectFile, &report->error)) return false;
+      report->files.push_back(kDefaultEffectFile);
+    }
+  }
 
   std::string manifest = "{\n  \"document\": " + JsonString(kDocument) + ",\n  \"files\": [";
   for (size_t i = 0; i < report->files.size(); ++i)

@@ -6,8 +6,9 @@
 // the document names that lies in the demo folder (textures, scenes,
 // effect files, music; a parameter text that is the relative name of a
 // regular file there counts as naming it), the effect file
-// "BasicShaders.fx" that effects take by default, every sync_*.track file,
-// and manifest.json, the list of the demo's files that the page loads.
+// "BasicShaders.fx" that effects take by default (the demo folder's, else
+// the program's installed one), every sync_*.track file, and
+// manifest.json, the list of the demo's files that the page loads.
 //
 // Only files inside the demo folder are taken: a name that is absolute,
 // climbs out with "..", or leads out through a link is left out and
