@@ -54,8 +54,10 @@ if [ ! -f "$WEB/CMakeCache.txt" ]; then
 fi
 NODE_OPTIONS="$EMCC_NODE_OPTIONS" cmake --build "$WEB" -j "$JOBS"
 
-# The exporter, natively.
+# The exporter, natively (the native build's packages first, on a machine
+# that has not built natively yet).
 if [ ! -f "$NATIVE/CMakeCache.txt" ]; then
+  bash "$ROOT/scripts/install-deps.sh"
   launcher=()
   command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$ROOT" -B "$NATIVE" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"

@@ -13,7 +13,7 @@ NATIVE="$ROOT/build"
 JOBS="${MOSA_WEB_JOBS:-6}"
 
 bash "$ROOT/scripts/build-web.sh"
-cmake --build "$NATIVE" -j "$JOBS" --target mosa sample
+cmake --build "$NATIVE" -j "$JOBS" --target mosa mosa_doc sample
 
 export MOSA_NATIVE="$NATIVE"
 export MOSA_WEB="$ROOT/build-web"
