@@ -3,13 +3,15 @@
 // resampled) pulls 1024 frames at a time from the mixer on the page's
 // thread, as SDL's callback does on the desktop. The page resumes the
 // context on the first click or key when the browser holds it until then;
-// while it is held nothing is pulled, and the music effect keeps moving the
-// stream to the demo time.
+// while it is held (or missing) the output consumes the audio silently on
+// the page's clock, as the null output does without a sound card, so the
+// music keeps time with the demo and is not moved back every frame.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/audio/audio_output.h"
 
 namespace Orka::Platform {
@@ -50,6 +52,11 @@ EM_JS(void, CloseWebAudioJs, (), {
   }
 });
 
+EM_JS(int, WebAudioRunningJs, (), {
+  const context = Module.mosaAudioContext;
+  return context && context.state === 'running' && Module.mosaAudioNode ? 1 : 0;
+});
+
 EM_JS(int, WebAudioLatencyJs, (int frames), {
   const context = Module.mosaAudioContext;
   if (!context) return 0;
@@ -67,7 +74,27 @@ class WebAudioOutput final : public AudioOutput {
     g_mixed.assign(kBufferFrames * 2 * 4, 0.0f);
     g_source = source;
     OpenWebAudioJs(static_cast<int>(kBufferFrames));
+    lastCatchUp_ = emscripten_get_now();
     return true;
+  }
+  void CatchUp() override {
+    const double now = emscripten_get_now();
+    if (!g_source || WebAudioRunningJs()) {
+      lastCatchUp_ = now;
+      consumedWhileHeld_ = 0.0;
+      return;
+    }
+    // Whole frames due since the last catch-up; the fraction waits.
+    consumedWhileHeld_ += (now - lastCatchUp_) * 0.001 * kAudioFrequency;
+    lastCatchUp_ = now;
+    uint32_t due = static_cast<uint32_t>(std::min(consumedWhileHeld_, double(kAudioFrequency)));
+    consumedWhileHeld_ -= due;
+    if (consumedWhileHeld_ > kAudioFrequency) consumedWhileHeld_ = 0.0;  // a long stall
+    while (due > 0) {
+      const uint32_t count = std::min(due, kBufferFrames);
+      g_source->RenderAudio(g_mixed.data(), count);
+      due -= count;
+    }
   }
   void Close() override {
     CloseWebAudioJs();
@@ -77,6 +104,10 @@ class WebAudioOutput final : public AudioOutput {
     return static_cast<uint32_t>(WebAudioLatencyJs(static_cast<int>(kBufferFrames)));
   }
   bool IsSilent() const override { return false; }
+
+ private:
+  double lastCatchUp_ = 0.0;        // ms, the page's clock
+  double consumedWhileHeld_ = 0.0;  // frames due and not yet consumed
 };
 
 }  // namespace

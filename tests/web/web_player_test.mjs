@@ -167,7 +167,12 @@ test('a browser that holds the sound back: the page says so, a click starts it',
   const held = await launchBrowser({ autoplay: false });
   try {
     const player = await openPlayer(held, `${server.url}index.html`);
-    await waitForStatus(player, (s) => s.ready);
+    await waitForStatus(player, (s) => s.ready && s.frames > 5);
+    // Held, the music keeps time silently: it is not moved back every frame.
+    const movesBefore = player.log.filter((line) => line.includes('BASS DESYNC')).length;
+    await player.page.waitForTimeout(1000);
+    const moves = player.log.filter((line) => line.includes('BASS DESYNC')).length - movesBefore;
+    assert.ok(moves <= 1, `the music was moved ${moves} times in a second`);
     assert.equal((await status(player.page)).audio, null);
     const said = await notices(player.page, 'sound');
     assert.equal(said.length, 1);
