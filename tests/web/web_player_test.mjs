@@ -185,6 +185,40 @@ test('a browser that holds the sound back: the page says so, a click starts it',
   }
 });
 
+// The distinct colours of a block of the screenshot.
+function coloursIn(picture, left, right, top, bottom) {
+  const colours = new Set();
+  for (let y = top; y < bottom; ++y)
+    for (let x = left; x < right; ++x) {
+      const i = (y * picture.width + x) * 4;
+      colours.add((picture.rgba[i] << 16) | (picture.rgba[i + 1] << 8) | picture.rgba[i + 2]);
+    }
+  return colours.size;
+}
+
+test('the picture fills the window at 4:3, with bars beside or above it', async () => {
+  const page = await browser.newPage({ viewport: { width: 1280, height: 600 }, deviceScaleFactor: 1 });
+  try {
+    await page.goto(`${server.url}index.html?t=9&paused=1`);
+    await waitForStatus({ page, log: [] }, (s) => s.ready && s.frames > 2);
+    await page.waitForTimeout(200);
+    // 800 x 600 in the middle: bars of 240 pixels left and right.
+    let seen = decodePng(await page.screenshot());
+    assert.equal(coloursIn(seen, 0, 238, 0, 600), 1, 'the left bar is one colour');
+    assert.equal(coloursIn(seen, 1042, 1280, 0, 600), 1, 'the right bar is one colour');
+    assert.ok(coloursIn(seen, 242, 1038, 0, 600) > 100, 'the picture is between them');
+    // Taller than 4:3: 700 x 525, bars of 137 pixels above and below.
+    await page.setViewportSize({ width: 700, height: 800 });
+    await page.waitForTimeout(500);
+    seen = decodePng(await page.screenshot());
+    assert.equal(coloursIn(seen, 0, 700, 0, 135), 1, 'the bar above is one colour');
+    assert.equal(coloursIn(seen, 0, 700, 665, 800), 1, 'the bar below is one colour');
+    assert.ok(coloursIn(seen, 0, 700, 140, 660) > 100, 'the picture is between them');
+  } finally {
+    await page.close();
+  }
+});
+
 // The errors: a copy of the site with one file taken away or broken.
 const kErrors = [
   {
