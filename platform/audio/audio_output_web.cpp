@@ -19,6 +19,7 @@ namespace Orka::Platform {
 namespace {
 
 constexpr uint32_t kBufferFrames = 1024;
+constexpr double kMostBehind = 10.0;  // seconds a held output catches up at once
 
 AudioRenderSource* g_source = nullptr;
 std::vector<float> g_mixed;
@@ -84,12 +85,13 @@ class WebAudioOutput final : public AudioOutput {
       consumedWhileHeld_ = 0.0;
       return;
     }
-    // Whole frames due since the last catch-up; the fraction waits.
+    // Whole frames due since the last catch-up; the fraction waits. After
+    // a stall of more than kMostBehind (a hidden page gets no frames) the
+    // rest is dropped: the music effect then moves the stream once.
     consumedWhileHeld_ += (now - lastCatchUp_) * 0.001 * kAudioFrequency;
     lastCatchUp_ = now;
-    uint32_t due = static_cast<uint32_t>(std::min(consumedWhileHeld_, double(kAudioFrequency)));
-    consumedWhileHeld_ -= due;
-    if (consumedWhileHeld_ > kAudioFrequency) consumedWhileHeld_ = 0.0;  // a long stall
+    uint32_t due = static_cast<uint32_t>(std::min(consumedWhileHeld_, kMostBehind * kAudioFrequency));
+    consumedWhileHeld_ = due < kMostBehind * kAudioFrequency ? consumedWhileHeld_ - due : 0.0;
     while (due > 0) {
       const uint32_t count = std::min(due, kBufferFrames);
       g_source->RenderAudio(g_mixed.data(), count);
