@@ -20,7 +20,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 import { comparePictures, decodePng } from './png.mjs';
-import { launchBrowser, notices, openPlayer, serveFolder, status, waitForStatus } from './web_session.mjs';
+import { kHeldSound, launchBrowser, notices, openPlayer, serveFolder, status, waitForStatus } from './web_session.mjs';
 
 const native = process.env.MOSA_NATIVE || 'build';
 const web = process.env.MOSA_WEB || 'build-web';
@@ -190,9 +190,8 @@ test('the keys: Right and Left seek a second, Shift ten, Home to the start, Spac
 });
 
 test('a browser that holds the sound back: the page says so, a click starts it', async () => {
-  const held = await launchBrowser({ autoplay: false });
+  const player = await openPlayer(browser, `${server.url}index.html`, { initScript: kHeldSound });
   try {
-    const player = await openPlayer(held, `${server.url}index.html`);
     await waitForStatus(player, (s) => s.ready && s.frames > 5);
     // Held, the music keeps time silently: it is not moved back every frame.
     const movesBefore = player.log.filter((line) => line.includes('BASS DESYNC')).length;
@@ -205,10 +204,12 @@ test('a browser that holds the sound back: the page says so, a click starts it',
     assert.equal(said.length, 1);
     assert.match(said[0], /click or press a key/);
     await player.page.mouse.click(500, 400);
-    await waitForStatus(player, (s) => s.audio !== null, 10000);
+    const playing = await waitForStatus(player, (s) => s.audio !== null, 10000);
+    assert.ok(Math.abs(playing.audio - playing.time) < 0.3,
+              `music at ${playing.audio} s, demo at ${playing.time} s`);
     assert.deepEqual(await notices(player.page, 'sound'), []);
   } finally {
-    await held.close();
+    await player.page.close();
   }
 });
 

@@ -47,16 +47,30 @@ export function serveFolder(folder) {
 export const kChromiumArgs = ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist',
                               '--no-sandbox'];
 
-export async function launchBrowser({ autoplay = true } = {}) {
-  const args = [...kChromiumArgs];
-  if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
+export async function launchBrowser() {
+  const args = [...kChromiumArgs, '--autoplay-policy=no-user-gesture-required'];
   return chromium.launch({ executablePath: process.env.MOSA_CHROMIUM || '/usr/bin/chromium', args });
 }
 
+// Before the page's scripts: every AudioContext starts suspended, as a
+// browser that holds the sound back until a gesture makes it (Chromium's
+// own policy without a gesture lets some pages play, so it is no ground
+// for a test); resume() starts it as usual.
+export const kHeldSound = `(() => {
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(options) {
+      super(options);
+      this.suspend();
+    }
+  };
+})();`;
+
 // A page at 1024 x 768 CSS pixels (one device pixel each), as the native
 // player's default back buffer; console lines are kept for failures.
-export async function openPlayer(browser, url) {
+export async function openPlayer(browser, url, { initScript = null } = {}) {
   const page = await browser.newPage({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+  if (initScript) await page.addInitScript(initScript);
   const log = [];
   page.on('console', (message) => log.push(message.text()));
   page.on('pageerror', (error) => log.push('page error: ' + error.message));
