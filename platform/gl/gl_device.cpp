@@ -8,11 +8,10 @@
 // [SECTION] Resource bookkeeping
 #include "platform/gl/gl_device.h"
 
-#include "platform/gl/gl_api.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_effect.h"
 #include "platform/gl/gl_instancing.h"
 #include "platform/gl/gl_resources.h"

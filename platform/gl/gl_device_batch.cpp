@@ -1,10 +1,9 @@
 // GLDevice: draws that wait to join a batch, and batches issued as one
 // instanced draw (gl_instancing.h says how the programs take their
 // per-draw matrices).
-#include "platform/gl/gl_api.h"
-
 #include <algorithm>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_instancing.h"
 

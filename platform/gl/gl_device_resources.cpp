@@ -1,10 +1,9 @@
 // Textures and vertex buffers of the GL device.
-#include "platform/gl/gl_api.h"
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/image/image_file.h"

@@ -1,9 +1,9 @@
 // GLSL compiling and linking, and the fixed-pipeline programs.
 #include "platform/gl/gl_shader.h"
 
-#include "platform/gl/gl_api.h"
-
 #include <sstream>
+
+#include "platform/gl/gl_api.h"
 
 namespace Orka::Platform {
 

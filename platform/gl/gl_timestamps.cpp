@@ -1,10 +1,9 @@
 // GPU time stamps on a ring of GL_TIMESTAMP query objects.
 #include "platform/gl/gl_timestamps.h"
 
-#include "platform/gl/gl_api.h"
-
 #include <algorithm>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 
 namespace Orka::Platform {
