@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/std_compat.h"
+
 namespace Orka::App {
 
 namespace {
@@ -43,8 +45,8 @@ bool ParseSeconds(const std::string& text, double* value) {
   }
   if (!digit) return false;
   double parsed = 0.0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
-                                   std::chars_format::fixed);
+  auto [end, ec] = Orka::Compat::FromChars(text.data(), text.data() + text.size(), parsed,
+                                           std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   if (!std::isfinite(parsed) || parsed > kMaxStart) return false;
   *value = parsed;

@@ -404,7 +404,7 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo) {
   // document.
   std::ostringstream document;
   if (!WriteDemoDocument(document, demo)) return false;
-  return Orka::Platform::ReplaceFile(fileName, document.view());
+  return Orka::Platform::ReplaceFile(fileName, document.str());
 }
 
 namespace {

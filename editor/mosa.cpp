@@ -46,6 +46,7 @@
 #include "editor/subject_place.h"
 #include "editor/thumbnail.h"
 #include "editor/timeline_layout.h"
+#include "editor/web_export.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
@@ -292,10 +293,12 @@ void CMosa::OnCreateDevice() {
       Build(MakeButton(FileRow(0.005f, 0.12f, 5), "Import Texture"), kIdImportTexture, kChild);
   imageFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 5), "image.jpg"), kIdLoadDemo, kChild);
   exitButton = Build(MakeButton(FileRow(0.005f, 0.12f, 6), "Exit"), kIdExit, kChild);
+  exportWebButton =
+      Build(MakeButton(FileRow(0.125f, 0.24f, 1), "Export Web"), kIdExportWeb, kChild);
   for (CControl* child : std::initializer_list<CControl*>{
            newDemoButton, saveDemoButton, loadDemoButton, exitButton, buildDemoButton,
            importSceneButton, importTextureButton, imageFileBox, sceneFileBox, loadFileBox,
-           saveFileBox})
+           saveFileBox, exportWebButton})
     filePanel->AddChild(child);
   filePanel->SetVisible(false);
 
@@ -355,6 +358,10 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       break;
     case kIdBuildDemo:
       BuildDemo(DemoPackageSettings::FromEnvironment());
+      CloseFilePanel();
+      break;
+    case kIdExportWeb:
+      Platform::GetMessageBoxes().Show(CWebExport::ExportWorkingFolder(IsDirty()), "Export Web");
       CloseFilePanel();
       break;
     case kIdLoadDemo:

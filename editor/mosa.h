@@ -103,6 +103,7 @@ class CMosa : public Orka::App::CApplication,
     kIdDeleteTextureModifier = 48,
     kIdTextureModifiers = 50,
     kIdTextureModifierClasses = 51,
+    kIdExportWeb = 52,
   };
 
   // The panel groups that the tab buttons switch.
@@ -126,6 +127,8 @@ class CMosa : public Orka::App::CApplication,
   const CCostStrip& GetCostStrip() const { return session_.GetCostStrip(); }
   void LoopDemo() { session_.LoopDemo(); }
   void StartAt(double seconds) { session_.StartAt(seconds); }
+  // The player's clock stands still from its start, as after Space.
+  void StartPaused() { session_.StartPaused(); }
   bool IsPlayerPaused() const { return session_.IsPlayerPaused(); }
 
   // CApplication and CHandler:
@@ -318,6 +321,7 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::CControl* filePanel = nullptr;
   Orka::App::Controls::CButton* newDemoButton = nullptr;
   Orka::App::Controls::CButton* buildDemoButton = nullptr;
+  Orka::App::Controls::CButton* exportWebButton = nullptr;
   Orka::App::Controls::CButton* loadDemoButton = nullptr;
   Orka::App::Controls::CTextBox* loadFileBox = nullptr;
   Orka::App::Controls::CButton* saveDemoButton = nullptr;

@@ -106,6 +106,8 @@ class CPlaybackSession {
   void OnKeyUp(int key) { playbackKeys_.OnKeyUp(key); }
 
   // Whether the player's clock stands still (Space).
+  // The player's clock stands still from its start, as after Space.
+  void StartPaused() { playerClock_.Pause(); }
   bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
   bool IsOverlayShown() const { return overlay_.visible; }
 
