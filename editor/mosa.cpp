@@ -28,6 +28,8 @@
 #include "demo/curve.h"
 #include "demo/demo_document.h"
 #include "demo/mosa_modifier.h"
+#include "demo/sync.h"
+#include "demo/sync_client.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
 #include "editor/demo_package.h"
@@ -122,6 +124,42 @@ void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) 
 //-----------------------------------------------------------------------------
 // [SECTION] Construction
 //-----------------------------------------------------------------------------
+
+// The clock a sync tracker moves: the player's, or the editor's preview.
+class CMosa::CTrackerClock : public ISyncClock {
+ public:
+  explicit CTrackerClock(CMosa& mosa) : mosa_(mosa) {}
+
+  double GetTime() const override { return mosa_.demoTime; }
+  bool IsPlaying() const override {
+    if (!mosa_.editing_) return mosa_.playerClock_.IsPlaying();
+    return mosa_.groupEditor && mosa_.groupEditor->IsPlaying();
+  }
+  void Seek(double t) override {
+    t = std::max(0.0, t);
+    if (!mosa_.editing_) {
+      mosa_.SeekPlayer(t);
+    } else if (mosa_.groupEditor) {
+      mosa_.groupEditor->SeekPreview(t);
+      mosa_.demoTime = mosa_.groupEditor->PreviewTime();
+    }
+  }
+  void SetPlaying(bool playing) override {
+    if (playing == IsPlaying()) return;
+    if (mosa_.editing_) {
+      if (mosa_.groupEditor) mosa_.TogglePreview();
+      return;
+    }
+    if (playing)
+      mosa_.playerClock_.Play();
+    else
+      mosa_.playerClock_.Pause();
+    CEffectBass::HoldMusic(!playing);
+  }
+
+ private:
+  CMosa& mosa_;
+};
 
 CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) {
   SetDemoPlayer(this);
@@ -938,6 +976,7 @@ void CMosa::NewDemo() {
   GetTextureMap().clear();
   GetCurveMap().clear();
   Patterns::ClearObjects();
+  EnterSyncTracks();
   ReplaceDemo(std::make_unique<CDemo>());
 
   // Nothing of the old demo stays picked.
@@ -1311,6 +1350,7 @@ void CMosa::BeginPlayback() {
 
 void CMosa::Playback() {
   demoTime = playerClock_.Advance();
+  if (syncClient_) FollowTrackerFrame();
   // Paused, the music stands at the demo time.
   CEffectBass::HoldMusic(!playerClock_.IsPlaying());
   FollowDocumentChange();
@@ -1348,6 +1388,27 @@ void CMosa::FollowDocumentChange() {
   demo->SeekAll(demoTime, nullptr);
 }
 
+void CMosa::FollowTracker(CSyncClient* client) {
+  syncClient_ = client;
+  if (client && !trackerClock_) trackerClock_ = std::make_unique<CTrackerClock>(*this);
+}
+
+void CMosa::FollowTrackerFrame() {
+  syncClient_->Update(*trackerClock_, Platform::GetTimer().Milliseconds());
+  if (syncClient_->StatusVersion() != syncStatusShown_) {
+    syncStatusShown_ = syncClient_->StatusVersion();
+    Platform::GetWindowTitle().Set(std::string(Orka::Zef::kWindowTitle) + " - " +
+                                   syncClient_->StatusText());
+  }
+  // A tracker seeks anywhere, and the player waits at the end of "main"
+  // for the next seek instead of ending.
+  const CGroup* main = editing_ ? nullptr : demo->FindGroup("main");
+  if (main && demoTime > main->length) {
+    SeekPlayer(main->length);
+    trackerClock_->SetPlaying(false);
+  }
+}
+
 void CMosa::SeekPlayer(double t) {
   playerClock_.Seek(t);
   demoTime = t;
@@ -1370,6 +1431,7 @@ void CMosa::EditorFrame() {
   // with the demo. The music plays only while the preview does: paused, it
   // stands at the preview time.
   demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
+  if (syncClient_) FollowTrackerFrame();
   // Looping, the preview starts again once past the end of its group.
   CGroup* shown = GetShownGroup();
   if (loop_ && shown && groupEditor->IsPlaying() && shown->length < demoTime) {

@@ -76,6 +76,7 @@ namespace Mosa {
 
 class CCurveEditor;
 class CGroupEditor;
+class CSyncClient;
 class CImageBrowser;
 class CMosaMesh;
 class CTexture;
@@ -175,6 +176,11 @@ class CMosa : public Orka::App::CApplication,
   void StartAt(double seconds) { startTime_ = seconds; }
   // Whether the player's demo clock stands still (Space).
   bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
+  // Follows a sync tracker (not owned; null: none): every frame the client
+  // moves the player's clock, or the editor's preview, as the tracker
+  // seeks and pauses, and the window title says how the connection is.
+  // The player then does not end with "main": it stops at its end.
+  void FollowTracker(CSyncClient* client);
 
   // --- CApplication and CHandler --------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
@@ -445,6 +451,9 @@ class CMosa : public Orka::App::CApplication,
   void BeginPlayback();
   // The player's demo clock, the demo and its music go to t.
   void SeekPlayer(double t);
+  // The tracker's frame: the client's poll, the title, the stop at the end.
+  void FollowTrackerFrame();
+  class CTrackerClock;
 
   bool editing_ = false;
   bool controlsBuilt_ = false;
@@ -465,6 +474,9 @@ class CMosa : public Orka::App::CApplication,
   // The player's demo clock: it follows the millisecond timer from the
   // first drawn frame on, playing unless paused.
   CPreviewClock playerClock_;
+  CSyncClient* syncClient_ = nullptr;
+  std::unique_ptr<CTrackerClock> trackerClock_;
+  uint64_t syncStatusShown_ = 0;
   CPlaybackKeys playbackKeys_;
   CPlaybackOverlay overlay_;
   // The message-box service in use before the editor put its own in place.

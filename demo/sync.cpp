@@ -1,0 +1,193 @@
+// The sync object, its tracks, the names a document uses and the rate file.
+#include "demo/sync.h"
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+#include <unordered_set>
+
+#include "base/demo_player.h"
+#include "generators/mosa_mesh.h"
+#include "generators/texture.h"
+#include "patterns/object_registry.h"
+#include "platform/files/replace_file.h"
+#include "platform/services.h"
+
+namespace Mosa {
+
+//-----------------------------------------------------------------------------
+// [SECTION] The rate file
+//-----------------------------------------------------------------------------
+
+std::optional<CSyncRate> ParseSyncRate(const std::string& text, std::string* why) {
+  const auto fail = [&](std::string reason) -> std::optional<CSyncRate> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  CSyncRate rate;
+  bool haveBpm = false, haveRows = false;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string key, rest;
+    double value = 0.0;
+    if (!(fields >> key >> value) || (fields >> rest))
+      return fail("line " + std::to_string(number) + " is no \"bpm B\" or \"rows_per_beat R\"");
+    if (key == "bpm" && !haveBpm) {
+      if (!(value > 0.0 && value <= kMaxSyncBpm))
+        return fail("bpm " + std::to_string(value) + " is not above 0 and at most " +
+                    std::to_string(static_cast<int>(kMaxSyncBpm)));
+      rate.bpm = value;
+      haveBpm = true;
+    } else if (key == "rows_per_beat" && !haveRows) {
+      if (!(value >= 1.0 && value <= kMaxSyncRowsPerBeat) || value != std::floor(value))
+        return fail("rows_per_beat is not a whole number from 1 to " +
+                    std::to_string(kMaxSyncRowsPerBeat));
+      rate.rowsPerBeat = static_cast<uint32_t>(value);
+      haveRows = true;
+    } else {
+      return fail("line " + std::to_string(number) + " (\"" + key + "\") is unknown or repeated");
+    }
+  }
+  if (!haveBpm || !haveRows) return fail(haveBpm ? "rows_per_beat is missing" : "bpm is missing");
+  return rate;
+}
+
+std::string SyncRateText(const CSyncRate& rate) {
+  std::ostringstream text;
+  text.precision(17);
+  text << "bpm " << rate.bpm << "\nrows_per_beat " << rate.rowsPerBeat << "\n";
+  return text.str();
+}
+
+CSyncRate ReadSyncRateFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return {};
+  const std::optional<std::string> text = Orka::Platform::ReadRegularFile(path, kSyncRateFile);
+  if (!text) return {};
+  std::string why;
+  const std::optional<CSyncRate> rate = ParseSyncRate(*text, &why);
+  if (rate) return *rate;
+  Orka::Platform::DebugString("ERROR: " + std::string(kSyncRateFile.name) + " " + path + ": " +
+                              why + "; the rate is 120 beats a minute, 8 rows a beat\n");
+  return {};
+}
+
+bool WriteSyncRateFile(const std::string& path, const CSyncRate& rate) {
+  if (Orka::Platform::ReplaceFile(path, SyncRateText(rate))) return true;
+  Orka::Platform::DebugString("ERROR: " + std::string(kSyncRateFile.name) + " " + path +
+                              " cannot be written\n");
+  return false;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The sync object
+//-----------------------------------------------------------------------------
+
+CSync::CSync() = default;
+CSync::~CSync() = default;
+
+double CSync::CurrentRow() const { return RowAt(GetDemoTime()); }
+
+size_t CSync::AddTrack(const std::string& name) {
+  if (const auto found = byName_.find(name); found != byName_.end()) return found->second;
+  tracks_.push_back(std::make_unique<Entry>(this, name));
+  CParametrizableAgregation<float>::AddSource(name, tracks_.back().get());
+  byName_.emplace(name, tracks_.size() - 1);
+  return tracks_.size() - 1;
+}
+
+std::optional<size_t> CSync::FindTrack(const std::string& name) const {
+  const auto found = byName_.find(name);
+  if (found == byName_.end()) return std::nullopt;
+  return found->second;
+}
+
+float CSync::CurrentValue(size_t index) const { return tracks_[index]->track.GetValue(CurrentRow()); }
+
+bool CSync::SaveTracks() const {
+  bool all = true;
+  for (const auto& entry : tracks_) {
+    if (!WriteSyncTrackFile(SyncTrackFileName(entry->name), entry->track)) all = false;
+  }
+  return all;
+}
+
+void CSync::Reset() {
+  CParametrizableAgregation<float>::variables.clear();
+  tracks_.clear();
+  byName_.clear();
+  rate_ = CSyncRate{};
+}
+
+CSync& GetSync() {
+  static CSync sync;
+  return sync;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] The tracks a document names
+//-----------------------------------------------------------------------------
+
+namespace {
+
+void CollectFrom(const Orka::Patterns::CParametrizable& object, std::vector<std::string>& names,
+                 std::unordered_set<std::string>& seen) {
+  const Orka::Patterns::CParametrizableAgregation<float>& floats = object;
+  for (const auto& variable : floats.variables) {
+    if (variable.GetObjectReference() != kSyncObjectName) continue;
+    const std::string& name = variable.GetVariableReference();
+    if (!name.empty() && seen.insert(name).second) names.push_back(name);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SyncTrackNamesInUse() {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  const CSync& sync = GetSync();
+  for (const auto& [name, object] : Orka::Patterns::RegisteredObjects()) {
+    if (object && object != &sync) CollectFrom(*object, names, seen);
+  }
+  for (const auto& [key, texture] : GetTextureMap()) {
+    if (!texture) continue;
+    for (const auto& modifier : texture->modifiers) CollectFrom(*modifier, names, seen);
+  }
+  for (const auto& [key, mesh] : GetMeshMap()) {
+    if (!mesh) continue;
+    for (const auto& modifier : mesh->modifiers) CollectFrom(*modifier, names, seen);
+  }
+  return names;
+}
+
+size_t EnterSyncTracks() {
+  CSync& sync = GetSync();
+  const Orka::Patterns::ObjectRegistry& registered = Orka::Patterns::RegisteredObjects();
+  if (const auto entry = registered.find(kSyncObjectName);
+      entry != registered.end() && entry->second != &sync) {
+    if (entry->second) {
+      Orka::Platform::DebugString(
+          "ERROR: the document has an object named \"sync\"; that name belongs to the sync "
+          "tracks, so references to \".sync.NAME\" read the tracks, not it\n");
+    }
+    Orka::Patterns::UnregisterObject(kSyncObjectName, entry->second);
+  }
+  Orka::Patterns::RegisterObject(kSyncObjectName, &sync);
+
+  size_t made = 0;
+  for (const std::string& name : SyncTrackNamesInUse()) {
+    if (sync.FindTrack(name)) continue;
+    const size_t index = sync.AddTrack(name);
+    ReadSyncTrackFile(SyncTrackFileName(name), &sync.Track(index));
+    ++made;
+  }
+  return made;
+}
+
+}  // namespace Mosa
