@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <limits>
 
 #include "demo/sync_track.h"
@@ -189,6 +191,38 @@ TEST(SyncTrackFileTest, FilesRoundTripAndBrokenOnesAreNamedAndReadZero) {
     ASSERT_EQ(services.debugOutput.debug.size(), 1u);
     EXPECT_THAT(services.debugOutput.debug[0], HasSubstr(folder.File(name)));
   }
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+// Inputs the fuzzer once found interesting decode or are refused, with no
+// crash, and a decoded one encodes back to a file that decodes the same.
+TEST(SyncTrackFileTest, FuzzCorpusDecodesOrIsRefused) {
+  const std::filesystem::path corpus = std::filesystem::path(MOSA_SOURCE_DIR) / "fuzz/corpus/sync_track";
+  ASSERT_TRUE(std::filesystem::is_directory(corpus));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    CSyncTrack track;
+    std::string why;
+    if (DecodeSyncTrack(bytes.str(), &track, &why)) {
+      CSyncTrack again;
+      EXPECT_TRUE(DecodeSyncTrack(EncodeSyncTrack(track), &again, &why)) << entry.path();
+      EXPECT_EQ(again.Keys(), track.Keys());
+    } else {
+      EXPECT_FALSE(why.empty());
+      EXPECT_TRUE(track.Keys().empty());
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
