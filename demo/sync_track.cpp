@@ -36,12 +36,27 @@ void StoreU32(unsigned char* p, uint32_t value) {
 
 float CSyncTrack::GetValue(double row) const {
   if (keys_.empty()) return 0.0f;
-  // The first key after row; the key before it is the one that holds.
-  const auto next = std::upper_bound(keys_.begin(), keys_.end(), row,
-                                     [](double r, const CSyncKey& key) { return r < key.row; });
-  if (next == keys_.begin()) return keys_.front().value;  // before the first key (and NaN)
-  const CSyncKey& key = *(next - 1);
-  if (next == keys_.end() || key.interpolation == SyncInterpolation::kStep) return key.value;
+  // Before the first key (and NaN) the first key holds.
+  if (!(row >= keys_.front().row)) return keys_.front().value;
+  // The last key at or before row: most reads come frame after frame in
+  // the same gap between two keys or the next one, so the key found last
+  // time is tried first.
+  const size_t n = keys_.size();
+  size_t k = hint_ < n ? hint_ : 0;
+  const auto inGap = [&](size_t i) { return keys_[i].row <= row && (i + 1 == n || row < keys_[i + 1].row); };
+  if (!inGap(k)) {
+    if (k + 1 < n && inGap(k + 1)) {
+      ++k;
+    } else {
+      const auto next = std::upper_bound(keys_.begin(), keys_.end(), row,
+                                         [](double r, const CSyncKey& key) { return r < key.row; });
+      k = static_cast<size_t>(next - keys_.begin()) - 1;
+    }
+    hint_ = k;
+  }
+  const CSyncKey& key = keys_[k];
+  if (k + 1 == n || key.interpolation == SyncInterpolation::kStep) return key.value;
+  const CSyncKey* next = &keys_[k + 1];
 
   const double t = (row - key.row) / (static_cast<double>(next->row) - key.row);
   double eased = t;

@@ -66,6 +66,7 @@ class CSyncTrack {
 
  private:
   std::vector<CSyncKey> keys_;  // ascending rows, no row twice
+  mutable size_t hint_ = 0;     // the key GetValue found last
 };
 
 // The bytes of a track file.
