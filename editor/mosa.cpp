@@ -996,6 +996,9 @@ bool CMosa::SaveDemo(const std::string& fileName) {
   RecordEdit();
   if (Mosa::SaveDemo(fileName, *demo)) {
     history.MarkClean();
+    // Tracks the saved demo names for the first time are made (and asked
+    // of a tracker) now, as a load would make them.
+    EnterSyncTracks();
     return true;
   }
   ShowMessage("Could not save " + fileName, "error");

@@ -242,7 +242,8 @@ class CMosa : public Orka::App::CApplication,
   // An empty demo, with every map of the demo, the object registry and the
   // effect registry emptied as a load does, and nothing picked.
   void NewDemo();
-  // Writes the current demo to fileName; a failure is reported.
+  // Writes the current demo to fileName; a failure is reported. The sync
+  // tracks its parameters name are made, as after a load.
   bool SaveDemo(const std::string& fileName);
   // An empty texture object entered in the texture map and the image
   // browser; null (reported) when the name exists.
