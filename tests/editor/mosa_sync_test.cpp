@@ -1,0 +1,118 @@
+// The player following a tracker, frame by frame on the recording timer,
+// with the test tracker on 127.0.0.1: the tracks the document names are
+// asked for, SET_ROW moves the demo time, PAUSE stops and starts the
+// clock, rows go back while it plays, a seek past the end of "main" waits
+// there instead of ending the program, and the title says how the
+// connection stands.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "demo/sync.h"
+#include "demo/sync_client.h"
+#include "effects/effect_draw_visual.h"
+#include "tests/editor/editor_shell_fixture.h"
+#include "tests/support/sync_tracker.h"
+
+namespace Mosa::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class MosaSyncTest : public EditorShellFixture {
+ protected:
+  MosaSyncTest() : EditorShellFixture(/*editing=*/false) {
+    GetSync().Reset();
+    client = std::make_unique<CSyncClient>(GetSync(), "127.0.0.1", tracker.Port());
+    pump = [this] {
+      services.timer.Advance(10);
+      framework.Frame(0.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+  }
+  ~MosaSyncTest() override {
+    app.reset();
+    GetSync().Reset();
+  }
+
+  // "main" of 10 s with a rectangle whose right edge is the track "edge".
+  void SaveDemo() {
+    CDemo demo;
+    CGroup& main = *demo.FindGroup("main");
+    main.length = 10.0;
+    auto* visual = new CEffectDrawVisual;
+    visual->name = "box";
+    visual->end = 10.0;
+    static_cast<Orka::Patterns::CParametrizableAgregation<float>&>(*visual).SetReference("x2", "sync",
+                                                                                        "edge");
+    main.effects.emplace_back(visual);
+    ASSERT_TRUE(Mosa::SaveDemo("demo.dem", demo));
+  }
+
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) pump();
+    return done();
+  }
+
+  std::string Title() const {
+    return services.windowTitle.titles.empty() ? "" : services.windowTitle.titles.back();
+  }
+
+  SyncTracker tracker;
+  std::unique_ptr<CSyncClient> client;
+  SyncTracker::Pump pump;
+};
+
+TEST_F(MosaSyncTest, ThePlayerFollowsTheTrackersSeeksAndPausesAndWaitsAtTheEnd) {
+  SaveDemo();
+  app->FollowTracker(client.get());
+  framework.Frame(0.0);  // the load
+  ASSERT_TRUE(tracker.Accept(pump));
+  EXPECT_THAT(tracker.WaitForTracks(1, pump), ElementsAre("edge"));
+  ASSERT_TRUE(PumpUntil([&] { return Title().find("sync: connected to 127.0.0.1:") != std::string::npos; }))
+      << Title();
+  EXPECT_THAT(Title(), ::testing::StartsWith("Zef 2005 Window - "));
+
+  ASSERT_TRUE(tracker.Pause(true));
+  ASSERT_TRUE(PumpUntil([&] { return app->IsPlayerPaused(); }));
+  // Row 32 at 16 rows a second is 2 s; paused, the time stands there.
+  ASSERT_TRUE(tracker.SetRow(32));
+  ASSERT_TRUE(PumpUntil([&] { return app->demoTime == 2.0; })) << app->demoTime;
+  for (int i = 0; i < 10; ++i) pump();
+  EXPECT_EQ(app->demoTime, 2.0);
+  ASSERT_TRUE(tracker.SetKey("edge", {32, 0.5f}));
+  ASSERT_TRUE(PumpUntil([&] { return GetSync().CurrentValue(0) == 0.5f; }));
+
+  // Played, the rows go back to the tracker as the time moves on.
+  ASSERT_TRUE(tracker.Pause(false));
+  EXPECT_GE(tracker.WaitForRow([](uint32_t row) { return row > 33; }, pump), 34);
+  EXPECT_GT(app->demoTime, 2.0);
+
+  // A seek past the end of "main" waits at the end, paused; nothing ends.
+  ASSERT_TRUE(tracker.SetRow(16 * 30));
+  ASSERT_TRUE(PumpUntil([&] { return app->demoTime == 10.0 && app->IsPlayerPaused(); })) << app->demoTime;
+  for (int i = 0; i < 10; ++i) pump();
+  EXPECT_EQ(app->demoTime, 10.0);
+  EXPECT_THAT(services.processExit.codes, ::testing::IsEmpty());
+
+  // The tracker gone: said in the title; the demo plays on with its keys.
+  tracker.Disconnect();
+  ASSERT_TRUE(PumpUntil([&] { return Title().find("lost the tracker") != std::string::npos; })) << Title();
+  EXPECT_EQ(GetSync().Track(0).Keys().size(), 1u);
+}
+
+TEST_F(MosaSyncTest, WithoutATrackerThePlayerEndsWithMainAsBefore) {
+  SaveDemo();
+  framework.Frame(0.0);
+  EXPECT_EQ(GetSync().TrackCount(), 1u);
+  framework.Frame(0.0);  // the clock starts
+  services.timer.Advance(11000);
+  framework.Frame(0.0);
+  EXPECT_THAT(services.processExit.codes, ElementsAre(0));
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
