@@ -1,0 +1,165 @@
+// The sync panel: the tracks with their values, and keys set by hand.
+#include "editor/sync_panel.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "controls/button.h"
+#include "controls/list.h"
+#include "controls/text_box.h"
+#include "demo/sync.h"
+#include "patterns/ascii_conversor.h"
+
+namespace Mosa {
+
+namespace {
+
+using Orka::App::CControl;
+using Orka::App::Controls::CButton;
+using Orka::App::Controls::CList;
+using Orka::App::Controls::CTextBox;
+using Orka::Zef::CRect;
+
+constexpr const char* kInterpolationNames[kSyncInterpolationCount] = {"step", "linear", "smooth",
+                                                                       "ramp"};
+
+CButton* Button(const CRect& rect, const char* caption) {
+  auto* button = new CButton(rect);
+  button->text = caption;
+  return button;
+}
+
+void AppendU32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift);
+}
+
+bool TakeU32(std::string_view& in, uint32_t* value) {
+  if (in.size() < 4) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  *value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  in.remove_prefix(4);
+  return true;
+}
+
+}  // namespace
+
+CSyncPanel::CSyncPanel(CSync& sync) : sync_(sync) {}
+
+CSyncPanel::~CSyncPanel() { Orka::App::ForgetHandler(this); }
+
+std::vector<CControl*> CSyncPanel::Build() {
+  trackList = new CList(CRect{0.0f, 0.3f, 0.05f, 0.45f});
+  valueBox = new CTextBox(CRect{0.0f, 0.1f, 0.455f, 0.48f});
+  valueBox->SetText("0");
+  interpolationButton = Button(CRect{0.1f, 0.2f, 0.455f, 0.48f}, kInterpolationNames[0]);
+  setKeyButton = Button(CRect{0.0f, 0.1f, 0.485f, 0.51f}, "Set Key");
+  deleteKeyButton = Button(CRect{0.1f, 0.2f, 0.485f, 0.51f}, "Delete Key");
+  statusLine = Button(CRect{0.0f, 0.3f, 0.515f, 0.54f}, "");
+  trackList->AddHandler(this, kIdTracks);
+  valueBox->AddHandler(this, kIdValue);
+  interpolationButton->AddHandler(this, kIdInterpolation);
+  setKeyButton->AddHandler(this, kIdSetKey);
+  deleteKeyButton->AddHandler(this, kIdDeleteKey);
+  std::vector<CControl*> controls = {trackList,     valueBox,        interpolationButton,
+                                     setKeyButton, deleteKeyButton, statusLine};
+  for (CControl* control : controls) control->SetVisible(false);
+  return controls;
+}
+
+uint32_t CSyncPanel::RowAt(double t) const {
+  const double row = std::floor(sync_.RowAt(t));
+  if (!(row > 0.0)) return 0;
+  if (row >= std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+  return static_cast<uint32_t>(row);
+}
+
+void CSyncPanel::Refresh(double t, const std::string& status) {
+  if (!trackList) return;
+  const size_t count = sync_.TrackCount();
+  if (trackList->items.size() != count) {
+    trackList->Clear();
+    for (size_t i = 0; i < count; ++i) trackList->AddItem(sync_.TrackName(i), nullptr);
+    if (picked_ >= static_cast<int>(count)) picked_ = -1;
+  }
+  const double row = sync_.RowAt(t);
+  for (size_t i = 0; i < count; ++i) {
+    trackList->items[i].text =
+        sync_.TrackName(i) + " = " +
+        Orka::Patterns::CASCIIConversor<float>::ToAscii(sync_.Track(i).GetValue(row));
+  }
+  statusLine->text = "row " + std::to_string(RowAt(t)) + (status.empty() ? "" : "  " + status);
+}
+
+bool CSyncPanel::SetKeyAt(double t) {
+  if (picked_ < 0 || picked_ >= static_cast<int>(sync_.TrackCount()) || !valueBox) return false;
+  // The whole box must be one number: "0.5", "-2", "1e3".
+  const std::string& text = valueBox->text;
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return false;
+  return sync_.Track(static_cast<size_t>(picked_)).SetKey({RowAt(t), value, interpolation_});
+}
+
+bool CSyncPanel::DeleteKeyAt(double t) {
+  if (picked_ < 0 || picked_ >= static_cast<int>(sync_.TrackCount())) return false;
+  return sync_.Track(static_cast<size_t>(picked_)).DeleteKey(RowAt(t));
+}
+
+std::string CSyncPanel::WatchedTracksBytes() const {
+  // u32 count, then per track: u32 name length, the name, a track file's bytes.
+  std::string bytes;
+  AppendU32(bytes, static_cast<uint32_t>(watched_.size()));
+  for (const std::string& name : watched_) {
+    AppendU32(bytes, static_cast<uint32_t>(name.size()));
+    bytes += name;
+    const std::optional<size_t> index = sync_.FindTrack(name);
+    const std::string track = EncodeSyncTrack(index ? sync_.Track(*index) : CSyncTrack{});
+    AppendU32(bytes, static_cast<uint32_t>(track.size()));
+    bytes += track;
+  }
+  return bytes;
+}
+
+void CSyncPanel::RestoreWatchedTracks(std::string_view bytes) {
+  uint32_t count = 0;
+  if (!TakeU32(bytes, &count)) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t nameLength = 0, trackLength = 0;
+    if (!TakeU32(bytes, &nameLength) || bytes.size() < nameLength) return;
+    const std::string name(bytes.substr(0, nameLength));
+    bytes.remove_prefix(nameLength);
+    if (!TakeU32(bytes, &trackLength) || bytes.size() < trackLength) return;
+    CSyncTrack track;
+    if (DecodeSyncTrack(bytes.substr(0, trackLength), &track, nullptr)) {
+      sync_.Track(sync_.AddTrack(name)).SetKeys(track.Keys());
+      watched_.insert(name);
+    }
+    bytes.remove_prefix(trackLength);
+  }
+}
+
+void CSyncPanel::OnControlLeftDown(int id, float, float) {
+  switch (id) {
+    case kIdInterpolation:
+      interpolation_ = static_cast<SyncInterpolation>((static_cast<uint8_t>(interpolation_) + 1) %
+                                                      kSyncInterpolationCount);
+      interpolationButton->text = kInterpolationNames[static_cast<uint8_t>(interpolation_)];
+      break;
+    case kIdSetKey: SetKeyAt(cursorTime); break;
+    case kIdDeleteKey: DeleteKeyAt(cursorTime); break;
+    default: break;
+  }
+}
+
+void CSyncPanel::OnControlSelect(int id, int index) {
+  if (id != kIdTracks || index < 0 || index >= static_cast<int>(sync_.TrackCount())) return;
+  picked_ = index;
+  const std::string& name = sync_.TrackName(static_cast<size_t>(index));
+  if (watched_.insert(name).second && onWatch) onWatch();
+}
+
+}  // namespace Mosa

@@ -1,0 +1,102 @@
+// Mosa::CSyncPanel: the editor's panel of sync tracks (demo/sync.h). It
+// lists every track with its value at the preview time ("cam:x = 0.25"),
+// says at which row the preview stands and how a tracker connection
+// stands, and keys the picked track without a tracker: "Set Key" puts the
+// value typed into its box on the preview's row with the interpolation its
+// button shows (a click on it moves on: step, linear, smooth, ramp),
+// "Delete Key" takes the key on that row away.
+//
+// Keys set here are edits of the demo: from the moment a track is picked
+// in the panel it is watched, and the keys of the watched tracks
+// (WatchedTracksBytes()) are part of the state the editor's undo history
+// keeps, so Ctrl+Z takes a key back; RestoreWatchedTracks() puts a kept
+// state back. A pick is no edit: onWatch tells the editor to take the
+// watched keys into its state without a step. Tracks only a tracker
+// changes are not part of it: the tracker keeps its own history.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/handler.h"
+#include "demo/sync_track.h"
+
+namespace Orka::App {
+class CControl;
+namespace Controls {
+class CButton;
+class CList;
+class CTextBox;
+}  // namespace Controls
+}  // namespace Orka::App
+
+namespace Mosa {
+
+class CSync;
+
+class CSyncPanel : public Orka::App::CHandler {
+ public:
+  enum Id : int { kIdTracks = 0, kIdValue, kIdInterpolation, kIdSetKey, kIdDeleteKey };
+
+  explicit CSyncPanel(CSync& sync);
+  // Tells the controls it built to forget it; they are the caller's.
+  ~CSyncPanel();
+  CSyncPanel(const CSyncPanel&) = delete;
+  CSyncPanel& operator=(const CSyncPanel&) = delete;
+
+  // Builds the controls of the panel, hidden, with this panel as their
+  // handler: the caller adds them to its roots and shows and hides them
+  // with its other panels.
+  std::vector<Orka::App::CControl*> Build();
+
+  // Once a frame while shown: the rows of the tracks with their values at
+  // the demo time t, and the status line (the row, then status).
+  void Refresh(double t, const std::string& status);
+
+  // The track the list has picked, or -1.
+  int PickedTrack() const { return picked_; }
+  // The row of demo time t (the row a key from the panel goes on).
+  uint32_t RowAt(double t) const;
+  // Keys the picked track on the row of t, or deletes its key there; false
+  // (nothing changed) without a picked track, for a value box that holds
+  // no number, or a track full of keys.
+  bool SetKeyAt(double t);
+  bool DeleteKeyAt(double t);
+
+  // The watched tracks with their keys, in name order: the part of the
+  // editor's state that undo brings back.
+  std::string WatchedTracksBytes() const;
+  // Gives the tracks kept in bytes their keys back (bytes as
+  // WatchedTracksBytes gave them; anything else changes nothing).
+  void RestoreWatchedTracks(std::string_view bytes);
+  // A new document: no track is watched.
+  void ForgetWatched() { watched_.clear(); }
+  // Called when a track starts being watched (not owned; may be empty).
+  std::function<void()> onWatch;
+
+  // --- CHandler ---------------------------------------------------------------
+  void OnControlLeftDown(int id, float x, float y) override;
+  void OnControlSelect(int id, int index) override;
+
+  Orka::App::Controls::CList* trackList = nullptr;
+  Orka::App::Controls::CTextBox* valueBox = nullptr;
+  Orka::App::Controls::CButton* interpolationButton = nullptr;
+  Orka::App::Controls::CButton* setKeyButton = nullptr;
+  Orka::App::Controls::CButton* deleteKeyButton = nullptr;
+  Orka::App::Controls::CButton* statusLine = nullptr;  // a caption, no id
+
+  // The time Set Key and Delete Key use, given by the editor before it
+  // routes a click (the preview time).
+  double cursorTime = 0.0;
+
+ private:
+  CSync& sync_;
+  int picked_ = -1;
+  SyncInterpolation interpolation_ = SyncInterpolation::kStep;
+  std::set<std::string> watched_;  // tracks picked in the panel, by name
+};
+
+}  // namespace Mosa
