@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "demo/sync.h"
 #include "demo/sync_client.h"
+#include "editor/group_editor.h"
 #include "effects/effect_draw_visual.h"
 #include "tests/editor/editor_shell_fixture.h"
 #include "tests/support/sync_tracker.h"
@@ -112,6 +114,50 @@ TEST_F(MosaSyncTest, WithoutATrackerThePlayerEndsWithMainAsBefore) {
   services.timer.Advance(11000);
   framework.Frame(0.0);
   EXPECT_THAT(services.processExit.codes, ElementsAre(0));
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+class EditorSyncTest : public EditorShellFixture {
+ protected:
+  EditorSyncTest() : EditorShellFixture(/*editing=*/true) { GetSync().Reset(); }
+  ~EditorSyncTest() override {
+    app.reset();
+    GetSync().Reset();
+  }
+};
+
+// In the editor the tracker moves the preview: SET_ROW seeks it, PAUSE 0
+// plays it (the "Play" button says "Pause"), PAUSE 1 stops it.
+TEST_F(EditorSyncTest, TheTrackerSeeksPlaysAndPausesThePreview) {
+  SyncTracker tracker;
+  CSyncClient client(GetSync(), "127.0.0.1", tracker.Port());
+  app->FollowTracker(&client);
+  const SyncTracker::Pump pump = [&] {
+    services.timer.Advance(10);
+    framework.Frame(0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) pump();
+    return done();
+  };
+  framework.Frame(0.0);  // the load ("File doesn't exist": an empty demo)
+  app->messageBoxes.Clear();
+  ASSERT_TRUE(tracker.Accept(pump));
+  ASSERT_TRUE(tracker.SetRow(48));  // 3 s
+  ASSERT_TRUE(until([&] { return app->GetPreviewTime() == 3.0; })) << app->GetPreviewTime();
+  ASSERT_TRUE(tracker.Pause(false));
+  ASSERT_TRUE(until([&] { return app->groupEditor->IsPlaying(); }));
+  EXPECT_EQ(app->playButton->text, "Pause");
+  EXPECT_GE(tracker.WaitForRow([](uint32_t row) { return row > 48; }, pump), 49);
+  ASSERT_TRUE(tracker.Pause(true));
+  ASSERT_TRUE(until([&] { return !app->groupEditor->IsPlaying(); }));
+  EXPECT_EQ(app->playButton->text, "Play");
 }
 
 }  // namespace
