@@ -192,9 +192,14 @@ TEST_F(SyncWindowTest, ATrackerMovesTheRectangleAndRenderPlaysItBackFromTheFiles
   // Offline, without a tracker: the files and the rate kept beside the
   // document draw the same edges, frame n at row n.
   const std::string frames = work.File("frames");
+  // What Mesa keeps at exit cannot be told from a leak of ours (the suite
+  // checks leaks where no GL driver loads), so the check is off for it.
+  ChildOptions offline;
+  offline.env = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildOutcome render = RunChild({MosaProgram(), "--offscreen", "--quiet", "--size", "256x192",
                                         "--dir", work.Path(), "--render", frames, "--fps", "4",
-                                        "--frames", "41"});
+                                        "--frames", "41"},
+                                       offline);
   ASSERT_EQ(render.exitCode, 0) << render.err;
   for (const RowEdge& c : kRowEdges) {
     SCOPED_TRACE(c.what);
