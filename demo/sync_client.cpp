@@ -86,7 +86,6 @@ void CSyncClient::Drop(const std::string& why, uint32_t nowMilliseconds) {
 
 void CSyncClient::BeginSession(ISyncClock& clock) {
   greeted_ = true;
-  everConnected_ = true;
   SetStatus(Status::kConnected);
   AskNewTracks();
   // The tracker's cursor starts where the demo is.

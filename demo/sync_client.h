@@ -88,7 +88,6 @@ class CSyncClient {
   std::string lostWhy_;
   uint64_t statusVersion_ = 0;
   bool greeted_ = false;     // the tracker's greeting is in
-  bool everConnected_ = false;
   bool hasNextAttempt_ = false;
   uint32_t nextAttempt_ = 0;
   size_t asked_ = 0;          // tracks asked for on this connection

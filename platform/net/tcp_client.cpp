@@ -148,7 +148,7 @@ TcpClient::State TcpClient::Poll() {
   socketConnected_ = true;
   state_ = State::kConnected;
   error_.clear();
-  if (!Flush()) return state_;
+  Flush();  // what was queued meanwhile
   return state_;
 }
 
