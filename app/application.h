@@ -45,6 +45,10 @@ class CApplication : public CHandler, public Zef::CZef {
   // the focused control when it is one of them and to the modal control
   // otherwise, and the application hears nothing. Null when there is none.
   virtual CControl* GetModalControl() { return nullptr; }
+  // The user asks to close the program (Escape, the window's close
+  // button); true lets it close. An application with something to lose
+  // asks first and returns false.
+  virtual bool OnCloseRequest() { return true; }
   // Shuts the framework down, which reports the device's loss and
   // destruction through the glue first. Declared last, after the
   // operations above.

@@ -31,6 +31,10 @@ Platform::FrameworkCallbacks MakeFrameGlue() {
   };
   glue.keyboard = OnKeyboard;
   glue.windowMessage = OnWindowMessage;
+  glue.closeRequested = [] {
+    CApplication* app = GetApplication();
+    return !app || app->OnCloseRequest();
+  };
   return glue;
 }
 

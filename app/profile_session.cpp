@@ -41,7 +41,7 @@ bool CProfileSession::Finish() {
     Platform::DebugString("Profile: " + std::to_string(csv_.RowsWritten()) + " rows in \"" +
                           csv_.Path() + "\"\n");
   } else {
-    Platform::DebugString("ERROR: " + error + "\n");
+    Platform::ErrorString("ERROR: " + error + "\n");
   }
   return finishedWell_;
 }

@@ -96,6 +96,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
       parsed.loop = true;
     } else if (arg == "--quiet") {
       parsed.quiet = true;
+    } else if (arg == "--verbose") {
+      parsed.verbose = true;
     } else if (arg == "--start") {
       if (!value(&text) || !ParseDecimal(text, kMaxStart, &parsed.start))
         return fail("--start needs a number of seconds from 0 to 10000000, such as 12.5");
@@ -166,6 +168,11 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
   return true;
 }
 
+void AnchorOutputPaths(CProgramOptions* options, const std::string& folder) {
+  for (std::string* path : {&options->renderDir, &options->captureFile, &options->profileFile})
+    if (!path->empty() && path->front() != '/' && !folder.empty()) *path = folder + "/" + *path;
+}
+
 std::string ProgramUsage(const std::string& programName) {
   return "Usage: " + programName + " [options]\n"
          "Plays demo.dem from the working folder, full screen at 1024x768.\n"
@@ -174,7 +181,8 @@ std::string ProgramUsage(const std::string& programName) {
          "                        does not end the program\n"
          "  --windowed            run in a window\n"
          "  --size WxH            back buffer size (default 1024x768)\n"
-         "  --dir FOLDER          work in FOLDER\n"
+         "  --dir FOLDER          work in FOLDER (output paths stay relative to\n"
+         "                        the folder the command runs in)\n"
          "  --offscreen           no window: render headless\n"
          "  --render FOLDER       render offline into FOLDER, one PNG per frame\n"
          "  --capture FILE.mp4    render offline into one video (H.264 and AAC)\n"
@@ -195,6 +203,8 @@ std::string ProgramUsage(const std::string& programName) {
          "                        demo.sync beside demo.dem\n"
          "  --quiet               leave out the \"RD ...\" lines of reading and\n"
          "                        writing documents\n"
+         "  --verbose             also show the diagnostics meant for developers\n"
+         "                        (as MOSA_VERBOSE=1 does)\n"
          "  --list-classes        list every effect, modifier and operator class\n"
          "                        with its parameters\n"
          "  --help                show this list\n"

@@ -25,6 +25,7 @@ struct CProgramOptions {
   bool loop = false;               // "main" over: start again at 0
   double start = 0.0;              // seconds of demo time to begin at
   bool quiet = false;              // no "RD ..." trace of reading and writing
+  bool verbose = false;            // diagnostics on standard error too
   bool sync = false;               // follow a sync tracker at syncAddress
   std::string syncAddress = "localhost:1338";
   // The sync rows' rate; unset: the rate file's (or the default).
@@ -36,6 +37,11 @@ struct CProgramOptions {
 // sets *error to a one-line explanation.
 bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* options,
                          std::string* error);
+
+// Output paths given relative (--render, --capture, --profile) are made
+// relative to folder, the one the command ran in, so that --dir changes
+// where the demo is read from and not where its output goes.
+void AnchorOutputPaths(CProgramOptions* options, const std::string& folder);
 
 // The option list printed by --help and after an option error.
 std::string ProgramUsage(const std::string& programName);

@@ -16,6 +16,8 @@ class CQuietOutput : public Platform::DebugOutput {
   explicit CQuietOutput(Platform::DebugOutput& next) : next_(next) {}
 
   void Debug(const std::string& text) override { next_.Debug(text); }
+  void Error(const std::string& text) override { next_.Error(text); }
+  void Diagnostic(const std::string& text) override { next_.Diagnostic(text); }
   void Print(const std::string& text) override;
 
   // Whether text is one of the persistence trace's lines.

@@ -27,7 +27,7 @@
 
 #include "bench/sample_bench.h"
 #include "effects/effect_draw_group.h"
-#include "platform/gl/gl_frame_recorder.h"
+#include "bench/support/gl_frame_recorder.h"
 
 namespace {
 

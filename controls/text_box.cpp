@@ -43,6 +43,10 @@ void RemoveLastCharacter(std::string* text) {
 
 }  // namespace
 
+bool CTextBox::IsControlCharacter(int code) {
+  return code != kBackspace && ((code >= 0 && code < 0x20) || (code >= 0x7F && code < 0xA0));
+}
+
 CTextBox::CTextBox(const Zef::CRect& rect) : CControl(rect) {}
 
 void CTextBox::Draw() {
@@ -55,6 +59,10 @@ void CTextBox::Draw() {
 void CTextBox::OnLeftButtonDown(float /*x*/, float /*y*/) { MoveFocus(this); }
 
 void CTextBox::OnChar(int ch) {
+  // Return, Tab, Escape and the other control characters end or leave the
+  // typing; they never become part of a value (a file name with a carriage
+  // return in it names no file).
+  if (IsControlCharacter(ch)) return;
   std::string edited = text;
   if (ch == kBackspace) {
     RemoveLastCharacter(&edited);

@@ -18,10 +18,12 @@ class CTextBox : public CControl {
   void Draw() override;
   // Takes the focus by the focus rule; the handlers are not told.
   void OnLeftButtonDown(float x, float y) override;
-  // ch is a character code: 8 (backspace) removes the last character,
-  // anything else, control characters included, is appended in UTF-8; then
-  // SetText, also when nothing changed.
+  // ch is a character code: 8 (backspace) removes the last character, a
+  // control character (C0, DEL, C1) is ignored, anything else is appended
+  // in UTF-8; then SetText, also when nothing changed.
   void OnChar(int ch) override;
+  // Whether code is a control character other than backspace.
+  static bool IsControlCharacter(int code);
   // A hook SetText calls last, with the new text; nothing here.
   virtual void OnTextSet(const std::string& text);
 

@@ -33,13 +33,11 @@ CCurve::~CCurve() {
   std::erase_if(GetCurveMap(), [this](const auto& entry) { return entry.second == this; });
 }
 
-Vector3 CCurve::Evaluate(double t) const {
+Vector3 CCurve::PathPoint(double t) const {
   const size_t n = keys.size();
   if (n == 0) return Vector3{0.0f, 0.0f, 0.0f};
-  if (n == 1) return keys[0];
-
   Vector3 p = keys[0];
-  if (end != start) {
+  if (n >= 2 && end != start) {
     const double d = (t - start) * (static_cast<double>(n) / (end - start));
     if (d >= static_cast<double>(n - 1)) {
       p = keys[n - 1];
@@ -52,6 +50,14 @@ Vector3 CCurve::Evaluate(double t) const {
     }
     // d <= 0 (before start) and NaN hold the first key.
   }
+  return p;
+}
+
+Vector3 CCurve::Evaluate(double t) const {
+  const size_t n = keys.size();
+  if (n == 0) return Vector3{0.0f, 0.0f, 0.0f};
+  if (n == 1) return keys[0];
+  const Vector3 p = PathPoint(t);
   return Vector3{scale * (2.0f * p.x - 1.0f), -(scale * (2.0f * p.y - 1.0f)),
                  scale * (2.0f * p.z - 1.0f)};
 }

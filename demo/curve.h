@@ -37,6 +37,10 @@ class CCurve : public Orka::Patterns::CParametrizable {
   // Before the first key the first key holds, from the last key on the
   // last key holds; a curve whose end equals its start holds its first key.
   Vector3 Evaluate(double t) const;
+  // The point of the key path that Evaluate visits at t, before the mapping
+  // to -scale..scale: where the curve is, in the keys' own square. No keys:
+  // (0, 0, 0).
+  Vector3 PathPoint(double t) const;
 
  private:
   Vector3 OutputV();

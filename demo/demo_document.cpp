@@ -463,7 +463,7 @@ std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& f
   std::istringstream file(std::move(bytes), std::ios::binary);
   DocumentReadStop stop;
   if (!ReadDemoDocument(file, *demo, &stop))
-    Orka::Platform::DebugString(StopReport(fileName, stop, *demo));
+    Orka::Platform::ErrorString(StopReport(fileName, stop, *demo));
   FinishLoad(*demo);
   // The editor refreshes its panels once it has taken the new demo.
   return demo;
@@ -472,7 +472,7 @@ std::unique_ptr<CDemo> LoadDemoFromBytes(std::string bytes, const std::string& f
 std::unique_ptr<CDemo> ReloadDemo(const std::string& fileName) {
   std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, kDocumentFile);
   if (!bytes) {
-    Orka::Platform::DebugString("ERROR: document " + fileName +
+    Orka::Platform::ErrorString("ERROR: document " + fileName +
                                 " changed and cannot be read; the demo plays on as it was\n");
     return nullptr;
   }
@@ -493,8 +493,8 @@ std::unique_ptr<CDemo> ReloadDemo(const std::string& fileName) {
     FinishLoad(*demo);
     return demo;
   }
-  Orka::Platform::DebugString(StopReport(fileName, stop, *demo));
-  Orka::Platform::DebugString("ERROR: document " + fileName +
+  Orka::Platform::ErrorString(StopReport(fileName, stop, *demo));
+  Orka::Platform::ErrorString("ERROR: document " + fileName +
                               " changed and does not read whole; the demo plays on as it was\n");
   demo.reset();
   GetOperatorMap() = operators;

@@ -1,12 +1,15 @@
-// The curve's key area: keys and their joins, the value path, hover
-// picking, appending and dragging keys.
+// The curve's key area: keys and their joins, the point at the demo time,
+// hover picking, appending, dragging and removing keys.
 #include "editor/curve_control.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "base/demo_player.h"
 #include "controls/control_drawing.h"
 #include "demo/curve.h"
+#include "platform/window_message.h"
 
 namespace Mosa {
 
@@ -17,11 +20,11 @@ namespace {
 constexpr Orka::Platform::Color kKeyColor = 0x000064FF;
 constexpr Orka::Platform::Color kJoinColor = 0x64646464;
 constexpr Orka::Platform::Color kPickedKeyColor = 0x00FF0000;
-// The path of the curve's x and y values over its span.
-constexpr Orka::Platform::Color kValueXColor = 0xFF00A000;
-constexpr Orka::Platform::Color kValueYColor = 0xFFC000C0;
-constexpr float kLegendSize = 0.02f;
-constexpr float kLegendMargin = 0.01f;
+// The curve's point at the demo time, and the status line.
+constexpr Orka::Platform::Color kNowColor = 0xFFFF8000;
+constexpr Orka::Platform::Color kStatusColor = 0xFF404040;
+constexpr float kStatusHeight = 0.025f;
+constexpr float kStatusMargin = 0.005f;
 
 }  // namespace
 
@@ -51,7 +54,12 @@ void CCurveControl::Draw() {
   if (!engine) return;
 
   engine->SetTexture(nullptr);
-  DrawValuePath();
+  const double now = GetDemoTime();
+  engine->SetClipRect(Orka::App::Bounds(*this));
+  engine->DrawText(CRect{left + kStatusMargin, right - kStatusMargin, top + kStatusMargin,
+                         top + kStatusMargin + kStatusHeight},
+                   StatusText(now), kStatusColor);
+  engine->SetClipRect(Orka::App::kWholePicture);
 
   float previousX = 0.0f, previousY = 0.0f;
   for (size_t k = 0; k < curve->keys.size(); ++k) {
@@ -63,47 +71,67 @@ void CCurveControl::Draw() {
     previousX = kx;
     previousY = ky;
   }
+  DrawNowMark(now);
   if (HasPickedKey()) {
     const Vector3& key = curve->keys[static_cast<size_t>(pickedKey)];
     engine->DrawScreenRect(KeyBox(key.x, key.y), kPickedKeyColor);
   }
 }
 
-void CCurveControl::DrawValuePath() {
-  // Time runs from the curve's start at the left edge to its end at the
-  // right; a value of +scale is at the top, -scale at the bottom, so the y
-  // path passes through the keys' heights.
+void CCurveControl::DrawNowMark(double time) {
+  // A hollow square around the point of the path the curve is at, so the
+  // key under it stays visible.
   if (curve->keys.empty()) return;
+  const Vector3 at = curve->PathPoint(time);
+  const float x = left + (right - left) * at.x, y = top + (bottom - top) * at.y;
+  const float l = x - kNowHalfWidth, r = x + kNowHalfWidth;
+  const float t = y - kNowHalfHeight, b = y + kNowHalfHeight;
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  const float scale = curve->scale;
-  const auto heightOf = [&](float value) {
-    const float level = (std::isfinite(scale) && scale != 0.0f) ? value / scale : 0.0f;
-    return top + (bottom - top) * (0.5f - 0.5f * level);
-  };
-  engine->SetClipRect(Orka::App::Bounds(*this));
-  float lastX = 0.0f, lastValueX = 0.0f, lastValueY = 0.0f;
-  for (int i = 0; i < kValueSamples; ++i) {
-    const double along = static_cast<double>(i) / (kValueSamples - 1);
-    const Vector3 value = curve->Evaluate(curve->start + (curve->end - curve->start) * along);
-    const float x = left + (right - left) * static_cast<float>(along);
-    const float valueX = heightOf(value.x), valueY = heightOf(value.y);
-    if (i > 0) {
-      engine->DrawLine(CRect{lastX, x, lastValueX, valueX}, kValueXColor);
-      engine->DrawLine(CRect{lastX, x, lastValueY, valueY}, kValueYColor);
-    }
-    lastX = x;
-    lastValueX = valueX;
-    lastValueY = valueY;
+  for (const CRect& side : {CRect{l, r, t, t}, CRect{r, r, t, b}, CRect{r, l, b, b}, CRect{l, l, b, t}})
+    engine->DrawLine(side, kNowColor);
+}
+
+std::string CCurveControl::StatusText(double time) const {
+  if (!curve) return {};
+  char text[160];
+  if (curve->keys.empty()) {
+    std::snprintf(text, sizeof text, "scale %g, %g s to %g s: click to place keys",
+                  static_cast<double>(curve->scale), curve->start, curve->end);
+  } else {
+    const Vector3 value = curve->Evaluate(time);
+    std::snprintf(text, sizeof text, "scale %g, %g s to %g s; at %.2f s: x %.3f, y %.3f",
+                  static_cast<double>(curve->scale), curve->start, curve->end, time,
+                  static_cast<double>(value.x), static_cast<double>(value.y));
   }
-  // Which path is which, in the top right corner.
-  const float legendTop = top + kLegendMargin, legendBottom = legendTop + kLegendSize;
-  engine->DrawText(CRect{right - 2 * kLegendSize - kLegendMargin, right - kLegendSize - kLegendMargin,
-                         legendTop, legendBottom},
-                   "x", kValueXColor);
-  engine->DrawText(CRect{right - kLegendSize - kLegendMargin, right - kLegendMargin, legendTop,
-                         legendBottom},
-                   "y", kValueYColor);
-  engine->SetClipRect(Orka::App::kWholePicture);
+  return text;
+}
+
+int CCurveControl::KeyAt(float x, float y) const {
+  for (size_t k = 0; k < curve->keys.size(); ++k) {
+    const Vector3& key = curve->keys[k];
+    const float kx = left + (right - left) * key.x;
+    const float ky = top + (bottom - top) * key.y;
+    if (kx - kPickDistanceX < x && x < kx + kPickDistanceX && ky - kPickDistanceY < y &&
+        y < ky + kPickDistanceY)
+      return static_cast<int>(k);
+  }
+  return -1;
+}
+
+void CCurveControl::RemovePickedKey() {
+  if (!HasPickedKey() || dragging) return;
+  curve->keys.erase(curve->keys.begin() + pickedKey);
+  pickedKey = -1;
+}
+
+void CCurveControl::OnRightButtonDown(float x, float y) {
+  if (!curve || dragging) return;
+  pickedKey = KeyAt(x, y);
+  RemovePickedKey();
+}
+
+void CCurveControl::OnKeyDown(int key) {
+  if (curve && key == Orka::Platform::VK::kDelete) RemovePickedKey();
 }
 
 void CCurveControl::OnLeftButtonDown(float x, float y) {
@@ -135,17 +163,7 @@ void CCurveControl::OnMouseMove(float x, float y) {
     curve->keys[static_cast<size_t>(pickedKey)] = Vector3{u, v, 0.0f};
     return;
   }
-  pickedKey = -1;
-  for (size_t k = 0; k < curve->keys.size(); ++k) {
-    const Vector3& key = curve->keys[k];
-    const float kx = left + (right - left) * key.x;
-    const float ky = top + (bottom - top) * key.y;
-    if (kx - kPickDistanceX < x && x < kx + kPickDistanceX && ky - kPickDistanceY < y &&
-        y < ky + kPickDistanceY) {
-      pickedKey = static_cast<int>(k);
-      return;
-    }
-  }
+  pickedKey = KeyAt(x, y);
 }
 
 }  // namespace Mosa

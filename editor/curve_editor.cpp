@@ -74,7 +74,7 @@ void CCurveEditor::DeleteCurve() {
       ++it;
     }
   }
-  curveControl->SetCurve(nullptr);
+  ShowCurve(nullptr);
   RefreshCurveList();
 }
 
@@ -83,7 +83,12 @@ void CCurveEditor::OnControlSelect(int id, int index) {
   const std::string name = curveList->GetItem(index).text;
   const auto& curves = GetCurveMap();
   const auto it = curves.find(name);
-  curveControl->SetCurve(it != curves.end() ? it->second : nullptr);
+  ShowCurve(it != curves.end() ? it->second : nullptr);
+}
+
+void CCurveEditor::ShowCurve(CCurve* curve) {
+  curveControl->SetCurve(curve);
+  if (onShownCurveChanged) onShownCurveChanged();
 }
 
 void CCurveEditor::RefreshCurveList() {

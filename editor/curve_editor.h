@@ -4,6 +4,8 @@
 // list in its curve control, where its keys are placed and dragged.
 #pragma once
 
+#include <functional>
+
 #include "controls/control.h"
 #include "controls/handler.h"
 
@@ -15,6 +17,7 @@ class CTextBox;
 
 namespace Mosa {
 
+class CCurve;
 class CCurveControl;
 
 class CCurveEditor : public Orka::App::CControl, public Orka::App::CHandler {
@@ -43,6 +46,9 @@ class CCurveEditor : public Orka::App::CControl, public Orka::App::CHandler {
   Orka::App::Controls::CTextBox* nameBox;            // "MyCurve", owned as a child
   Orka::App::Controls::CButton* newCurveButton;      // owned as a child
   Orka::App::Controls::CButton* deleteCurveButton;   // owned as a child
+  // Called after the curve control shows another curve (or none), so that
+  // whoever shows the curve's values elsewhere can follow.
+  std::function<void()> onShownCurveChanged;
 
  protected:
   ~CCurveEditor() override = default;
@@ -50,6 +56,7 @@ class CCurveEditor : public Orka::App::CControl, public Orka::App::CHandler {
  private:
   void NewCurve();
   void DeleteCurve();
+  void ShowCurve(CCurve* curve);
 };
 
 }  // namespace Mosa

@@ -41,6 +41,8 @@ class CQuietTrace : public Orka::Platform::DebugOutput {
   CQuietTrace(const CQuietTrace&) = delete;
   CQuietTrace& operator=(const CQuietTrace&) = delete;
   void Debug(const std::string& text) override { previous_.Debug(text); }
+  void Error(const std::string& text) override { previous_.Error(text); }
+  void Diagnostic(const std::string& text) override { previous_.Diagnostic(text); }
   void Print(const std::string&) override {}
 
  private:

@@ -84,6 +84,10 @@ void CMessageBox::OnChar(int ch) {
   if ((ch & 0xFF) == Orka::Platform::VK::kReturn) Dismiss();
 }
 
+void CMessageBox::OnKeyDown(int key) {
+  if (key == Orka::Platform::VK::kEscape) Dismiss();
+}
+
 void CMessageBox::OnControlLeftDown(int id, float /*x*/, float /*y*/) {
   if (id == kOkId) Dismiss();
 }

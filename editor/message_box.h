@@ -4,7 +4,8 @@
 // CMessageBoxQueue (the process-wide message-box service) and a CMessageBox
 // control shows the first of them in the editor's own window: a modal box
 // with the caption, the text and an OK button. OK or Enter dismisses it and
-// the next message, if any, takes its place.
+// the next message, if any, takes its place; Escape dismisses it too, and
+// does not close the program while the box shows.
 #pragma once
 
 #include <deque>
@@ -54,8 +55,9 @@ class CMessageBox : public Orka::App::Controls::CPanel {
   // A caption bar, the text (lines break at "\n"), "1 of N" while N
   // messages wait, and the OK button.
   void Draw() override;
-  // Enter (a carriage return) dismisses the message.
+  // Enter (a carriage return) dismisses the message, and so does Escape.
   void OnChar(int ch) override;
+  void OnKeyDown(int key) override;
   // The OK button.
   void OnControlLeftDown(int id, float x, float y) override;
   // Drops the message shown; the box hides when none is left, and gives the

@@ -15,6 +15,7 @@
 // [SECTION] The frame and drawing
 #include "editor/mosa.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -41,6 +42,7 @@
 #include "editor/my_thumbnail.h"
 #include "editor/scene_import.h"
 #include "editor/thumbnail.h"
+#include "editor/timeline_layout.h"
 #include "effects/effect_bass.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -224,6 +226,7 @@ void CMosa::OnCreateDevice() {
 
   curveEditor = Build(new CCurveEditor(CRect{0.3f, 1.0f, 0.725f, 1.0f}), kNoId);
   curveEditor->SetVisible(false);
+  curveEditor->onShownCurveChanged = [this] { ShowBoxValues(); };
 
   thumbnailBuilder_ = std::make_unique<Patterns::CBuilder<CThumbnail, CMyThumbnail>>();
   imageBrowser = Build(
@@ -461,6 +464,28 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
 void CMosa::SwapCurvesAndTimeline() {
   curveEditor->SetVisible(!curveEditor->visible);
   groupEditor->SetVisible(!groupEditor->visible);
+  ShowBoxValues();
+}
+
+void CMosa::ShowBoxValues() {
+  // The length, start and end boxes edit the shown curve's scale, start and
+  // end while the curve editor shows, and the group's length and the picked
+  // effect's times otherwise; they show what they edit. Showing is no edit.
+  echoing_ = true;
+  if (curveEditor->visible) {
+    if (const CCurve* curve = curveEditor->curveControl->curve) {
+      lengthBox->SetText(EffectTimeText(curve->scale));
+      startBox->SetText(EffectTimeText(curve->start));
+      endBox->SetText(EffectTimeText(curve->end));
+    }
+  } else {
+    if (const CGroup* group = GetShownGroup()) lengthBox->SetText(EffectTimeText(group->length));
+    if (currentEffect) {
+      startBox->SetText(EffectTimeText(currentEffect->start));
+      endBox->SetText(EffectTimeText(currentEffect->end));
+    }
+  }
+  echoing_ = false;
 }
 
 void CMosa::TogglePreview() {
@@ -602,6 +627,9 @@ void CMosa::OnControlText(int id, std::string text) {
 void CMosa::OnKeyDown(int key) {
   if (OnPlaybackKey(key)) return;
   if (!controlsBuilt_ || OnHistoryKey(key)) return;
+  // Ctrl+C, Ctrl+V, Ctrl+D: the timeline's clipboard, unless a box types.
+  if (controlDown_ && !dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl()))
+    groupEditor->OnShortcut(key);
   if (key == Platform::VK::kDelete && Orka::App::GetFocusedControl() == meshList) {
     auto& meshes = GetMeshMap();
     const auto found = meshes.find(meshList->GetSelected().text);
@@ -1104,16 +1132,15 @@ void CMosa::CreateEffectFromPanel() {
   const std::string className = effectClassList->GetSelected().text;
   CGroup* group = GetShownGroup();
   IEffect* effect = nullptr;
+  // On the first layer free over the group, under the next free name.
   if (group && !className.empty() && demo->FindGroup(group->name) == group)
-    effect = AddEffect(className, effectNameBox->text, group->name, 0.0, group->length, 0);
+    effect = AddEffect(className, FreeEffectName(effectNameBox->text), group->name, 0.0,
+                       group->length, std::max(0, FirstFreeLayer(*group, 0.0, group->length)));
   if (!effect) {
     ShowMessage(kExistsOrNoType, "");
     return;
   }
-  groupEditor->panel->AddEffectControl(effect);
-  currentEffect = effect;
-  ShowEffectTimes(effect->start, effect->end);
-  EditParameters(effect);
+  groupEditor->panel->ShowNewEffect(effect);
 }
 
 void CMosa::ShowEffectTimes(double start, double end) {
@@ -1435,12 +1462,12 @@ void CMosa::EditorFrame() {
   // stands at the preview time.
   demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
   if (syncClient_) FollowTrackerFrame();
-  // Looping, the preview starts again once past the end of its group.
+  // Past the end of its group the preview holds there, "Play" again (or,
+  // looping, starts over).
   CGroup* shown = GetShownGroup();
-  if (loop_ && shown && groupEditor->IsPlaying() && shown->length < demoTime) {
-    groupEditor->SeekPreview(0.0);
-    demoTime = groupEditor->PreviewTime();
-  }
+  if (groupEditor && groupEditor->HoldAtEnd(loop_) == CGroupEditor::PreviewEnd::kStopped)
+    playButton->text = "Play";
+  if (groupEditor) demoTime = groupEditor->PreviewTime();
   const bool playing = groupEditor && groupEditor->IsPlaying();
   CEffectBass::HoldMusic(!playing);
   // The playing preview's frames are timed for the cost strip.

@@ -212,6 +212,7 @@ class CMosa : public Orka::App::CApplication,
                      const std::string& groupName, double start, double end,
                      int32_t layer) override;
   void SetCurrentEffect(IEffect* effect) override { currentEffect = effect; }
+  IEffect* GetCurrentEffect() const override { return currentEffect; }
   // Writes start and end into the start and end boxes of the timeline row;
   // each box reports its text, which sets the current effect's window.
   void ShowEffectTimes(double start, double end) override;
@@ -409,6 +410,8 @@ class CMosa : public Orka::App::CApplication,
   // The timeline shows group, and the length box its length.
   void ShowInTimeline(CGroup* group);
   void SwapCurvesAndTimeline();
+  // The length, start and end boxes show the values they edit now.
+  void ShowBoxValues();
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
   // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them. Keeps

@@ -25,6 +25,7 @@
 
 namespace Mosa {
 
+class CGroup;
 class CGroupEditorPanel;
 
 // What the timeline shows of one music file.
@@ -114,6 +115,9 @@ class CMusicStrip {
       : overviews(std::move(analyser)) {}
 
   void Draw(const CGroupEditorPanel& panel);
+  // The beats (editor/timeline_snap.h) of every music effect of group whose
+  // file has been read, over the effect's window, in order.
+  std::vector<double> Beats(const CGroup& group);
 
   CMusicOverviews overviews;
 };

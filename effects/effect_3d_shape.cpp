@@ -38,7 +38,7 @@ void CEffect3DShape::ReadCamera() {
   const std::optional<std::string> bytes =
       Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
   if (!bytes) {
-    Orka::Platform::DebugString("Error, file doens't exist\n");
+    Orka::Platform::ErrorString("Error, file doens't exist\n");
     return;
   }
   // Read into a scene of its own, so that a file that ends early or is
@@ -46,7 +46,7 @@ void CEffect3DShape::ReadCamera() {
   // tracks of mismatched lengths.
   Orka::Objects::CScene scene;
   if (!Orka::Objects::ReadScene(*bytes, scene)) {
-    Orka::Platform::DebugString("Error, file '" + fileName + "' is not a complete scene\n");
+    Orka::Platform::ErrorString("Error, file '" + fileName + "' is not a complete scene\n");
     return;
   }
   scene_ = std::move(scene);

@@ -90,7 +90,7 @@ void CEffectBass::FollowFileChange(double localTime) {
   // that plays playing.
   const Platform::AudioHandle fresh = audio.StreamCreateFile(openedFile_, kStreamFlags);
   if (!fresh) {
-    Platform::DebugString("ERROR: music file " + openedFile_ +
+    Platform::ErrorString("ERROR: music file " + openedFile_ +
                           " changed and does not open; the last music plays on\n");
     return;
   }

@@ -93,7 +93,7 @@ void Report(CutReport& last, const std::string& text) {
   const double now = GetDemoTime();
   if (last.reported && last.demoTime == now) return;
   last = CutReport{true, now};
-  Orka::Platform::DebugString(text);
+  Orka::Platform::ErrorString(text);
 }
 
 }  // namespace

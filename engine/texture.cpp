@@ -41,7 +41,7 @@ void CTexture::OnResetDevice() {
   if (fileName_.empty()) return;
   texture_.reset();
   SetFrame(1.0f, 1.0f, 0.0f);
-  Platform::DebugString("Reading texture file " + fileName_ + "\n");
+  Platform::DiagnosticString("Reading texture file " + fileName_ + "\n");
   CZef* engine = GetEngine();
   Platform::Device* device = engine ? engine->GetDevice() : nullptr;
   if (!device) return;
@@ -58,7 +58,7 @@ void CTexture::ReloadFile() {
   std::unique_ptr<Platform::Texture> fresh =
       device->CreateTextureFromFile(fileName_, Platform::Pool::kDefault);
   if (!fresh) {
-    Platform::DebugString("ERROR: texture file " + fileName_ +
+    Platform::ErrorString("ERROR: texture file " + fileName_ +
                           " does not load; the last picture stays\n");
     return;
   }

@@ -42,7 +42,7 @@ void CVideoTexture::OnResetDevice() {
   shownTime_ = -1.0;
   SetFrame(1.0f, 1.0f, 0.0f);
   if (GetFileName().empty()) return;
-  Platform::DebugString("Reading texture file " + GetFileName() + "\n");
+  Platform::DiagnosticString("Reading texture file " + GetFileName() + "\n");
   CZef* engine = GetEngine();
   Platform::Device* device = engine ? engine->GetDevice() : nullptr;
   if (!device) return;
@@ -58,7 +58,7 @@ void CVideoTexture::ReloadFile() {
   Platform::DebugString("Reading texture file " + GetFileName() + " again: it changed\n");
   std::string failure;
   if (!StartPlayback(*device, &failure)) {
-    Platform::DebugString("ERROR: video file " + GetFileName() + " does not play (" + failure +
+    Platform::ErrorString("ERROR: video file " + GetFileName() + " does not play (" + failure +
                           "); the last video stays\n");
     return;
   }

@@ -108,6 +108,10 @@ class CZef {
   void DrawLine(const CRect& rect, Platform::Color color);
   // Many lines of one colour in one draw, each as DrawLine takes it.
   void DrawLines(std::span<const CRect> lines, Platform::Color color);
+  // Many rectangles in one draw, each as DrawScreenRect takes it, rects[k]
+  // in colors[k] (the shorter of the two counts is drawn), later ones over
+  // earlier ones.
+  void DrawScreenRects(std::span<const CRect> rects, std::span<const Platform::Color> colors);
   void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
   // The device's current viewport in pixels.
   CRect GetViewportRect() const;

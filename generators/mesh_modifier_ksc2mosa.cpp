@@ -37,7 +37,7 @@ void ReadAgain(CachedScene& cached) {
       Orka::Platform::ReadRegularFile(cached.fileName, Orka::Objects::kSceneFile);
   CScene fresh;
   if (!bytes || !Orka::Objects::ReadScene(*bytes, fresh)) {
-    Orka::Platform::DebugString("ERROR: scene file " + cached.fileName +
+    Orka::Platform::ErrorString("ERROR: scene file " + cached.fileName +
                                 " changed and does not read whole; the last one stays\n");
     return;
   }
@@ -58,7 +58,7 @@ const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName) {
   if (!bytes) return nullptr;
   auto scene = std::make_unique<CScene>();
   if (!Orka::Objects::ReadScene(*bytes, *scene)) {
-    Orka::Platform::DebugString("ERROR: scene file " + fileName +
+    Orka::Platform::ErrorString("ERROR: scene file " + fileName +
                                 " ends early or is corrupt; using what could be read\n");
   }
   cache.push_back({fileName, std::move(scene), version});
@@ -85,17 +85,17 @@ Orka::Zef::CMeshGeometry* CMeshModifierKSC2Mosa::Apply(const Orka::Zef::CMeshGeo
   builtObjectName = objectName;
   builtVersion_ = version;
   objectMissing_ = false;
-  Orka::Platform::DebugString("Reading object '" + objectName + "' from file " + fileName + "\n");
+  Orka::Platform::DiagnosticString("Reading object '" + objectName + "' from file " + fileName + "\n");
 
   const Orka::Objects::CSceneImpl* scene = FindOrReadScene(fileName);
   if (!scene) {
-    Orka::Platform::DebugString("ERROR Reading object '" + objectName + "' from file " +
+    Orka::Platform::ErrorString("ERROR Reading object '" + objectName + "' from file " +
                                 fileName + "\n");
     return &output;
   }
   const Orka::Objects::CModel* model = Orka::Objects::FindModel(*scene, objectName);
   if (!model) {
-    Orka::Platform::DebugString("ERROR: object '" + objectName + "' is not on file " + fileName +
+    Orka::Platform::ErrorString("ERROR: object '" + objectName + "' is not on file " + fileName +
                                 "\n");
     objectMissing_ = true;
     return GetEmptyMesh();

@@ -23,7 +23,7 @@ void ReportGenericConversion(bool toText, const std::type_info& type) {
                             : "NO 2DATA CONVERSION IN CASCIIConversor<";
   line += ReadableTypeName(type);
   line += ">\n";
-  Platform::DebugString(line);
+  Platform::DiagnosticString(line);
 }
 
 std::string CASCIIConversor<float>::ToAscii(const float& value) {

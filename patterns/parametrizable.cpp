@@ -54,7 +54,7 @@ template <class T>
 T EvaluateReference(const std::string& objectName, const std::string& variableName) {
   CParametrizable* object = FindObject(objectName);
   if (!object) {
-    Platform::DebugString("Error, unknown virtualvariable\n");
+    Platform::ErrorString("Error, unknown virtualvariable\n");
     return T{};
   }
   const CParametrizableAgregation<T>& set = *object;
@@ -62,7 +62,7 @@ T EvaluateReference(const std::string& objectName, const std::string& variableNa
   if (!target) return T{};
   ReferencePathGuard guard(target);
   if (!guard.Entered()) {
-    Platform::DebugString("Error, cyclic virtualvariable\n");
+    Platform::ErrorString("Error, cyclic virtualvariable\n");
     return T{};
   }
   return target->GetValue();

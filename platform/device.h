@@ -6,7 +6,8 @@
 // shader effects with techniques and passes, fonts and lines. This header
 // declares that shape once. GLDevice implements it on OpenGL 3.3 core;
 // RecordingDevice keeps the same state in memory and records every call for
-// tests. Nothing above platform/ knows which one it talks to.
+// tests. Both take and refuse calls by the same rules (device_rules.h).
+// Nothing above platform/ knows which one it talks to.
 //
 // Numbers that leak into the rest of the program (clear flags, blend
 // factors, formats, vertex format codes) keep the values the content was
@@ -344,6 +345,7 @@ class Device {
   virtual Result SetRenderState(RenderState state, uint32_t value) = 0;
   virtual uint32_t GetRenderState(RenderState state) const = 0;
   virtual Result SetScissorRect(const PixelRect& rect) = 0;
+  virtual PixelRect GetScissorRect() const = 0;
   // How texture stage `stage` samples (see SamplerStates). Fails for a
   // stage the device lacks or a value the state does not take.
   virtual Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) = 0;

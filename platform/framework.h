@@ -61,6 +61,11 @@ struct FrameworkCallbacks {
   // Returns true when the message was fully handled and the framework must
   // not act on it.
   std::function<bool(const WindowMessage& message)> windowMessage;
+  // The user asks to close the program (Escape, the window's close
+  // button): true lets it close, false keeps it running (the program asks
+  // first, say). Unset: it closes. A quit signal (Ctrl+C, kill) closes
+  // without asking.
+  std::function<bool()> closeRequested;
 };
 
 class Framework {

@@ -31,12 +31,12 @@ std::string_view TypeOf(mode_t mode) {
 bool Acceptable(const struct stat& st, const std::string& path, const FileKind& kind) {
   const std::string named = "ERROR: " + std::string(kind.name) + " " + path;
   if (!S_ISREG(st.st_mode)) {
-    DebugString(named + " is not a regular file" + std::string(TypeOf(st.st_mode)) +
+    ErrorString(named + " is not a regular file" + std::string(TypeOf(st.st_mode)) +
                 "; not read\n");
     return false;
   }
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kind.maxBytes) {
-    DebugString(named + " is too large: " + std::to_string(st.st_size) + " bytes, at most " +
+    ErrorString(named + " is too large: " + std::to_string(st.st_size) + " bytes, at most " +
                 std::to_string(kind.maxBytes) + "; not read\n");
     return false;
   }
@@ -46,7 +46,7 @@ bool Acceptable(const struct stat& st, const std::string& path, const FileKind& 
 // A file that is missing or out of reach: the line that names it, beside
 // the reader's own message (which often names no file).
 void ReportUnopened(const std::string& path, const FileKind& kind, int error) {
-  DebugString("ERROR: " + std::string(kind.name) + " " + path + " cannot be opened: " +
+  ErrorString("ERROR: " + std::string(kind.name) + " " + path + " cannot be opened: " +
               std::strerror(error) + "\n");
 }
 
@@ -135,7 +135,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path, const FileKi
   if (!file.IsOpen()) return std::nullopt;
   std::optional<std::string> bytes = file.ReadAll();
   if (!bytes) {
-    DebugString("ERROR: " + std::string(kind.name) + " " + path + " cannot be read: " +
+    ErrorString("ERROR: " + std::string(kind.name) + " " + path + " cannot be read: " +
                 std::strerror(errno) + "\n");
   }
   return bytes;

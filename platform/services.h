@@ -31,12 +31,19 @@ class MessageBoxes {
 
 // Diagnostics: Debug() is the debugger output (standard error), Print() the
 // program's standard output (persistence traces). Each call is written as
-// given, in one piece.
+// given, in one piece. Two kinds of debug text are told apart for whoever
+// shows them to a user: Error() is a failure the user has to hear of (a file
+// that does not open, a shader that does not compile, a reference whose
+// target is gone); Diagnostic() is chatter meant for a developer (what was
+// read, conversions nobody asked for). Both go to Debug() unless an output
+// treats them on its own, so a recording of Debug() sees every message.
 class DebugOutput {
  public:
   virtual ~DebugOutput() = default;
   virtual void Debug(const std::string& text) = 0;
   virtual void Print(const std::string& text) = 0;
+  virtual void Error(const std::string& text) { Debug(text); }
+  virtual void Diagnostic(const std::string& text) { Debug(text); }
 };
 
 enum class CursorShape { kArrow, kSizeWE, kSizeAll, kNone };
@@ -142,8 +149,10 @@ void SetProcessExit(ProcessExit* exit);
 // A hook returns false when its work failed; the exit code 0 then becomes 1.
 void AddExitHook(bool (*hook)());
 
-// Shorthands for the two diagnostics streams.
+// Shorthands for the diagnostics streams.
 inline void DebugString(const std::string& text) { GetDebugOutput().Debug(text); }
 inline void PrintString(const std::string& text) { GetDebugOutput().Print(text); }
+inline void ErrorString(const std::string& text) { GetDebugOutput().Error(text); }
+inline void DiagnosticString(const std::string& text) { GetDebugOutput().Diagnostic(text); }
 
 }  // namespace Orka::Platform

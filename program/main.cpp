@@ -9,6 +9,7 @@
 // be written ends it with exit code 1 before anything runs.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/application.h"
 #include "app/builder_set.h"
 #include "app/class_list.h"
+#include "app/console_output.h"
 #include "app/profile_session.h"
 #include "app/program_options.h"
 #include "app/quiet_output.h"
@@ -73,6 +75,12 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
     }
   }
   // --quiet: the trace of reading and writing is left out, the rest stays.
+  // Developer diagnostics only when asked for; each error at most once a second.
+  Orka::App::CConsoleOutput console(
+      Orka::Platform::GetDebugOutput(),
+      options.verbose || Orka::App::CConsoleOutput::VerboseFromEnvironment());
+  Orka::Platform::SetDebugOutput(&console);
+  // --quiet: the trace of reading and writing is left out, the rest stays.
   Orka::App::CQuietOutput quiet(Orka::Platform::GetDebugOutput());
   if (options.quiet) Orka::Platform::SetDebugOutput(&quiet);
   Orka::App::CBuilderSet builders;
@@ -109,7 +117,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   }
   Orka::Platform::SetFileWatch(nullptr);
   Orka::Platform::SetFramework(nullptr);
-  if (options.quiet) Orka::Platform::SetDebugOutput(nullptr);
+  Orka::Platform::SetDebugOutput(nullptr);
   return exitCode < 0 ? 1 : exitCode;
 }
 
@@ -134,6 +142,10 @@ int main(int argc, char** argv) {
     Orka::App::CBuilderSet builders;
     std::cout << Orka::App::ClassListText(Orka::App::RegisteredClasses());
     return 0;
+  }
+  {
+    std::error_code ignored;
+    Orka::App::AnchorOutputPaths(&options, std::filesystem::current_path(ignored).string());
   }
   if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
     std::cerr << programName << ": cannot work in \"" << options.dir

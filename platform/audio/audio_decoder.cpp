@@ -208,7 +208,7 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const std::string& path) {
     case Container::kUnknown: source = OpenSndfileSource(std::move(file)); break;
   }
   if (!source || source->Rate() == 0 || source->Channels() == 0) {
-    DebugString("ERROR: music file " + path + " cannot be decoded\n");
+    ErrorString("ERROR: music file " + path + " cannot be decoded\n");
     return nullptr;
   }
   return std::make_unique<AudioDecoder>(std::move(source));

@@ -60,7 +60,7 @@ bool OfflineAudio::Finish() {
   output_->SetSink(nullptr);
   const bool written = !recordingWav_ || wav_.Close();
   recordingWav_ = false;
-  if (!written) DebugString("Cannot write the sound track completely\n");
+  if (!written) ErrorString("Cannot write the sound track completely\n");
   mixer_.reset();
   output_ = nullptr;
   return written;

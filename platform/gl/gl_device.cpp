@@ -26,18 +26,6 @@ namespace {
 
 constexpr uint32_t kStreamInitialBytes = 1u << 20;
 
-// Primitive counts beyond this would wrap the vertex count; no buffer or
-// draw from memory holds so many vertices anyway.
-constexpr uint32_t kMaxPrimitives = 1u << 30;
-
-uint32_t VertexSize(uint32_t fvf) {
-  switch (fvf) {
-    case kFvfSceneVertex: return sizeof(SceneVertex);
-    case kFvfScreenVertex: return sizeof(ScreenVertex);
-  }
-  return 0;
-}
-
 bool PrimitiveMode(PrimitiveType type, GLenum* mode) {
   switch (type) {
     case PrimitiveType::kLineList: *mode = GL_LINES; return true;
@@ -106,14 +94,6 @@ GLenum Wrap(uint32_t address) {
     case kAddressBorder: return GL_CLAMP_TO_BORDER;
   }
   return GL_REPEAT;
-}
-
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  PixelRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-  if (r.right < r.left) r.right = r.left;
-  if (r.bottom < r.top) r.bottom = r.top;
-  return r;
 }
 
 }  // namespace
@@ -340,10 +320,7 @@ Result GLDevice::Resize(uint32_t width, uint32_t height) {
 Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
   // Like Direct3D, a clear covers the viewport, and only the scissor
   // rectangle of it while the scissor test is on.
-  PixelRect area{int32_t(viewport_.x), int32_t(viewport_.y),
-                 int32_t(viewport_.x + viewport_.width), int32_t(viewport_.y + viewport_.height)};
-  area = Intersect(area, PixelRect{0, 0, int32_t(width_), int32_t(height_)});
-  if (states_.scissorTestEnable) area = Intersect(area, scissorRect_);
+  const PixelRect area = DeviceRules::ClearArea(viewport_, width_, height_, states_, scissorRect_);
   FlushDraws();
   GLbitfield bits = 0;
   if (flags & kClearTarget) {
@@ -380,24 +357,17 @@ Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
   return kOk;
 }
 
-Result GLDevice::BeginScene() {
-  if (inScene_) return kFail;
-  inScene_ = true;
-  return kOk;
-}
+Result GLDevice::BeginScene() { return DeviceRules::BeginScene(&inScene_); }
 
 Result GLDevice::EndScene() {
-  if (!inScene_) return kFail;
-  inScene_ = false;
+  if (!Succeeded(DeviceRules::EndScene(&inScene_))) return kFail;
   FlushDraws();
   glFlush();
   return kOk;
 }
 
 Result GLDevice::SetViewport(const Viewport& viewport) {
-  if (uint64_t{viewport.x} + viewport.width > width_ ||
-      uint64_t{viewport.y} + viewport.height > height_)
-    return kFail;
+  if (!DeviceRules::AcceptsViewport(viewport, width_, height_)) return kFail;
   if (viewport == viewport_) return kOk;
   viewport_ = viewport;
   viewportDirty_ = true;
@@ -470,19 +440,8 @@ Result GLDevice::CollectBackBufferRead(std::vector<uint32_t>* bottomUpArgb) {
 // [SECTION] States and transforms
 
 Result GLDevice::SetRenderState(RenderState state, uint32_t value) {
-  uint32_t* slot = nullptr;
-  switch (state) {
-    case RenderState::kZEnable: slot = &states_.zEnable; break;
-    case RenderState::kZWriteEnable: slot = &states_.zWriteEnable; break;
-    case RenderState::kSrcBlend: slot = &states_.srcBlend; break;
-    case RenderState::kDestBlend: slot = &states_.destBlend; break;
-    case RenderState::kCullMode: slot = &states_.cullMode; break;
-    case RenderState::kAlphaBlendEnable: slot = &states_.alphaBlendEnable; break;
-    case RenderState::kLighting: slot = &states_.lighting; break;
-    case RenderState::kScissorTestEnable: slot = &states_.scissorTestEnable; break;
-    case RenderState::kBlendFactor: slot = &states_.blendFactor; break;
-  }
-  if (!slot) return kFail;
+  if (!DeviceRules::AcceptsRenderState(state, value)) return kFail;
+  uint32_t* slot = states_.Field(state);
   if (*slot != value) {
     *slot = value;
     statesDirty_ = true;
@@ -490,23 +449,10 @@ Result GLDevice::SetRenderState(RenderState state, uint32_t value) {
   return kOk;
 }
 
-uint32_t GLDevice::GetRenderState(RenderState state) const {
-  switch (state) {
-    case RenderState::kZEnable: return states_.zEnable;
-    case RenderState::kZWriteEnable: return states_.zWriteEnable;
-    case RenderState::kSrcBlend: return states_.srcBlend;
-    case RenderState::kDestBlend: return states_.destBlend;
-    case RenderState::kCullMode: return states_.cullMode;
-    case RenderState::kAlphaBlendEnable: return states_.alphaBlendEnable;
-    case RenderState::kLighting: return states_.lighting;
-    case RenderState::kScissorTestEnable: return states_.scissorTestEnable;
-    case RenderState::kBlendFactor: return states_.blendFactor;
-  }
-  return 0;
-}
+uint32_t GLDevice::GetRenderState(RenderState state) const { return states_.Get(state); }
 
 Result GLDevice::SetScissorRect(const PixelRect& rect) {
-  if (rect.right < rect.left || rect.bottom < rect.top) return kFail;
+  if (!DeviceRules::AcceptsScissorRect(rect)) return kFail;
   if (!(rect == scissorRect_)) {
     scissorRect_ = rect;
     statesDirty_ = true;
@@ -515,7 +461,7 @@ Result GLDevice::SetScissorRect(const PixelRect& rect) {
 }
 
 Result GLDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) {
-  if (stage >= kTextureUnits || !SamplerStates::Accepts(state, value)) return kFail;
+  if (!DeviceRules::AcceptsSamplerState(stage, state, value)) return kFail;
   uint32_t* field = samplerStates_[stage].Field(state);
   if (*field != value) {
     *field = value;
@@ -529,13 +475,10 @@ uint32_t GLDevice::GetSamplerState(uint32_t stage, SamplerState state) const {
 }
 
 Result GLDevice::SetTransform(TransformKind kind, const Matrix& matrix) {
-  Matrix* slot = nullptr;
-  switch (kind) {
-    case TransformKind::kWorld: slot = &world_; break;
-    case TransformKind::kView: slot = &view_; break;
-    case TransformKind::kProjection: slot = &projection_; break;
-  }
-  if (!slot) return kFail;
+  if (!DeviceRules::AcceptsTransform(kind)) return kFail;
+  Matrix* slot = kind == TransformKind::kWorld ? &world_
+                 : kind == TransformKind::kView ? &view_
+                                                : &projection_;
   if (!(*slot == matrix)) {
     *slot = matrix;
     ++transformSerial_;
@@ -764,7 +707,7 @@ void GLDevice::ApplyStates() {
 // [SECTION] Drawing
 
 Result GLDevice::SetTexture(uint32_t stage, Texture* texture) {
-  if (stage >= kTextureUnits) return kFail;
+  if (!DeviceRules::AcceptsStage(stage)) return kFail;
   // Only stage 0 takes part in the emulated fixed pipeline.
   // A texture of another (or a destroyed) device draws as no texture.
   if (stage == 0) {
@@ -781,7 +724,7 @@ Result GLDevice::SetFvf(uint32_t fvf) {
 
 Result GLDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
                                  uint32_t stride) {
-  if (stream != 0) return kFail;
+  if (!DeviceRules::AcceptsStream(stream)) return kFail;
   auto* glBuffer = dynamic_cast<GLVertexBuffer*>(buffer);
   streamSource_ = glBuffer && glBuffer->BelongsTo(this) ? glBuffer : nullptr;
   streamOffset_ = offset;
@@ -791,31 +734,26 @@ Result GLDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t
 
 Result GLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
                                uint32_t primitiveCount) {
-  const uint32_t size = VertexSize(fvf_);
-  if (!streamSource_ || !size || primitiveCount > kMaxPrimitives) return kFail;
-  const uint32_t stride = streamStride_ ? streamStride_ : size;
-  if (stride < size) return kFail;
-  const uint32_t count = VertexCount(type, primitiveCount);
-  // Never read past the buffer, whatever the counts say.
-  const uint64_t end = uint64_t{streamOffset_} + (uint64_t{startVertex} + count) * stride;
-  if (count && end - stride + size > streamSource_->GetSize()) return kFail;
-  return Draw(type, startVertex, count, streamSource_->Name(), streamOffset_, stride, fvf_,
-              DrawProgram::kCurrent, 0);
+  if (!streamSource_) return kFail;
+  const uint32_t stride = DeviceRules::StreamStride(streamStride_, fvf_);
+  uint64_t begin = 0, bytes = 0;
+  if (!DeviceRules::AcceptsBufferDraw(type, startVertex, primitiveCount, fvf_, streamOffset_,
+                                      stride, streamSource_->GetSize(), &begin, &bytes))
+    return kFail;
+  return Draw(type, startVertex, VertexCount(type, primitiveCount), streamSource_->Name(),
+              streamOffset_, stride, fvf_, DrawProgram::kCurrent, 0);
 }
 
 Result GLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
                                  const void* vertices, uint32_t stride) {
-  const uint32_t size = VertexSize(fvf_);
-  if (!vertices || !size || stride < size || primitiveCount > kMaxPrimitives) return kFail;
-  const uint32_t count = VertexCount(type, primitiveCount);
-  if (!count) return kOk;
-  // The last vertex ends after its own size, not after a whole stride: the
-  // caller's array need not hold the padding behind it.
-  const uint64_t bytes = uint64_t{count - 1} * stride + size;
-  if (bytes > kMaxVertexBytes) return kFail;
+  uint64_t bytes = 0;
+  if (!DeviceRules::AcceptsMemoryDraw(type, primitiveCount, vertices, fvf_, stride, &bytes))
+    return kFail;
+  if (!bytes) return kOk;
   uint32_t first = 0;
   if (!StreamVertices(vertices, uint32_t(bytes), stride, &first)) return kFail;
-  return Draw(type, first, count, streamBuffer_, 0, stride, fvf_, DrawProgram::kCurrent, 0);
+  return Draw(type, first, VertexCount(type, primitiveCount), streamBuffer_, 0, stride, fvf_,
+              DrawProgram::kCurrent, 0);
 }
 
 Result GLDevice::Draw(PrimitiveType type, uint32_t firstVertex, uint32_t vertexCount,
@@ -830,7 +768,7 @@ Result GLDevice::Draw(PrimitiveType type, uint32_t firstVertex, uint32_t vertexC
 Result GLDevice::Draw(uint32_t glMode, uint32_t firstVertex, uint32_t vertexCount,
                       uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf,
                       DrawProgram which, uint32_t overlayTexture) {
-  if (!VertexSize(fvf)) return kFail;
+  if (!DeviceRules::VertexSize(fvf)) return kFail;
   if (!vertexCount) return kOk;
   if (statesDirty_) ApplyStates();
   if (viewportDirty_) ApplyViewport();
@@ -975,7 +913,7 @@ Result GLDevice::DrawOverlays(const ScreenVertex* vertices, uint32_t count,
   if (!count || !pieceCount) return kOk;
   for (size_t k = 0; k < pieceCount; ++k)
     if (pieces[k].first > count || pieces[k].count > count - pieces[k].first) return kFail;
-  const States saved = states_;
+  const RenderStates saved = states_;
   states_.alphaBlendEnable = 1;
   states_.srcBlend = kBlendSrcAlpha;
   states_.destBlend = kBlendInvSrcAlpha;

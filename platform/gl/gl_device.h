@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_rules.h"
 
 namespace Orka::Platform {
 
@@ -153,6 +154,7 @@ class GLDevice final : public Device {
   Result SetRenderState(RenderState state, uint32_t value) override;
   uint32_t GetRenderState(RenderState state) const override;
   Result SetScissorRect(const PixelRect& rect) override;
+  PixelRect GetScissorRect() const override { return scissorRect_; }
   Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) override;
   uint32_t GetSamplerState(uint32_t stage, SamplerState state) const override;
   Result SetTransform(TransformKind kind, const Matrix& matrix) override;
@@ -190,22 +192,8 @@ class GLDevice final : public Device {
   friend class GLFont;
   friend class GLLine;
 
-  static constexpr uint32_t kTextureUnits = 8;
-  // Largest vertex data one buffer or one draw from memory may hold.
-  static constexpr uint32_t kMaxVertexBytes = 1u << 30;
-
-  // The Direct3D render states, as set.
-  struct States {
-    uint32_t zEnable = 1;
-    uint32_t zWriteEnable = 1;
-    uint32_t srcBlend = kBlendOne;
-    uint32_t destBlend = kBlendZero;
-    uint32_t cullMode = kCullCCW;
-    uint32_t alphaBlendEnable = 0;
-    uint32_t lighting = 1;
-    uint32_t scissorTestEnable = 0;
-    uint32_t blendFactor = 0xFFFFFFFF;
-  };
+  // One GL texture unit per stage.
+  static constexpr uint32_t kTextureUnits = DeviceRules::kStages;
 
   // What the GL context currently has, to skip redundant calls.
   struct GlState {
@@ -356,7 +344,7 @@ class GLDevice final : public Device {
   std::vector<float> instanceData_;   // the matrices of a batch, column-major
   Counters counters_;
 
-  States states_;
+  RenderStates states_;  // as set
   bool statesDirty_ = true;
   GlState gl_;
   Viewport viewport_;

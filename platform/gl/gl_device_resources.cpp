@@ -18,22 +18,14 @@ namespace Orka::Platform {
 GLTexture::GLTexture(std::shared_ptr<GLDeviceLink> link, Format format)
     : link_(std::move(link)), format_(format) {}
 
-uint32_t GLTexture::FullChain(uint32_t width, uint32_t height) {
-  uint32_t levels = 1;
-  for (uint32_t size = std::max(width, height); size > 1; size >>= 1) ++levels;
-  return levels;
-}
-
 std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link, uint32_t width,
                                              uint32_t height, uint32_t levels, Format format) {
   if (!link || !link->device) return nullptr;
-  if (format != Format::kA8R8G8B8 && format != Format::kX8R8G8B8) return nullptr;
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (width == 0 || height == 0 || width > uint32_t(maxSize) || height > uint32_t(maxSize))
+  if (!DeviceRules::AcceptsTexture(width, height, format, uint32_t(std::max(0, maxSize))))
     return nullptr;
-  const uint32_t full = FullChain(width, height);
-  if (levels == 0 || levels > full) levels = full;
+  levels = DeviceRules::TextureLevels(width, height, levels);
 
   std::unique_ptr<GLTexture> texture(new GLTexture(std::move(link), format));
   GLDevice* device = texture->link_->device;
@@ -171,7 +163,7 @@ GLVertexBuffer::GLVertexBuffer(std::shared_ptr<GLDeviceLink> link, uint32_t fvf)
 
 std::unique_ptr<GLVertexBuffer> GLVertexBuffer::Create(std::shared_ptr<GLDeviceLink> link,
                                                        uint32_t bytes, uint32_t fvf) {
-  if (!link || !link->device || bytes == 0 || bytes > GLDevice::kMaxVertexBytes) return nullptr;
+  if (!link || !link->device || !DeviceRules::AcceptsVertexBuffer(bytes)) return nullptr;
   std::unique_ptr<GLVertexBuffer> buffer(new GLVertexBuffer(std::move(link), fvf));
   try {
     buffer->data_.assign(bytes, 0);

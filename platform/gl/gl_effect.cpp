@@ -130,7 +130,7 @@ std::vector<GLEffectPass>* GLEffectFile::LinkedPasses(size_t index) {
       for (const GLEffectPass& pass : technique.passes)
         if (pass.program) glDeleteProgram(pass.program);
       technique.passes.clear();
-      DebugString(path_ + ": technique \"" + technique.name + "\" does not link\n" + log);
+      ErrorString(path_ + ": technique \"" + technique.name + "\" does not link\n" + log);
     }
   }
   return technique.link == LinkState::kLinked ? &technique.passes : nullptr;
@@ -243,7 +243,8 @@ Result GLEffect::Begin(uint32_t* passes) {
 
 Result GLEffect::BeginPass(uint32_t pass) {
   GLDevice* device = link_->device;
-  if (!device || !begun_ || pass >= passes_->size()) return kFail;
+  if (!device || !DeviceRules::AcceptsBeginPass(begun_, pass, uint32_t(passes_ ? passes_->size() : 0)))
+    return kFail;
   for (const GLStageSetting& setting : (*passes_)[pass].samplerSettings) {
     const std::pair<uint32_t, SamplerState> key{setting.stage, setting.state};
     if (std::find(samplersSet_.begin(), samplersSet_.end(), key) == samplersSet_.end())
@@ -257,7 +258,7 @@ Result GLEffect::BeginPass(uint32_t pass) {
 
 Result GLEffect::EndPass() {
   GLDevice* device = link_->device;
-  if (!device || device->activeEffect_ != this) return kFail;
+  if (!device || !DeviceRules::AcceptsEndPass(device->activeEffect_ == this)) return kFail;
   device->SetActivePass(nullptr);
   pass_ = -1;
   return kOk;
@@ -265,7 +266,7 @@ Result GLEffect::EndPass() {
 
 Result GLEffect::End() {
   GLDevice* device = link_->device;
-  if (!device || !begun_) return kFail;
+  if (!device || !DeviceRules::AcceptsEnd(begun_)) return kFail;
   begun_ = false;
   pass_ = -1;
   if (device->activeEffect_ == this) device->SetActivePass(nullptr);
@@ -390,7 +391,7 @@ std::unique_ptr<Effect> GLDevice::CreateEffectFromFile(const std::string& path,
   if (errors) {
     *errors = log;
   } else if (!log.empty()) {
-    DebugString(log);
+    ErrorString(log);
   }
   return nullptr;
 }

@@ -120,7 +120,7 @@ uint32_t GLProgram::InstancedProgram() {
   if (fragment) glDeleteShader(fragment);
   if (!instanced_) {
     // Not a fault of the content: its draws simply go one by one.
-    DebugString(sources_.label + ": no instanced form, drawing one by one\n" + log);
+    DiagnosticString(sources_.label + ": no instanced form, drawing one by one\n" + log);
     return 0;
   }
   // Every other uniform is this program's: samplers on the same units,

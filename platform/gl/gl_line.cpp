@@ -8,7 +8,7 @@
 namespace Orka::Platform {
 
 Result GLLine::SetWidth(float width) {
-  if (!(width > 0.0f)) return kFail;
+  if (!DeviceRules::AcceptsLineWidth(width)) return kFail;
   width_ = width;
   return kOk;
 }
@@ -33,7 +33,7 @@ Result GLLine::End() {
 
 Result GLLine::Draw(const LinePoint* points, uint32_t count, Color color) {
   GLDevice* device = link_->device;
-  if (!device || (!points && count)) return kFail;
+  if (!device || !DeviceRules::AcceptsLinePoints(points, count)) return kFail;
   if (count < 2) return kOk;
   if (!begun_) {
     vertices_.clear();

@@ -41,9 +41,6 @@ class GLTexture final : public Texture {
   // the other levels from it.
   void UploadImage(const uint32_t* argb);
 
-  // Full mip-chain length of a width x height texture.
-  static uint32_t FullChain(uint32_t width, uint32_t height);
-
  private:
   struct Level {
     uint32_t width = 0, height = 0;

@@ -72,7 +72,7 @@ bool DecodeImageFile(const std::string& path, Image* image) {
   const bool decoded = DecodeImageStream(file, image);
   std::fclose(file);
   if (!decoded)
-    DebugString("ERROR: image file " + path +
+    ErrorString("ERROR: image file " + path +
                 " cannot be decoded (damaged, of an unknown kind, or too large)\n");
   return decoded;
 }

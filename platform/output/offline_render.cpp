@@ -105,7 +105,7 @@ bool OfflineRender::StartFolder(std::string* error) {
   audio_ = std::make_unique<OfflineAudio>();
   const std::string soundTrack = (fs::path(folder) / kOfflineAudioName).string();
   if (!audio_->Start(soundTrack, settings_.fps))
-    DebugString("Cannot record the sound track to \"" + soundTrack + "\"\n");
+    ErrorString("Cannot record the sound track to \"" + soundTrack + "\"\n");
   return true;
 }
 
@@ -201,7 +201,7 @@ bool OfflineRender::FinishOnExit() {
   if (!g_running) return true;
   OfflineRender* render = g_running;
   const bool finished = render->Finish();
-  if (!finished) DebugString(render->Error() + "\n");
+  if (!finished) ErrorString(render->Error() + "\n");
   return finished;
 }
 

@@ -100,6 +100,12 @@ std::vector<WindowMessage> WindowMessagesFromEvent(const SDL_Event& event, float
       if (const int32_t key = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode))
         messages.push_back(KeyMessage(Kind::kKeyUp, key));
       break;
+    case SDL_MOUSEWHEEL: {
+      int32_t notches = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches != 0) messages.push_back(KeyMessage(Kind::kMouseWheel, notches));
+      break;
+    }
     case SDL_TEXTINPUT:
       for (const int32_t code : DecodeUtf8(event.text.text))
         messages.push_back(KeyMessage(Kind::kChar, code));
@@ -175,6 +181,9 @@ Result SdlFramework::Init(bool parseCommandLine, bool handleDefaultHotkeys,
   headless_ = options_.offscreen;
 
   if (!headless_) {
+    // The window's close button arrives as a window event that the program
+    // may answer; only a quit signal is a quit event.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       return Fail(std::string("Cannot start the video system: ") + SDL_GetError());
     sdlVideo_ = true;
@@ -426,7 +435,7 @@ void SdlFramework::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT) {
     if (window_ && event.window.windowID != SDL_GetWindowID(window_)) return;
     if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-      closing_ = true;
+      if (CloseAllowed()) closing_ = true;
     } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && window_) {
       int width = 0, height = 0;
       SDL_GL_GetDrawableSize(window_, &width, &height);
@@ -465,10 +474,15 @@ void SdlFramework::Dispatch(const WindowMessage& message, bool altDown) {
   if (isKey && callbacks_.keyboard)
     callbacks_.keyboard(message.key, message.kind == Kind::kKeyDown, altDown);
   if (!hotkeys_ || message.kind != Kind::kKeyDown) return;
-  if (message.key == VK::kEscape)
-    closing_ = true;
-  else if (message.key == VK::kReturn && altDown)
+  if (message.key == VK::kEscape) {
+    if (CloseAllowed()) closing_ = true;
+  } else if (message.key == VK::kReturn && altDown) {
     ToggleFullScreen();
+  }
+}
+
+bool SdlFramework::CloseAllowed() {
+  return !callbacks_.closeRequested || callbacks_.closeRequested();
 }
 
 void SdlFramework::ResizeBackBuffer(uint32_t width, uint32_t height) {

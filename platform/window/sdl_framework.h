@@ -103,6 +103,8 @@ class SdlFramework final : public Framework {
   Result CreateHeadlessDevice(uint32_t width, uint32_t height);
   void HandleEvent(const SDL_Event& event);
   void Dispatch(const WindowMessage& message, bool altDown);
+  // Whether the program lets a close the user asked for happen.
+  bool CloseAllowed();
   void ResizeBackBuffer(uint32_t width, uint32_t height);
   void ToggleFullScreen();
   bool ApplyFullScreen(bool fullScreen);

@@ -109,6 +109,18 @@ TEST_F(InputAudienceTest, KeysGoToTheModalControlUnlessTheFocusIsInsideIt) {
                                "button.char 13", "box.char 97"));
 }
 
+// Escape in a box is the box's answer: the framework must not also close
+// the program on it. Pointer messages stay unclaimed.
+TEST_F(InputAudienceTest, KeysAModalControlHearsAreClaimedFromTheFramework) {
+  LoggingControl* box = Make("box", kWhole);
+  EXPECT_FALSE(framework.Send(Kind::kKeyDown, Platform::VK::kEscape));
+  gated->modal = box;
+  EXPECT_TRUE(framework.Send(Kind::kKeyDown, Platform::VK::kEscape));
+  EXPECT_TRUE(framework.Send(Kind::kKeyUp, Platform::VK::kEscape));
+  EXPECT_TRUE(framework.Send(Kind::kChar, 'a'));
+  EXPECT_FALSE(framework.Send(Kind::kLeftButtonDown));
+}
+
 TEST_F(InputAudienceTest, OnceTheModalControlIsGoneEveryoneHearsAgain) {
   LoggingControl* box = Make("box", kMiddle);
   gated->modal = box;

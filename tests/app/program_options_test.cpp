@@ -180,6 +180,41 @@ TEST(ProgramOptionsTest, RejectsBadArguments) {
   }
 }
 
+TEST(ProgramOptionsTest, VerboseAsksForTheDiagnostics) {
+  CProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseProgramOptions({}, &options, &error));
+  EXPECT_FALSE(options.verbose);
+  ASSERT_TRUE(ParseProgramOptions({"--verbose"}, &options, &error)) << error;
+  EXPECT_TRUE(options.verbose);
+}
+
+// --dir moves where the demo is read from; the output stays where the
+// command was run.
+TEST(ProgramOptionsTest, RelativeOutputPathsAreTakenFromTheFolderTheCommandRunsIn) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string renderDir, captureFile, profileFile;
+  };
+  const Case cases[] = {
+      {{"--render", "out", "--fps", "30", "--profile", "p.csv"}, "/home/me/out", "", "/home/me/p.csv"},
+      {{"--capture", "clips/a.mp4", "--fps", "30"}, "", "/home/me/clips/a.mp4", ""},
+      {{"--render", "/tmp/out", "--fps", "30", "--profile", "/tmp/p.csv"}, "/tmp/out", "", "/tmp/p.csv"},
+      {{"--dir", "demo", "--capture", "../a.mp4", "--fps", "30"}, "", "/home/me/../a.mp4", ""},
+  };
+  for (const Case& c : cases) {
+    CProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(c.args, &options, &error)) << error;
+    const std::string dir = options.dir;
+    AnchorOutputPaths(&options, "/home/me");
+    EXPECT_EQ(options.renderDir, c.renderDir);
+    EXPECT_EQ(options.captureFile, c.captureFile);
+    EXPECT_EQ(options.profileFile, c.profileFile);
+    EXPECT_EQ(options.dir, dir);  // the demo folder itself stays as given
+  }
+}
+
 }  // namespace
 }  // namespace Orka::App
 

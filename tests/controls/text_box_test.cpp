@@ -37,10 +37,15 @@ TEST_F(TextBoxTest, TwoCharactersAndThreeBackspacesReportFiveTexts) {
   EXPECT_EQ(box->text, "");
 }
 
-TEST_F(TextBoxTest, ControlCharactersAreAppended) {
+// Return in a file-name box must not leave "cube.ksc\r" behind.
+TEST_F(TextBoxTest, ControlCharactersNeverEnterTheText) {
   box->SetText("x");
-  for (int ch : {int('\r'), int('\t'), 27}) box->OnChar(ch);
-  EXPECT_EQ(box->text, "x\r\t\x1B");
+  log.clear();
+  for (int ch : {int('\r'), int('\n'), int('\t'), 27, 0, 0x7F, 0x85, 0x9F}) box->OnChar(ch);
+  EXPECT_EQ(box->text, "x");
+  EXPECT_THAT(log, ElementsAre());  // nothing typed, nothing told
+  for (int ch : {int(' '), 0xA0, int('~')}) box->OnChar(ch);
+  EXPECT_EQ(box->text, "x \u00A0~");
 }
 
 TEST_F(TextBoxTest, CharactersBeyondAsciiAreTypedAndErasedWhole) {

@@ -18,7 +18,7 @@
 #include "controls/control.h"
 #include "controls/control_drawing.h"
 #include "controls/handler.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/services/recording_services.h"
 #include "platform/window_message.h"
 #include "tests/support/manual_framework.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "demo/group.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "tests/support/demo_test_support.h"
 
 namespace Mosa::Testing {

@@ -6,7 +6,7 @@
 #include "engine/matrix.h"
 #include "engine/zef.h"
 #include "generators/texture_modifier.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/device_framework.h"
 

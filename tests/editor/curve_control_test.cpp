@@ -1,13 +1,15 @@
 // The curve's key area: appending keys by clicks, their drawing, hover
-// picking and dragging, and the value path.
+// picking, dragging and removing, and where the curve is at the demo time.
 #include "editor/curve_control.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "demo/curve.h"
+#include "platform/window_message.h"
 #include "tests/editor/widget_test_support.h"
 
 namespace Mosa::Testing {
@@ -138,41 +140,75 @@ TEST_F(CurveControlTest, WithoutACurveClicksAndMovesAreIgnoredAndOnlyTheFrameIsD
   EXPECT_TRUE(DrawnLines(Device()).empty());
 }
 
-TEST_F(CurveControlTest, DrawsTheCurvesValueOverItsSpanAtAHundredPoints) {
-  curve->keys = {{0.0f, 0.25f, 0.0f}, {1.0f, 0.75f, 0.0f}};
+// The keys' square shows only the path the curve travels (its keys joined
+// in order) and, on it, where the curve is at the demo time; its value over
+// time is no second set of lines over the keys, which would not pass
+// through them.
+TEST_F(CurveControlTest, MarksWhereTheCurveIsAtTheDemoTimeOnThePathThroughItsKeys) {
+  curve->keys = {{0.2f, 0.2f, 0.0f}, {0.8f, 0.6f, 0.0f}};
   curve->start = 2.0;
   curve->end = 6.0;
-  Draw({control});
-
-  const std::vector<DrawnLine> xPath = OfColor(DrawnLines(Device()), 0xFF00A000);
-  const std::vector<DrawnLine> yPath = OfColor(DrawnLines(Device()), 0xFFC000C0);
-  ASSERT_EQ(xPath.size(), 99u);
-  ASSERT_EQ(yPath.size(), 99u);
-  // From the left edge at the start to the right edge at the end.
-  EXPECT_NEAR(yPath.front().x1, kArea.left * 1024.0f, 0.01f);
-  EXPECT_NEAR(yPath.back().x2, kArea.right * 1024.0f, 0.01f);
-  for (size_t i = 0; i < 99; ++i) {
-    const double t = 2.0 + 4.0 * static_cast<double>(i) / 99.0;
-    const Vector3 value = curve->Evaluate(t);
-    EXPECT_NEAR(yPath[i].y1, Y(0.5f - 0.5f * value.y) * 768.0f, 0.01f) << i;
-    EXPECT_NEAR(xPath[i].y1, Y(0.5f - 0.5f * value.x) * 768.0f, 0.01f) << i;
-  }
-  // The y path passes through the first key's height: value y at the start
-  // is that of key 0.
-  EXPECT_NEAR(yPath.front().y1, Y(0.25f) * 768.0f, 0.01f);
-  // Named by a legend in the paths' colours.
-  ASSERT_EQ(Device().Texts().size(), 2u);
-  EXPECT_EQ(Device().Texts()[0].text, "x");
-  EXPECT_EQ(Device().Texts()[0].color, 0xFF00A000u);
-  EXPECT_EQ(Device().Texts()[1].text, "y");
-  EXPECT_EQ(Device().Texts()[1].color, 0xFFC000C0u);
-  // Drawn inside the control: clipped to it.
-  for (const auto& call : Device().Draws()) {
-    if (call.ScreenVertices().size() == 2 && call.ScreenVertices()[0].diffuse == 0xFF00A000) {
-      EXPECT_EQ(call.draw.scissorRect.left, static_cast<int>(kArea.left * 1024.0f));
-      break;
+  curve->scale = 2.0f;
+  struct Case {
+    double time;
+    float u, v;  // the point of the path at that time
+    const char* status;
+  };
+  const Case cases[] = {
+      {0.0, 0.2f, 0.2f, "scale 2, 2 s to 6 s; at 0.00 s: x -1.200, y 1.200"},  // before the start
+      {3.0, 0.5f, 0.4f, "scale 2, 2 s to 6 s; at 3.00 s: x 0.000, y 0.400"},   // half way to key 1
+      {5.0, 0.8f, 0.6f, "scale 2, 2 s to 6 s; at 5.00 s: x 1.200, y -0.400"},  // the last key holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    player.time = c.time;
+    Draw({control});
+    const std::vector<DrawnLine> lines = DrawnLines(Device());
+    const std::vector<DrawnLine> joins = OfColor(lines, 0x64646464);
+    ASSERT_EQ(joins.size(), 1u);
+    const std::vector<DrawnLine> mark = OfColor(lines, 0xFFFF8000);
+    ASSERT_EQ(mark.size(), 4u);  // a hollow square
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const DrawnLine& side : mark) {
+      minX = std::min({minX, side.x1, side.x2});
+      maxX = std::max({maxX, side.x1, side.x2});
+      minY = std::min({minY, side.y1, side.y2});
+      maxY = std::max({maxY, side.y1, side.y2});
     }
+    EXPECT_NEAR((minX + maxX) / 2, X(c.u) * 1024.0f, 0.05f);
+    EXPECT_NEAR((minY + maxY) / 2, Y(c.v) * 768.0f, 0.05f);
+    // The value over time is not drawn over the keys.
+    EXPECT_TRUE(OfColor(lines, 0xFF00A000).empty());
+    EXPECT_TRUE(OfColor(lines, 0xFFC000C0).empty());
+    ASSERT_EQ(Device().Texts().size(), 1u);
+    EXPECT_EQ(Device().Texts()[0].text, c.status);
   }
+}
+
+TEST_F(CurveControlTest, ARightClickOrDeleteRemovesTheKeyUnderThePointer) {
+  curve->keys = {{0.2f, 0.3f, 0.0f}, {0.6f, 0.5f, 0.0f}, {0.8f, 0.2f, 0.0f}};
+  // A right click beside every key removes nothing.
+  control->OnRightButtonDown(X(0.4f), Y(0.4f));
+  EXPECT_EQ(curve->keys.size(), 3u);
+  control->OnRightButtonDown(X(0.6f), Y(0.5f));
+  ASSERT_EQ(curve->keys.size(), 2u);
+  EXPECT_EQ(curve->keys[1].x, 0.8f);
+  EXPECT_EQ(control->pickedKey, -1);
+  // Delete removes the hovered key; with none hovered it removes nothing.
+  control->OnMouseMove(X(0.2f), Y(0.3f));
+  ASSERT_EQ(control->pickedKey, 0);
+  control->OnKeyDown(Orka::Platform::VK::kDelete);
+  ASSERT_EQ(curve->keys.size(), 1u);
+  EXPECT_EQ(curve->keys[0].x, 0.8f);
+  control->OnKeyDown(Orka::Platform::VK::kDelete);
+  EXPECT_EQ(curve->keys.size(), 1u);
+  // Not while a key is dragged: the drag holds an index into the keys.
+  control->OnMouseMove(X(0.8f), Y(0.2f));
+  control->OnLeftButtonDown(X(0.8f), Y(0.2f));
+  control->OnKeyDown(Orka::Platform::VK::kDelete);
+  control->OnRightButtonDown(X(0.8f), Y(0.2f));
+  EXPECT_EQ(curve->keys.size(), 1u);
+  control->OnLeftButtonUp(X(0.8f), Y(0.2f));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "generators/texture.h"
 #include "generators/texture_modifier_file.h"
 #include "patterns/builder.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/image/image_file.h"
 #include "platform/file_watch.h"
 #include "platform/files/recording_file_watch.h"

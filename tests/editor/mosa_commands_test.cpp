@@ -513,7 +513,8 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
     EXPECT_THAT(ShownEffectNames(), ElementsAre("IEffect0", "Black"));
   };
   makeEffects();
-  ASSERT_EQ(ClickedEffectName(0.6f, 1), "IEffect1");
+  // "Black" took layer 1, the first free over the group.
+  ASSERT_EQ(ClickedEffectName(0.6f, 2), "IEffect1");
 
   // The demo that replaces it numbers its own effects from 0 again, and
   // takes the replaced demo's names.
@@ -664,6 +665,47 @@ TEST_F(MosaCommandsTest, TheStartAndEndBoxesSetThePickedEffectsWindowOrTheCurves
   EXPECT_EQ(effect->start, 4.0);
 }
 
+// The three boxes show what they edit: the picked curve's scale, start and
+// end while the curve editor shows, the group's length and the picked
+// effect's window while the timeline does; showing a value changes nothing.
+TEST_F(MosaCommandsTest, TheLengthStartAndEndBoxesShowWhatTheyEdit) {
+  app->FindGroup("main")->length = 12.0;
+  IEffect* effect = app->AddEffect("Mosa::CEffectClearScreen", "Black", "main", 1.0, 2.5, 0);
+  app->currentEffect = effect;
+  CCurve* a = CreateCurve("a");
+  a->scale = 0.5f;
+  a->start = 3.0;
+  a->end = 7.25;
+  CCurve* b = CreateCurve("b");
+  Orka::Patterns::RegisterObject("a", a);
+  Orka::Patterns::RegisterObject("b", b);
+  app->RefreshCurveList();
+
+  Click(app->curvesTimelineButton);
+  ASSERT_TRUE(Pick(app->curveEditor->curveList, "a"));
+  EXPECT_EQ(app->lengthBox->text, "0.5");
+  EXPECT_EQ(app->startBox->text, "3");
+  EXPECT_EQ(app->endBox->text, "7.25");
+  ASSERT_TRUE(Pick(app->curveEditor->curveList, "b"));  // the defaults
+  EXPECT_EQ(app->lengthBox->text, "1");
+  EXPECT_EQ(app->startBox->text, "0");
+  EXPECT_EQ(app->endBox->text, "60");
+  Retype(app->lengthBox, "4");
+  EXPECT_FLOAT_EQ(b->scale, 4.0f);
+
+  Click(app->curvesTimelineButton);  // back to the timeline
+  EXPECT_EQ(app->lengthBox->text, "12");
+  EXPECT_EQ(app->startBox->text, "1");
+  EXPECT_EQ(app->endBox->text, "2.5");
+  // Nothing shown was written back.
+  EXPECT_EQ(app->FindGroup("main")->length, 12.0);
+  EXPECT_EQ(effect->start, 1.0);
+  EXPECT_EQ(effect->end, 2.5);
+  EXPECT_FLOAT_EQ(a->scale, 0.5f);
+  EXPECT_FLOAT_EQ(b->scale, 4.0f);
+  EXPECT_EQ(b->end, 60.0);
+}
+
 TEST_F(MosaCommandsTest, PickingAMeshNameThatIsGoneWritesTheDiagnostic) {
   MadeMesh("Rock");
   GetMeshMap().clear();
@@ -803,6 +845,56 @@ TEST_F(MosaFailureTest, FailuresChangeNothing) {
   // An operator may not take a name an effect has.
   EXPECT_EQ(app->NewModifier("Mosa::CModifierOperate", "e"), nullptr);
   EXPECT_THAT(GetOperatorMap(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+class MosaTimelineCommandsTest : public MosaCommandsTest {
+ protected:
+  void CtrlKey(int key) {
+    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyDown, Orka::Platform::VK::kControl);
+    Key(key);
+    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyUp, Orka::Platform::VK::kControl);
+  }
+  std::vector<int> ShownLayers() {
+    std::vector<int> layers;
+    for (const auto& effect : app->GetShownGroup()->effects) layers.push_back(effect->layer);
+    return layers;
+  }
+};
+
+TEST_F(MosaTimelineCommandsTest, CreateTakesTheFirstFreeLayerAndTheNextFreeNameAndPicksIt) {
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
+  for (int k = 0; k < 3; ++k) Click(app->createEffectButton);
+  EXPECT_THAT(ShownEffectNames(), ElementsAre("MyEffect", "MyEffect1", "MyEffect2"));
+  EXPECT_THAT(ShownLayers(), ElementsAre(0, 1, 2));
+  EXPECT_EQ(app->currentEffect, app->GetShownGroup()->effects.back().get());
+  EXPECT_EQ(app->parameterSubject, app->currentEffect);
+  EXPECT_EQ(app->endBox->text, "60");
+  EXPECT_EQ(app->effectNameBox->text, "MyEffect") << "the box keeps what was typed";
+  EXPECT_THAT(Messages(), IsEmpty());
+}
+
+TEST_F(MosaTimelineCommandsTest, ClipboardKeysAreOneUndoStepEachAndIdleWhileABoxTypes) {
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
+  Click(app->createEffectButton);  // picked; the button holds the focus, no text box
+  const size_t made = app->GetShownGroup()->effects.size();
+  CtrlKey('C');
+  CtrlKey('D');
+  ASSERT_EQ(app->GetShownGroup()->effects.size(), made + 1);
+  EXPECT_EQ(app->GetShownGroup()->effects.back()->name, "MyEffect1");
+  EXPECT_TRUE(app->Undo());
+  EXPECT_EQ(app->GetShownGroup()->effects.size(), made) << "the duplicate was one step";
+
+  // With a text box focused the keys are the box's.
+  Click(app->effectNameBox);
+  CtrlKey('V');
+  CtrlKey('D');
+  EXPECT_EQ(app->GetShownGroup()->effects.size(), made);
 }
 
 }  // namespace

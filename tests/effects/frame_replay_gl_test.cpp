@@ -14,7 +14,7 @@
 #include "engine/matrix.h"
 #include "generators/mosa_mesh.h"
 #include "gl_effects_fixture.h"
-#include "platform/gl/gl_frame_recorder.h"
+#include "bench/support/gl_frame_recorder.h"
 #include "platform/gl/gl_instancing.h"
 #include "tests/support/box_mesh.h"
 

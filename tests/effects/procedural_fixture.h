@@ -25,7 +25,7 @@
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "patterns/random.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/services/recording_services.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/demo_test_support.h"

@@ -24,7 +24,7 @@
 #include "generators/texture.h"
 #include "generators/texture_modifier.h"
 #include "patterns/random.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/services/recording_services.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/device_framework.h"

@@ -15,7 +15,9 @@ namespace {
 using Platform::CallKind;
 using Platform::RenderState;
 
-constexpr uint32_t kUntouched = 0xDEAD;
+// A blend value that no blend mode sets, which the device takes both as a
+// blend factor and as a blend-factor colour.
+constexpr uint32_t kUntouched = Platform::kBlendDestAlpha;
 
 class ShaderTest : public SceneEffectTest {
  protected:

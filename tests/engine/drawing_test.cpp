@@ -261,6 +261,31 @@ TEST_F(DrawingTest, ClipRectScissorsAFractionOfThePictureViewport) {
   EXPECT_GT(huge.right, 1600);
 }
 
+// A rectangle turned inside out (a list shorter than its margins, a panel
+// narrower than its insets) clips everything away rather than leaving the
+// previous clip in force, which the device would do for an inverted one.
+TEST_F(DrawingTest, AnInsideOutClipRectClipsEverything) {
+  struct Case {
+    const char* name;
+    CRect rect;
+    Platform::PixelRect scissor;  // picture 1024 x 768 at the origin
+  } cases[] = {
+      {"right before left", CRect{0.5f, 0.25f, 0.25f, 0.75f}, {512, 192, 512, 576}},
+      {"bottom above top", CRect{0.25f, 0.75f, 0.5f, 0.25f}, {256, 384, 768, 384}},
+      {"both", CRect{0.75f, 0.25f, 0.75f, 0.25f}, {768, 576, 768, 576}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.SetClipRect(CRect{0, 1, 0, 1});
+    device.ClearLog();
+    engine.SetClipRect(c.rect);
+    const auto calls = device.CallsOf(CallKind::kSetScissorRect);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].result, Platform::kOk);
+    EXPECT_EQ(device.GetScissorRect(), c.scissor);
+  }
+}
+
 TEST_F(DrawingTest, TextIsCentredUnclippedInItsTruncatedRect) {
   device.ClearLog();
   engine.DrawText(CRect{0.1f, 0.3f, 0.5f, 0.55f}, "Play", 0xFF000000);

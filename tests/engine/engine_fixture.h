@@ -16,7 +16,7 @@
 #include "engine/texture.h"
 #include "engine/zef.h"
 #include "engine/zef_resource.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/services/recording_services.h"
 #include "tests/support/device_framework.h"
 

@@ -13,7 +13,7 @@
 
 #include "engine_fixture.h"
 #include "platform/audio/audio_wav_writer.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "tests/support/test_video.h"
 
 namespace {

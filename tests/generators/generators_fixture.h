@@ -21,7 +21,7 @@
 #include "generators/texture.h"
 #include "generators/texture_modifier_empty_texture.h"
 #include "patterns/random.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 #include "platform/services/recording_services.h"
 #include "tests/support/device_framework.h"
 

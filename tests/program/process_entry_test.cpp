@@ -317,6 +317,25 @@ TEST_F(ProcessEntryTest, QuietLeavesOutTheTraceOfReading) {
   EXPECT_NE(quiet.err.find("frames"), std::string::npos) << quiet.err;
 }
 
+// --dir names the demo's folder; output named relative goes where the
+// command runs, not into the demo folder.
+TEST_F(ProcessEntryTest, RelativeOutputGoesWhereTheCommandRuns) {
+  Mosa::Testing::TempFolder demo, here;
+  std::ofstream(demo.File("demo.dem"), std::ios::binary) << GroupsDocument({{"main", 0.1}});
+  Mosa::Testing::ChildOptions options;
+  options.workDir = here.Path();
+  const ChildOutcome outcome = Mosa::Testing::RunChild(
+      {Mosa::Testing::MosaProgram(), "--offscreen", "--size", "64x48", "--dir", demo.Path(),
+       "--render", "out", "--fps", "10", "--profile", "p.csv"},
+      options);
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(here.File("out/00000.png")) ||
+              !std::filesystem::is_empty(here.File("out")));
+  EXPECT_TRUE(std::filesystem::exists(here.File("p.csv")));
+  EXPECT_FALSE(std::filesystem::exists(demo.File("out")));
+  EXPECT_FALSE(std::filesystem::exists(demo.File("p.csv")));
+}
+
 // The headless live player (no window, the wall clock) ends on a quit
 // request from the system as on the window's close: Ctrl+C or a plain
 // kill stops it cleanly with exit code 0. The document plays for ever (no

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/framework.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 
 namespace Orka::Testing {
 

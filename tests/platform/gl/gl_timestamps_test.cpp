@@ -9,7 +9,7 @@
 
 #include "tests/platform/gl/gl_fixture.h"
 #include "platform/gl/gl_timestamps.h"
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 
 namespace Orka::Platform::Testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/gl/gl_frame_recorder.h"
+#include "bench/support/gl_frame_recorder.h"
 #include "tests/platform/gl/gl_fixture.h"
 
 namespace Orka::Platform::Testing {
@@ -266,7 +266,7 @@ TEST(GLFrameRecorderFunctions, EveryGLFunctionOfTheDeviceIsKnown) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("gl_", 0) != 0 || name.rfind("gl_frame_recorder", 0) == 0) continue;
+    if (name.rfind("gl_", 0) != 0) continue;
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();

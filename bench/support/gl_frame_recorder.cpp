@@ -8,7 +8,7 @@
 //   [SECTION] Redundancy     whether a call sets what GL already has
 //   [SECTION] Wrappers       the hooks and the table of functions
 //   [SECTION] Recorder       starting, finishing, replaying
-#include "platform/gl/gl_frame_recorder.h"
+#include "bench/support/gl_frame_recorder.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>

@@ -5,7 +5,7 @@
 // [SECTION] textures, vertex buffers
 // [SECTION] effects, fonts, lines
 // [SECTION] device
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +30,7 @@ struct RecordingJournal {
   std::vector<RecordedCall> calls;
   std::map<CallKind, Result> failures;
 
-  std::map<RenderState, uint32_t> renderStates;
+  RenderStates renderStates;
   Viewport viewport;
   PixelRect scissorRect;
   Matrix world = Matrix::Identity();
@@ -58,20 +58,6 @@ struct RecordingJournal {
   uint64_t scenesBegun = 0;
   uint64_t drawsMade = 0;
 
-  RecordingJournal() {
-    renderStates = {
-        {RenderState::kZEnable, 1},
-        {RenderState::kZWriteEnable, 1},
-        {RenderState::kSrcBlend, kBlendOne},
-        {RenderState::kDestBlend, kBlendZero},
-        {RenderState::kCullMode, kCullCCW},
-        {RenderState::kAlphaBlendEnable, 0},
-        {RenderState::kLighting, 1},
-        {RenderState::kScissorTestEnable, 0},
-        {RenderState::kBlendFactor, 0xFFFFFFFF},
-    };
-  }
-
   Result FailureFor(CallKind kind) const {
     auto it = failures.find(kind);
     return it == failures.end() ? kOk : it->second;
@@ -85,10 +71,7 @@ struct RecordingJournal {
     return call;
   }
 
-  uint32_t State(RenderState state) const {
-    auto it = renderStates.find(state);
-    return it == renderStates.end() ? 0 : it->second;
-  }
+  uint32_t State(RenderState state) const { return renderStates.Get(state); }
 
   DrawState Snapshot() const {
     DrawState s;
@@ -211,12 +194,6 @@ std::vector<V> VerticesAs(const RecordedCall& call) {
   return out;
 }
 
-uint32_t FullMipCount(uint32_t width, uint32_t height) {
-  uint32_t levels = 1;
-  for (uint32_t size = std::max(width, height); size > 1; size >>= 1) ++levels;
-  return levels;
-}
-
 // Fills each level below the first with the 2x2 box average of the one above.
 void BuildMips(RecordingTexture* texture) {
   for (uint32_t level = 1; level < texture->GetLevelCount(); ++level) {
@@ -259,8 +236,7 @@ std::vector<SceneVertex> RecordedCall::SceneVertices() const {
 RecordingTexture::RecordingTexture(std::shared_ptr<RecordingJournal> journal, uint32_t width,
                                    uint32_t height, uint32_t levels, Format format, Pool pool)
     : journal_(std::move(journal)), format_(format), pool_(pool) {
-  const uint32_t full = FullMipCount(width, height);
-  const uint32_t count = levels == 0 ? full : std::min(levels, full);
+  const uint32_t count = DeviceRules::TextureLevels(width, height, levels);
   for (uint32_t i = 0; i < count; ++i) {
     Level level;
     level.width = std::max(1u, width >> i);
@@ -342,11 +318,11 @@ uint32_t RecordingVertexBuffer::GetFvf() const { return fvf_; }
 
 Result RecordingVertexBuffer::Lock(void** data, bool readOnly) {
   Result result = kOk;
-  if (data == nullptr) {
+  if (data == nullptr || locked_) {
     result = kFail;
   } else {
     *data = bytes_.data();
-    ++lockCount_;
+    locked_ = true;
   }
   RecordedCall& call = journal_->Record(CallKind::kVertexBufferLock, result, this);
   call.buffer = this;
@@ -356,10 +332,10 @@ Result RecordingVertexBuffer::Lock(void** data, bool readOnly) {
 
 Result RecordingVertexBuffer::Unlock() {
   Result result = kOk;
-  if (lockCount_ == 0)
+  if (!locked_)
     result = kFail;
   else
-    --lockCount_;
+    locked_ = false;
   journal_->Record(CallKind::kVertexBufferUnlock, result, this).buffer = this;
   return result;
 }
@@ -420,14 +396,15 @@ Result RecordingEffect::SetTechnique(const std::string& name) {
 }
 
 Result RecordingEffect::Begin(uint32_t* passes) {
-  Result result = begun_ ? kFail : kOk;
+  const Result result = kOk;
   const uint32_t count = PassCount();
-  if (Succeeded(result)) {
-    begun_ = true;
+  // Begun again, the states to put back at End stay those of the first Begin.
+  if (!begun_) {
     samplersAtBegin_ = journal_->samplers;
     samplersSet_.clear();
-    if (passes) *passes = count;
   }
+  begun_ = true;
+  if (passes) *passes = count;
   RecordedCall& call = Record(CallKind::kEffectBegin, result);
   call.name = technique_;
   call.pass = count;
@@ -435,15 +412,14 @@ Result RecordingEffect::Begin(uint32_t* passes) {
 }
 
 Result RecordingEffect::BeginPass(uint32_t pass) {
-  Result result = (!begun_ || pass_ >= 0 || pass >= PassCount()) ? kFail : kOk;
+  const Result result = DeviceRules::AcceptsBeginPass(begun_, pass, PassCount()) ? kOk : kFail;
   if (Succeeded(result)) {
     pass_ = static_cast<int32_t>(pass);
     journal_->activeEffect = this;
     journal_->activePass = pass_;
     if (const EffectTechnique* technique = Current())
       for (const EffectSamplerSetting& setting : technique->samplerSettings)
-        if (setting.stage < DrawState::kStages &&
-            SamplerStates::Accepts(setting.state, setting.value)) {
+        if (DeviceRules::AcceptsSamplerState(setting.stage, setting.state, setting.value)) {
           *journal_->samplers[setting.stage].Field(setting.state) = setting.value;
           samplersSet_.push_back(setting);
         }
@@ -455,16 +431,22 @@ Result RecordingEffect::BeginPass(uint32_t pass) {
 }
 
 Result RecordingEffect::EndPass() {
-  Result result = pass_ < 0 ? kFail : kOk;
+  const Result result = DeviceRules::AcceptsEndPass(journal_->activeEffect == this) ? kOk : kFail;
   RecordedCall& call = Record(CallKind::kEffectEndPass, result);
   call.pass = static_cast<uint32_t>(std::max(pass_, 0));
-  pass_ = -1;
-  journal_->Unbind(this);
+  if (Succeeded(result)) {
+    pass_ = -1;
+    journal_->Unbind(this);
+  }
   return result;
 }
 
 Result RecordingEffect::End() {
-  Result result = begun_ ? kOk : kFail;
+  const Result result = DeviceRules::AcceptsEnd(begun_) ? kOk : kFail;
+  if (!Succeeded(result)) {
+    Record(CallKind::kEffectEnd, result);
+    return result;
+  }
   begun_ = false;
   pass_ = -1;
   journal_->Unbind(this);
@@ -560,21 +542,21 @@ RecordingLine::~RecordingLine() {
 }
 
 Result RecordingLine::SetWidth(float width) {
-  const Result result = width > 0.0f ? kOk : kFail;
+  const Result result = DeviceRules::AcceptsLineWidth(width) ? kOk : kFail;
   if (Succeeded(result)) width_ = width;
   journal_->Record(CallKind::kLineSetWidth, result, this).lineWidth = width;
   return result;
 }
 
 Result RecordingLine::Begin() {
-  const Result result = begun_ ? kFail : kOk;
+  const Result result = kOk;
   begun_ = true;
   journal_->Record(CallKind::kLineBegin, result, this);
   return result;
 }
 
 Result RecordingLine::Draw(const LinePoint* points, uint32_t count, Color color) {
-  const Result result = (points == nullptr && count > 0) ? kFail : kOk;
+  const Result result = DeviceRules::AcceptsLinePoints(points, count) ? kOk : kFail;
   RecordedCall& call = journal_->Record(CallKind::kLineDraw, result, this);
   if (Succeeded(result)) call.points.assign(points, points + count);
   call.color = color;
@@ -583,7 +565,7 @@ Result RecordingLine::Draw(const LinePoint* points, uint32_t count, Color color)
 }
 
 Result RecordingLine::End() {
-  const Result result = begun_ ? kOk : kFail;
+  const Result result = kOk;
   begun_ = false;
   journal_->Record(CallKind::kLineEnd, result, this);
   return result;
@@ -610,22 +592,13 @@ RecordedCall& RecordingDevice::Record(CallKind kind, Result result) {
 Result RecordingDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
   const Result result = journal_->FailureFor(CallKind::kClear);
   if (Succeeded(result) && (flags & kClearTarget)) {
-    const RecordingJournal& j = *journal_;
-    int64_t left = j.viewport.x, top = j.viewport.y;
-    int64_t right = left + j.viewport.width, bottom = top + j.viewport.height;
-    if (j.State(RenderState::kScissorTestEnable)) {
-      left = std::max<int64_t>(left, j.scissorRect.left);
-      top = std::max<int64_t>(top, j.scissorRect.top);
-      right = std::min<int64_t>(right, j.scissorRect.right);
-      bottom = std::min<int64_t>(bottom, j.scissorRect.bottom);
-    }
-    left = std::max<int64_t>(left, 0);
-    top = std::max<int64_t>(top, 0);
-    right = std::min<int64_t>(right, j.backBufferWidth);
-    bottom = std::min<int64_t>(bottom, j.backBufferHeight);
-    for (int64_t y = top; y < bottom; ++y)
-      for (int64_t x = left; x < right; ++x)
-        journal_->backBuffer[static_cast<size_t>(y * j.backBufferWidth + x)] = color;
+    RecordingJournal& j = *journal_;
+    const PixelRect area = DeviceRules::ClearArea(j.viewport, j.backBufferWidth,
+                                                  j.backBufferHeight, j.renderStates,
+                                                  j.scissorRect);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+      std::fill_n(j.backBuffer.begin() + ptrdiff_t(y) * j.backBufferWidth + area.left,
+                  area.right - area.left, color);
   }
   RecordedCall& call = Record(CallKind::kClear, result);
   call.clearFlags = flags;
@@ -638,28 +611,24 @@ Result RecordingDevice::Clear(uint32_t flags, Color color, float z, uint32_t ste
 
 Result RecordingDevice::BeginScene() {
   Result result = journal_->FailureFor(CallKind::kBeginScene);
-  if (Succeeded(result) && journal_->inScene) result = kFail;
-  if (Succeeded(result)) {
-    journal_->inScene = true;
-    ++journal_->scenesBegun;
-  }
+  if (Succeeded(result)) result = DeviceRules::BeginScene(&journal_->inScene);
+  if (Succeeded(result)) ++journal_->scenesBegun;
   Record(CallKind::kBeginScene, result);
   return result;
 }
 
 Result RecordingDevice::EndScene() {
   Result result = journal_->FailureFor(CallKind::kEndScene);
-  if (Succeeded(result) && !journal_->inScene) result = kFail;
-  if (Succeeded(result)) journal_->inScene = false;
+  if (Succeeded(result)) result = DeviceRules::EndScene(&journal_->inScene);
   Record(CallKind::kEndScene, result);
   return result;
 }
 
 Result RecordingDevice::SetViewport(const Viewport& viewport) {
   Result result = journal_->FailureFor(CallKind::kSetViewport);
-  const uint64_t right = uint64_t{viewport.x} + viewport.width;
-  const uint64_t bottom = uint64_t{viewport.y} + viewport.height;
-  if (right > journal_->backBufferWidth || bottom > journal_->backBufferHeight) result = kFail;
+  if (!DeviceRules::AcceptsViewport(viewport, journal_->backBufferWidth,
+                                    journal_->backBufferHeight))
+    result = kFail;
   if (Succeeded(result)) journal_->viewport = viewport;
   Record(CallKind::kSetViewport, result).viewport = viewport;
   return result;
@@ -685,8 +654,9 @@ void RecordingDevice::ShowCursor(bool show) {
 }
 
 Result RecordingDevice::SetRenderState(RenderState state, uint32_t value) {
-  const Result result = journal_->FailureFor(CallKind::kSetRenderState);
-  if (Succeeded(result)) journal_->renderStates[state] = value;
+  Result result = journal_->FailureFor(CallKind::kSetRenderState);
+  if (!DeviceRules::AcceptsRenderState(state, value)) result = kFail;
+  if (Succeeded(result)) *journal_->renderStates.Field(state) = value;
   RecordedCall& call = Record(CallKind::kSetRenderState, result);
   call.state = state;
   call.value = value;
@@ -698,7 +668,8 @@ uint32_t RecordingDevice::GetRenderState(RenderState state) const {
 }
 
 Result RecordingDevice::SetScissorRect(const PixelRect& rect) {
-  const Result result = journal_->FailureFor(CallKind::kSetScissorRect);
+  Result result = journal_->FailureFor(CallKind::kSetScissorRect);
+  if (!DeviceRules::AcceptsScissorRect(rect)) result = kFail;
   if (Succeeded(result)) journal_->scissorRect = rect;
   Record(CallKind::kSetScissorRect, result).rect = rect;
   return result;
@@ -706,7 +677,7 @@ Result RecordingDevice::SetScissorRect(const PixelRect& rect) {
 
 Result RecordingDevice::SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) {
   Result result = journal_->FailureFor(CallKind::kSetSamplerState);
-  if (stage >= kStages || !SamplerStates::Accepts(state, value)) result = kFail;
+  if (!DeviceRules::AcceptsSamplerState(stage, state, value)) result = kFail;
   if (Succeeded(result)) *journal_->samplers[stage].Field(state) = value;
   RecordedCall& call = Record(CallKind::kSetSamplerState, result);
   call.stage = stage;
@@ -721,12 +692,12 @@ uint32_t RecordingDevice::GetSamplerState(uint32_t stage, SamplerState state) co
 
 Result RecordingDevice::SetTransform(TransformKind kind, const Matrix& matrix) {
   Result result = journal_->FailureFor(CallKind::kSetTransform);
+  if (!DeviceRules::AcceptsTransform(kind)) result = kFail;
   if (Succeeded(result)) {
     switch (kind) {
       case TransformKind::kWorld: journal_->world = matrix; break;
       case TransformKind::kView: journal_->view = matrix; break;
       case TransformKind::kProjection: journal_->projection = matrix; break;
-      default: result = kFail; break;
     }
   }
   RecordedCall& call = Record(CallKind::kSetTransform, result);
@@ -748,9 +719,7 @@ std::unique_ptr<Texture> RecordingDevice::CreateTexture(uint32_t width, uint32_t
                                                         uint32_t levels, Format format,
                                                         Pool pool) {
   Result result = journal_->FailureFor(CallKind::kCreateTexture);
-  if (width == 0 || height == 0 || width > kMaxTextureSize || height > kMaxTextureSize ||
-      format == Format::kUnknown)
-    result = kFail;
+  if (!DeviceRules::AcceptsTexture(width, height, format, kMaxTextureSize)) result = kFail;
   std::unique_ptr<Texture> texture;
   if (Succeeded(result))
     texture = std::make_unique<RecordingTexture>(journal_, width, height, levels, format, pool);
@@ -770,8 +739,9 @@ std::unique_ptr<Texture> RecordingDevice::CreateTextureFromFile(const std::strin
   Result result = journal_->FailureFor(CallKind::kCreateTextureFromFile);
   Image image;
   if (Succeeded(result) &&
-      (!DecodeImageFile(path, &image) || image.width == 0 || image.height == 0 ||
-       image.width > kMaxTextureSize || image.height > kMaxTextureSize ||
+      (!DecodeImageFile(path, &image) ||
+       !DeviceRules::AcceptsTexture(image.width, image.height, Format::kA8R8G8B8,
+                                    kMaxTextureSize) ||
        image.argb.size() != static_cast<size_t>(image.width) * image.height))
     result = kFail;
   std::unique_ptr<RecordingTexture> texture;
@@ -798,7 +768,7 @@ std::unique_ptr<Texture> RecordingDevice::CreateTextureFromFile(const std::strin
 std::unique_ptr<VertexBuffer> RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf,
                                                                   Pool pool) {
   Result result = journal_->FailureFor(CallKind::kCreateVertexBuffer);
-  if (bytes == 0) result = kFail;
+  if (!DeviceRules::AcceptsVertexBuffer(bytes)) result = kFail;
   std::unique_ptr<VertexBuffer> buffer;
   if (Succeeded(result)) buffer = std::make_unique<RecordingVertexBuffer>(journal_, bytes, fvf, pool);
   RecordedCall& call = Record(CallKind::kCreateVertexBuffer, result);
@@ -852,7 +822,7 @@ std::unique_ptr<Line> RecordingDevice::CreateLine() {
 
 Result RecordingDevice::SetTexture(uint32_t stage, Texture* texture) {
   Result result = journal_->FailureFor(CallKind::kSetTexture);
-  if (stage >= kStages) result = kFail;
+  if (!DeviceRules::AcceptsStage(stage)) result = kFail;
   if (Succeeded(result)) journal_->textures[stage] = texture;
   RecordedCall& call = Record(CallKind::kSetTexture, result);
   call.stage = stage;
@@ -870,7 +840,7 @@ Result RecordingDevice::SetFvf(uint32_t fvf) {
 Result RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset,
                                         uint32_t stride) {
   Result result = journal_->FailureFor(CallKind::kSetStreamSource);
-  if (stream >= kStreams) result = kFail;
+  if (!DeviceRules::AcceptsStream(stream)) result = kFail;
   if (Succeeded(result)) journal_->streams[stream] = {buffer, offset, stride};
   RecordedCall& call = Record(CallKind::kSetStreamSource, result);
   call.stream = stream;
@@ -881,11 +851,10 @@ Result RecordingDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffer, u
 }
 
 Result RecordingDevice::Draw(CallKind kind, PrimitiveType type, uint32_t primitiveCount,
-                             uint32_t startVertex, const uint8_t* vertices, size_t available,
-                             uint32_t stride) {
+                             uint32_t startVertex, bool accepted, const uint8_t* vertices,
+                             uint64_t bytes, uint32_t stride) {
   Result result = journal_->FailureFor(kind);
-  const uint64_t needed = uint64_t{VertexCount(type, primitiveCount)} * stride;
-  if (vertices == nullptr || stride == 0 || needed > available) result = kFail;
+  if (!accepted) result = kFail;
   RecordedCall& call = Record(kind, result);
   call.primitive = type;
   call.primitiveCount = primitiveCount;
@@ -896,7 +865,7 @@ Result RecordingDevice::Draw(CallKind kind, PrimitiveType type, uint32_t primiti
   call.offset = kind == CallKind::kDrawPrimitive ? journal_->streams[0].offset : 0;
   call.draw = journal_->Snapshot();
   if (Succeeded(result)) {
-    call.vertices.assign(vertices, vertices + needed);
+    if (bytes) call.vertices.assign(vertices, vertices + bytes);
     ++journal_->drawsMade;
   }
   return result;
@@ -931,24 +900,26 @@ void RecordingTimestamps::Collect(std::vector<GpuStamp>* arrived, bool waitForAl
 Result RecordingDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
                                       uint32_t primitiveCount) {
   const RecordingJournal::Stream& stream = journal_->streams[0];
-  const uint8_t* data = nullptr;
-  size_t available = 0;
-  if (auto* buffer = dynamic_cast<RecordingVertexBuffer*>(stream.buffer)) {
-    const uint64_t begin = uint64_t{stream.offset} + uint64_t{startVertex} * stream.stride;
-    if (begin <= buffer->Bytes().size()) {
-      data = buffer->Bytes().data() + begin;
-      available = buffer->Bytes().size() - begin;
-    }
-  }
-  return Draw(CallKind::kDrawPrimitive, type, primitiveCount, startVertex, data, available,
-              stream.stride);
+  const uint32_t stride = DeviceRules::StreamStride(stream.stride, journal_->fvf);
+  // A buffer of another device draws as none.
+  auto* buffer = dynamic_cast<RecordingVertexBuffer*>(stream.buffer);
+  uint64_t begin = 0, bytes = 0;
+  const bool accepted =
+      buffer && DeviceRules::AcceptsBufferDraw(type, startVertex, primitiveCount, journal_->fvf,
+                                               stream.offset, stride, buffer->Bytes().size(),
+                                               &begin, &bytes);
+  const uint8_t* data = accepted && bytes ? buffer->Bytes().data() + begin : nullptr;
+  return Draw(CallKind::kDrawPrimitive, type, primitiveCount, startVertex, accepted, data, bytes,
+              stride);
 }
 
 Result RecordingDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
                                         const void* vertices, uint32_t stride) {
-  const size_t available = uint64_t{VertexCount(type, primitiveCount)} * stride;
-  return Draw(CallKind::kDrawPrimitiveUP, type, primitiveCount, 0,
-              static_cast<const uint8_t*>(vertices), available, stride);
+  uint64_t bytes = 0;
+  const bool accepted = DeviceRules::AcceptsMemoryDraw(type, primitiveCount, vertices,
+                                                       journal_->fvf, stride, &bytes);
+  return Draw(CallKind::kDrawPrimitiveUP, type, primitiveCount, 0, accepted,
+              static_cast<const uint8_t*>(vertices), bytes, stride);
 }
 
 void RecordingDevice::SetBackBufferSize(uint32_t width, uint32_t height) {

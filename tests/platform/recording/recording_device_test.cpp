@@ -1,6 +1,6 @@
 // The recording device: default states, state tracking, what draws record,
 // resources in memory, effects, failure injection and the log helpers.
-#include "platform/gl/recording_device.h"
+#include "platform/recording/recording_device.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +345,7 @@ TEST_F(RecordingEffectTest, PassesAreRecordedAndTaggedOnDraws) {
   ASSERT_EQ(effect->Begin(&passes), kOk);
   ASSERT_EQ(passes, 2u);
   const SceneVertex tri[3] = {};
+  device.SetFvf(kFvfSceneVertex);
   for (uint32_t p = 0; p < passes; ++p) {
     ASSERT_EQ(effect->BeginPass(p), kOk);
     device.DrawPrimitiveUP(PrimitiveType::kTriangleList, 1, tri, sizeof(SceneVertex));
@@ -383,7 +384,8 @@ TEST_F(RecordingEffectTest, ConfiguredTechniquesRefuseUnknownNames) {
   uint32_t passes = 0;
   effect->Begin(&passes);
   EXPECT_EQ(passes, 3u);
-  EXPECT_FALSE(Succeeded(effect->Begin(&passes))) << "already begun";
+  EXPECT_EQ(effect->Begin(&passes), kOk) << "begun again, as on the GL device";
+  EXPECT_EQ(passes, 3u);
   effect->End();
   EXPECT_FALSE(Succeeded(effect->End()));
 }
@@ -403,7 +405,8 @@ TEST_F(RecordingEffectTest, TechniqueSamplerSettingsLastFromTheirPassToEnd) {
   effect->EndPass();
   EXPECT_EQ(device.GetSamplerState(0, SamplerState::kMagFilter), kFilterLinear);
   const SceneVertex tri[3] = {};
-  device.DrawPrimitiveUP(PrimitiveType::kTriangleList, 1, tri, sizeof(SceneVertex));
+  device.SetFvf(kFvfSceneVertex);
+  ASSERT_EQ(device.DrawPrimitiveUP(PrimitiveType::kTriangleList, 1, tri, sizeof(SceneVertex)), kOk);
   EXPECT_EQ(device.Draws().back().draw.samplers[0].magFilter, kFilterLinear);
   effect->End();
   EXPECT_EQ(device.GetSamplerState(0, SamplerState::kMagFilter), kFilterPoint);

@@ -10,8 +10,11 @@
 // viewport, and the scissor rectangle when enabled) that ReadBackBuffer
 // returns; draws are not rasterised.
 //
-// Failures can be injected per kind of call (BeginScene, resource creation,
-// ...) to exercise the callers' failure paths.
+// It takes and refuses calls by the same rules as the GL device
+// (device_rules.h): a call refused there fails here too, is recorded with
+// its failure and changes nothing. Failures can also be injected per kind
+// of call (BeginScene, resource creation, ...) to exercise the callers'
+// failure paths.
 #pragma once
 
 #include <array>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/device_rules.h"
 
 namespace Orka::Platform {
 
@@ -91,7 +95,7 @@ const char* CallKindName(CallKind kind);
 
 // The states a draw is made with.
 struct DrawState {
-  static constexpr uint32_t kStages = 8;
+  static constexpr uint32_t kStages = DeviceRules::kStages;
   bool alphaBlendEnable = false;
   uint32_t srcBlend = kBlendOne;
   uint32_t destBlend = kBlendZero;
@@ -233,14 +237,14 @@ class RecordingVertexBuffer : public VertexBuffer {
 
   Pool GetPool() const { return pool_; }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  bool IsLocked() const { return lockCount_ > 0; }
+  bool IsLocked() const { return locked_; }
 
  private:
   std::shared_ptr<RecordingJournal> journal_;
   std::vector<uint8_t> bytes_;
   uint32_t fvf_;
   Pool pool_;
-  uint32_t lockCount_ = 0;
+  bool locked_ = false;
 };
 
 // A sampler state every pass of a technique sets, as a sampler line of an
@@ -382,7 +386,8 @@ class RecordingTimestamps : public GpuTimestamps {
 class RecordingDevice : public Device {
  public:
   static constexpr uint32_t kStages = DrawState::kStages;
-  static constexpr uint32_t kStreams = 16;
+  static constexpr uint32_t kStreams = DeviceRules::kStreams;
+  // Largest side of a texture, as llvmpipe's GL_MAX_TEXTURE_SIZE.
   static constexpr uint32_t kMaxTextureSize = 16384;
 
   explicit RecordingDevice(uint32_t backBufferWidth = 1024, uint32_t backBufferHeight = 768);
@@ -400,6 +405,7 @@ class RecordingDevice : public Device {
   Result SetRenderState(RenderState state, uint32_t value) override;
   uint32_t GetRenderState(RenderState state) const override;
   Result SetScissorRect(const PixelRect& rect) override;
+  PixelRect GetScissorRect() const override;
   Result SetSamplerState(uint32_t stage, SamplerState state, uint32_t value) override;
   uint32_t GetSamplerState(uint32_t stage, SamplerState state) const override;
   Result SetTransform(TransformKind kind, const Matrix& matrix) override;
@@ -443,7 +449,6 @@ class RecordingDevice : public Device {
   uint32_t GetFvf() const;
   VertexBuffer* GetStreamSource(uint32_t stream, uint32_t* offset = nullptr,
                                 uint32_t* stride = nullptr) const;
-  PixelRect GetScissorRect() const;
   bool InScene() const;
   bool IsCursorShown() const;
   // The draw states as they are now.
@@ -469,8 +474,10 @@ class RecordingDevice : public Device {
 
  private:
   RecordedCall& Record(CallKind kind, Result result);
+  // Records a draw; accepted says whether the device rules take it, and
+  // bytes from vertices are its vertices.
   Result Draw(CallKind kind, PrimitiveType type, uint32_t primitiveCount, uint32_t startVertex,
-              const uint8_t* vertices, size_t available, uint32_t stride);
+              bool accepted, const uint8_t* vertices, uint64_t bytes, uint32_t stride);
 
   std::shared_ptr<RecordingJournal> journal_;
   RecordingTimestamps timestamps_;
