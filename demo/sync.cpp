@@ -73,14 +73,14 @@ CSyncRate ReadSyncRateFile(const std::string& path) {
   std::string why;
   const std::optional<CSyncRate> rate = ParseSyncRate(*text, &why);
   if (rate) return *rate;
-  Orka::Platform::DebugString("ERROR: " + std::string(kSyncRateFile.name) + " " + path + ": " +
+  Orka::Platform::ErrorString("ERROR: " + std::string(kSyncRateFile.name) + " " + path + ": " +
                               why + "; the rate is 120 beats a minute, 8 rows a beat\n");
   return {};
 }
 
 bool WriteSyncRateFile(const std::string& path, const CSyncRate& rate) {
   if (Orka::Platform::ReplaceFile(path, SyncRateText(rate))) return true;
-  Orka::Platform::DebugString("ERROR: " + std::string(kSyncRateFile.name) + " " + path +
+  Orka::Platform::ErrorString("ERROR: " + std::string(kSyncRateFile.name) + " " + path +
                               " cannot be written\n");
   return false;
 }
@@ -172,7 +172,7 @@ size_t EnterSyncTracks() {
   if (const auto entry = registered.find(kSyncObjectName);
       entry != registered.end() && entry->second != &sync) {
     if (entry->second) {
-      Orka::Platform::DebugString(
+      Orka::Platform::ErrorString(
           "ERROR: the document has an object named \"sync\"; that name belongs to the sync "
           "tracks, so references to \".sync.NAME\" read the tracks, not it\n");
     }

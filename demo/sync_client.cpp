@@ -73,7 +73,7 @@ void CSyncClient::SetStatus(Status status, std::string why) {
 }
 
 void CSyncClient::Drop(const std::string& why, uint32_t nowMilliseconds) {
-  Orka::Platform::DebugString("ERROR: sync tracker at " + address_ + ": " + why +
+  Orka::Platform::ErrorString("ERROR: sync tracker at " + address_ + ": " + why +
                               "; connection closed, the demo plays on with the keys it has\n");
   socket_.Close();
   incoming_.clear();

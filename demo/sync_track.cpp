@@ -197,7 +197,7 @@ bool ReadSyncTrackFile(const std::string& path, CSyncTrack* track) {
   if (!bytes) return false;  // named by the reader
   std::string why;
   if (!DecodeSyncTrack(*bytes, track, &why)) {
-    Orka::Platform::DebugString("ERROR: " + std::string(kSyncTrackFile.name) + " " + path +
+    Orka::Platform::ErrorString("ERROR: " + std::string(kSyncTrackFile.name) + " " + path +
                                 " is broken: " + why + "; the track reads 0\n");
     return false;
   }
@@ -206,7 +206,7 @@ bool ReadSyncTrackFile(const std::string& path, CSyncTrack* track) {
 
 bool WriteSyncTrackFile(const std::string& path, const CSyncTrack& track) {
   if (Orka::Platform::ReplaceFile(path, EncodeSyncTrack(track))) return true;
-  Orka::Platform::DebugString("ERROR: " + std::string(kSyncTrackFile.name) + " " + path +
+  Orka::Platform::ErrorString("ERROR: " + std::string(kSyncTrackFile.name) + " " + path +
                               " cannot be written\n");
   return false;
 }
