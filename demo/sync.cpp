@@ -118,6 +118,60 @@ bool CSync::SaveTracks() const {
   return all;
 }
 
+namespace {
+
+void AppendU32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift);
+}
+
+bool TakeU32(std::string_view& in, uint32_t* value) {
+  if (in.size() < 4) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  *value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  in.remove_prefix(4);
+  return true;
+}
+
+}  // namespace
+
+std::string CSync::KeysState(size_t maxKeys) const {
+  size_t keys = 0;
+  for (const auto& entry : tracks_) keys += entry->track.Keys().size();
+  if (keys > maxKeys || tracks_.empty()) return {};
+  std::string state;
+  AppendU32(state, static_cast<uint32_t>(tracks_.size()));
+  for (const auto& entry : tracks_) {
+    AppendU32(state, static_cast<uint32_t>(entry->name.size()));
+    state += entry->name;
+    const std::string track = EncodeSyncTrack(entry->track);
+    AppendU32(state, static_cast<uint32_t>(track.size()));
+    state += track;
+  }
+  return state;
+}
+
+bool CSync::RestoreKeysState(std::string_view state) {
+  if (state.empty()) return true;
+  // Read whole first, then applied, so a broken state changes nothing.
+  std::vector<std::pair<std::string, CSyncTrack>> read;
+  uint32_t count = 0;
+  if (!TakeU32(state, &count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t nameLength = 0, trackLength = 0;
+    if (!TakeU32(state, &nameLength) || state.size() < nameLength) return false;
+    std::string name(state.substr(0, nameLength));
+    state.remove_prefix(nameLength);
+    if (!TakeU32(state, &trackLength) || state.size() < trackLength) return false;
+    CSyncTrack track;
+    if (!DecodeSyncTrack(state.substr(0, trackLength), &track, nullptr)) return false;
+    state.remove_prefix(trackLength);
+    read.emplace_back(std::move(name), std::move(track));
+  }
+  if (!state.empty()) return false;
+  for (auto& [name, track] : read) Track(AddTrack(name)) = std::move(track);
+  return true;
+}
+
 void CSync::Reset() {
   CParametrizableAgregation<float>::variables.clear();
   tracks_.clear();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,17 @@ class CSync : public Orka::Patterns::CParametrizable {
   // Writes every track to its file in the working folder; false when any
   // could not be written (each failure is named on the debug output).
   bool SaveTracks() const;
+
+  // The keys of every track as bytes, for an editor's undo history to keep
+  // beside the document: u32 track count, then per track its name (u32
+  // length, bytes) and its keys as a track file holds them. Empty when the
+  // tracks hold more than maxKeys keys in all (the history would fill up
+  // with them): undo then leaves the keys alone.
+  std::string KeysState(size_t maxKeys) const;
+  // Gives the tracks named in state their keys back (tracks not named keep
+  // theirs; an empty state changes nothing). False, with nothing changed,
+  // when state is not whole.
+  bool RestoreKeysState(std::string_view state);
 
   // Forgets every track and its variable and goes back to the default rate
   // (tests).

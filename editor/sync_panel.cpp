@@ -3,9 +3,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <sstream>
 
 #include "controls/button.h"
 #include "controls/list.h"
@@ -30,18 +28,6 @@ CButton* Button(const CRect& rect, const char* caption) {
   auto* button = new CButton(rect);
   button->text = caption;
   return button;
-}
-
-void AppendU32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift);
-}
-
-bool TakeU32(std::string_view& in, uint32_t* value) {
-  if (in.size() < 4) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  *value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-  in.remove_prefix(4);
-  return true;
 }
 
 }  // namespace
@@ -109,39 +95,6 @@ bool CSyncPanel::DeleteKeyAt(double t) {
   return sync_.Track(static_cast<size_t>(picked_)).DeleteKey(RowAt(t));
 }
 
-std::string CSyncPanel::WatchedTracksBytes() const {
-  // u32 count, then per track: u32 name length, the name, a track file's bytes.
-  std::string bytes;
-  AppendU32(bytes, static_cast<uint32_t>(watched_.size()));
-  for (const std::string& name : watched_) {
-    AppendU32(bytes, static_cast<uint32_t>(name.size()));
-    bytes += name;
-    const std::optional<size_t> index = sync_.FindTrack(name);
-    const std::string track = EncodeSyncTrack(index ? sync_.Track(*index) : CSyncTrack{});
-    AppendU32(bytes, static_cast<uint32_t>(track.size()));
-    bytes += track;
-  }
-  return bytes;
-}
-
-void CSyncPanel::RestoreWatchedTracks(std::string_view bytes) {
-  uint32_t count = 0;
-  if (!TakeU32(bytes, &count)) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t nameLength = 0, trackLength = 0;
-    if (!TakeU32(bytes, &nameLength) || bytes.size() < nameLength) return;
-    const std::string name(bytes.substr(0, nameLength));
-    bytes.remove_prefix(nameLength);
-    if (!TakeU32(bytes, &trackLength) || bytes.size() < trackLength) return;
-    CSyncTrack track;
-    if (DecodeSyncTrack(bytes.substr(0, trackLength), &track, nullptr)) {
-      sync_.Track(sync_.AddTrack(name)).SetKeys(track.Keys());
-      watched_.insert(name);
-    }
-    bytes.remove_prefix(trackLength);
-  }
-}
-
 void CSyncPanel::OnControlLeftDown(int id, float, float) {
   switch (id) {
     case kIdInterpolation:
@@ -158,8 +111,6 @@ void CSyncPanel::OnControlLeftDown(int id, float, float) {
 void CSyncPanel::OnControlSelect(int id, int index) {
   if (id != kIdTracks || index < 0 || index >= static_cast<int>(sync_.TrackCount())) return;
   picked_ = index;
-  const std::string& name = sync_.TrackName(static_cast<size_t>(index));
-  if (watched_.insert(name).second && onWatch) onWatch();
 }
 
 }  // namespace Mosa

@@ -6,19 +6,12 @@
 // button shows (a click on it moves on: step, linear, smooth, ramp),
 // "Delete Key" takes the key on that row away.
 //
-// Keys set here are edits of the demo: from the moment a track is picked
-// in the panel it is watched, and the keys of the watched tracks
-// (WatchedTracksBytes()) are part of the state the editor's undo history
-// keeps, so Ctrl+Z takes a key back; RestoreWatchedTracks() puts a kept
-// state back. A pick is no edit: onWatch tells the editor to take the
-// watched keys into its state without a step. Tracks only a tracker
-// changes are not part of it: the tracker keeps its own history.
+// Keys set here are edits of the demo: the editor's undo history keeps the
+// keys of the tracks with the document (CSync::KeysState), so Ctrl+Z takes
+// a key back.
 #pragma once
 
-#include <functional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "controls/handler.h"
@@ -66,17 +59,6 @@ class CSyncPanel : public Orka::App::CHandler {
   bool SetKeyAt(double t);
   bool DeleteKeyAt(double t);
 
-  // The watched tracks with their keys, in name order: the part of the
-  // editor's state that undo brings back.
-  std::string WatchedTracksBytes() const;
-  // Gives the tracks kept in bytes their keys back (bytes as
-  // WatchedTracksBytes gave them; anything else changes nothing).
-  void RestoreWatchedTracks(std::string_view bytes);
-  // A new document: no track is watched.
-  void ForgetWatched() { watched_.clear(); }
-  // Called when a track starts being watched (not owned; may be empty).
-  std::function<void()> onWatch;
-
   // --- CHandler ---------------------------------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
   void OnControlSelect(int id, int index) override;
@@ -96,7 +78,6 @@ class CSyncPanel : public Orka::App::CHandler {
   CSync& sync_;
   int picked_ = -1;
   SyncInterpolation interpolation_ = SyncInterpolation::kStep;
-  std::set<std::string> watched_;  // tracks picked in the panel, by name
 };
 
 }  // namespace Mosa

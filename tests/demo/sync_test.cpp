@@ -158,6 +158,32 @@ TEST_F(SyncTest, TracksAreSavedToTheirFiles) {
   EXPECT_EQ(std::ifstream("sync_empty.track", std::ios::binary | std::ios::ate).tellg(), 4);
 }
 
+TEST_F(SyncTest, TheKeysOfEveryTrackGoIntoAStateAndComeBack) {
+  CSync& sync = GetSync();
+  EXPECT_EQ(sync.KeysState(100), "");  // no tracks
+  ASSERT_TRUE(sync.Track(sync.AddTrack("a")).SetKey({4, 2.0f, SyncInterpolation::kRamp}));
+  sync.AddTrack("b");
+  const std::string state = sync.KeysState(100);
+  ASSERT_FALSE(state.empty());
+  ASSERT_TRUE(sync.Track(0).SetKey({6, 3.0f}));
+  ASSERT_TRUE(sync.Track(1).SetKey({6, 9.0f}));
+  sync.AddTrack("later");
+  ASSERT_TRUE(sync.Track(2).SetKey({1, 1.0f}));
+
+  // A state cut short, or with bytes after it, changes nothing.
+  EXPECT_FALSE(sync.RestoreKeysState(state.substr(0, state.size() - 1)));
+  EXPECT_FALSE(sync.RestoreKeysState(state + "x"));
+  EXPECT_EQ(sync.Track(0).Keys().size(), 2u);
+  ASSERT_TRUE(sync.RestoreKeysState(state));
+  EXPECT_THAT(sync.Track(0).Keys(), ElementsAre(CSyncKey{4, 2.0f, SyncInterpolation::kRamp}));
+  EXPECT_TRUE(sync.Track(1).Keys().empty());
+  EXPECT_EQ(sync.Track(2).Keys().size(), 1u);  // not in the state: kept
+  // Past the limit no state is kept, and an empty one changes nothing.
+  EXPECT_EQ(sync.KeysState(1), "");  // two keys in all
+  EXPECT_TRUE(sync.RestoreKeysState(""));
+  EXPECT_EQ(sync.Track(2).Keys().size(), 1u);
+}
+
 struct RateCase {
   const char* text;
   bool ok;

@@ -1,7 +1,6 @@
 // The sync panel: its rows show each track's value at the preview time,
 // Set Key and Delete Key key the picked track on the preview's row with
-// the interpolation picked, a value box without a number keys nothing, and
-// the watched tracks' keys go into a state and come back from it.
+// the interpolation picked, and a value box without a number keys nothing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -52,11 +51,8 @@ TEST_F(SyncPanelTest, RowsShowEveryTrackAtThePreviewTimeAndTheRow) {
 
 TEST_F(SyncPanelTest, SetKeyPutsTheValueOnThePreviewRowWithThePickedInterpolation) {
   EXPECT_FALSE(panel.SetKeyAt(0.0));  // nothing picked
-  int watched = 0;
-  panel.onWatch = [&] { ++watched; };
   panel.OnControlSelect(CSyncPanel::kIdTracks, 1);
-  panel.OnControlSelect(CSyncPanel::kIdTracks, 1);
-  EXPECT_EQ(watched, 1);  // watched once
+  EXPECT_EQ(panel.PickedTrack(), 1);
 
   panel.valueBox->SetText("0.25");
   panel.OnControlLeftDown(CSyncPanel::kIdInterpolation, 0, 0);
@@ -76,24 +72,6 @@ TEST_F(SyncPanelTest, SetKeyPutsTheValueOnThePreviewRowWithThePickedInterpolatio
 
   panel.OnControlLeftDown(CSyncPanel::kIdDeleteKey, 0, 0);
   EXPECT_TRUE(GetSync().Track(1).Keys().empty());
-}
-
-TEST_F(SyncPanelTest, TheWatchedTracksKeysComeBackFromAState) {
-  panel.OnControlSelect(CSyncPanel::kIdTracks, 0);
-  ASSERT_TRUE(GetSync().Track(0).SetKey({4, 2.0f, SyncInterpolation::kRamp}));
-  ASSERT_TRUE(GetSync().Track(1).SetKey({4, 9.0f}));  // not watched
-  const std::string before = panel.WatchedTracksBytes();
-  ASSERT_TRUE(GetSync().Track(0).SetKey({6, 3.0f}));
-  ASSERT_TRUE(GetSync().Track(1).SetKey({6, 9.0f}));
-  EXPECT_NE(panel.WatchedTracksBytes(), before);
-
-  panel.RestoreWatchedTracks(before);
-  EXPECT_THAT(GetSync().Track(0).Keys(), ElementsAre(CSyncKey{4, 2.0f, SyncInterpolation::kRamp}));
-  EXPECT_EQ(GetSync().Track(1).Keys().size(), 2u);  // left alone
-  EXPECT_EQ(panel.WatchedTracksBytes(), before);
-  // A cut state changes nothing it cannot read whole.
-  panel.RestoreWatchedTracks(before.substr(0, before.size() - 3));
-  EXPECT_EQ(panel.WatchedTracksBytes(), before);
 }
 
 }  // namespace
