@@ -11,6 +11,7 @@
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
 #include "patterns/object_registry.h"
+#include "platform/file_watch.h"
 #include "platform/files/replace_file.h"
 #include "platform/services.h"
 
@@ -110,10 +111,26 @@ std::optional<size_t> CSync::FindTrack(const std::string& name) const {
 
 float CSync::CurrentValue(size_t index) const { return tracks_[index]->track.GetValue(CurrentRow()); }
 
+void CSync::ReadTrackFile(size_t index) {
+  Entry& entry = *tracks_[index];
+  entry.fileVersion = Orka::Platform::GetFileVersion(entry.file);
+  ReadSyncTrackFile(entry.file, &entry.track);
+}
+
+size_t CSync::FollowFileChanges() {
+  size_t read = 0;
+  for (size_t i = 0; i < tracks_.size(); ++i) {
+    if (Orka::Platform::GetFileVersion(tracks_[i]->file) == tracks_[i]->fileVersion) continue;
+    ReadTrackFile(i);
+    ++read;
+  }
+  return read;
+}
+
 bool CSync::SaveTracks() const {
   bool all = true;
   for (const auto& entry : tracks_) {
-    if (!WriteSyncTrackFile(SyncTrackFileName(entry->name), entry->track)) all = false;
+    if (!WriteSyncTrackFile(entry->file, entry->track)) all = false;
   }
   return all;
 }
@@ -237,8 +254,7 @@ size_t EnterSyncTracks() {
   size_t made = 0;
   for (const std::string& name : SyncTrackNamesInUse()) {
     if (sync.FindTrack(name)) continue;
-    const size_t index = sync.AddTrack(name);
-    ReadSyncTrackFile(SyncTrackFileName(name), &sync.Track(index));
+    sync.ReadTrackFile(sync.AddTrack(name));
     ++made;
   }
   return made;

@@ -85,6 +85,15 @@ class CSync : public Orka::Patterns::CParametrizable {
   // Track index at the current demo time.
   float CurrentValue(size_t index) const;
 
+  // Reads track index from its file in the working folder (a missing or
+  // broken file leaves it without keys, the latter named on the debug
+  // output), and notes the file's version for FollowFileChanges.
+  void ReadTrackFile(size_t index);
+  // Reads again every track whose file changed on disk since it was read
+  // (the file watch, platform/file_watch.h); the number read again. A
+  // player without a tracker calls it once a frame.
+  size_t FollowFileChanges();
+
   // Writes every track to its file in the working folder; false when any
   // could not be written (each failure is named on the debug output).
   bool SaveTracks() const;
@@ -106,12 +115,15 @@ class CSync : public Orka::Patterns::CParametrizable {
 
  private:
   struct Entry : Orka::Patterns::IRunable<float> {
-    Entry(const CSync* owner, std::string trackName) : sync(owner), name(std::move(trackName)) {}
+    Entry(const CSync* owner, std::string trackName)
+        : sync(owner), name(std::move(trackName)), file(SyncTrackFileName(name)) {}
     float Run() override { return track.GetValue(sync->CurrentRow()); }
 
     const CSync* sync;
     std::string name;
     CSyncTrack track;
+    std::string file;              // SyncTrackFileName(name)
+    uint64_t fileVersion = 0;      // of file when last read
   };
 
   CSyncRate rate_;

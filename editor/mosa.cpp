@@ -1384,6 +1384,9 @@ void CMosa::Playback() {
   // Paused, the music stands at the demo time.
   CEffectBass::HoldMusic(!playerClock_.IsPlaying());
   FollowDocumentChange();
+  // Track files saved meanwhile (by a tracker driving another run) are
+  // read again; a tracker of this run holds the keys itself.
+  if (!syncClient_) GetSync().FollowFileChanges();
 
   // Without a "main" group the demo has no end; it plays (draws nothing)
   // until the window closes.

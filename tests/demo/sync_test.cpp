@@ -13,6 +13,8 @@
 #include "demo/sync.h"
 #include "generators/texture_modifier_empty_texture.h"
 #include "patterns/object_registry.h"
+#include "platform/file_watch.h"
+#include "platform/files/recording_file_watch.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 
@@ -120,6 +122,30 @@ TEST_F(SyncTest, ALoadMakesATrackOfEveryNameTheDocumentUsesFromItsFile) {
   // A missing document leaves the tracks reachable too.
   demo = LoadDemo("none.dem");
   EXPECT_EQ(Orka::Patterns::FindObject("sync"), &sync);
+}
+
+TEST_F(SyncTest, ATrackFileChangedOnDiskIsReadAgain) {
+  Orka::Platform::RecordingFileWatch files;
+  Orka::Platform::ScopedFileWatch watch(files);
+  CSyncTrack saved;
+  ASSERT_TRUE(saved.SetKeys({{0, 1.0f}}));
+  ASSERT_TRUE(WriteSyncTrackFile("sync_a.track", saved));
+  CSync& sync = GetSync();
+  sync.ReadTrackFile(sync.AddTrack("a"));
+  sync.AddTrack("b");  // no file yet
+  sync.ReadTrackFile(1);
+  EXPECT_EQ(sync.FollowFileChanges(), 0u);
+
+  ASSERT_TRUE(saved.SetKeys({{0, 5.0f}}));
+  ASSERT_TRUE(WriteSyncTrackFile("sync_a.track", saved));
+  ASSERT_TRUE(WriteSyncTrackFile("sync_b.track", saved));
+  files.Change("sync_a.track");
+  files.Change("sync_b.track");
+  Orka::Platform::TakeFileChanges();
+  EXPECT_EQ(sync.FollowFileChanges(), 2u);
+  EXPECT_EQ(sync.Track(0).GetValue(0.0), 5.0f);
+  EXPECT_EQ(sync.Track(1).GetValue(0.0), 5.0f);
+  EXPECT_EQ(sync.FollowFileChanges(), 0u);  // once per change
 }
 
 TEST_F(SyncTest, ModifierStacksNameTracksToo) {
