@@ -10,6 +10,7 @@
 
 #include "controls/handler.h"
 #include "engine/zef.h"
+#include "platform/window_message.h"
 
 namespace Orka::App {
 
@@ -53,6 +54,9 @@ class CApplication : public CHandler, public Zef::CZef {
   // destruction through the glue first. Declared last, after the
   // operations above.
   virtual ~CApplication();
+  // A window message arrives, before anything hears it (the controls
+  // included): the last of the operations, after the designed ones.
+  virtual void BeforeRouting(const Platform::WindowMessage& /*message*/) {}
 
   // The position stored by the last mouse move; (0, 0) before the first.
   float GetMouseX() const { return mouseX_; }

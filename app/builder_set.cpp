@@ -5,6 +5,7 @@
 #include "app/builder_set.h"
 
 #include "demo/modifier_operate.h"
+#include "demo/music_transport.h"
 #include "effects/effect_3d_shape.h"
 #include "effects/effect_bass.h"
 #include "effects/effect_camera.h"
@@ -65,8 +66,15 @@ struct CBuilderSet::Builders {
   Patterns::CBuilder<Mosa::IMosaModifier, Mosa::CModifierOperate> modifierOperate;
 };
 
-CBuilderSet::CBuilderSet() : builders_(std::make_unique<Builders>()) {}
+// The music effect's class is known from here on: its transport is the
+// one the player and the editor hold and release the music through.
+CBuilderSet::CBuilderSet() : builders_(std::make_unique<Builders>()) {
+  Mosa::SetMusicTransport(&Mosa::CEffectBass::Transport());
+}
 
-CBuilderSet::~CBuilderSet() = default;
+CBuilderSet::~CBuilderSet() {
+  if (&Mosa::GetMusicTransport() == &Mosa::CEffectBass::Transport())
+    Mosa::SetMusicTransport(nullptr);
+}
 
 }  // namespace Orka::App

@@ -105,6 +105,7 @@ bool TakesPointer(const CControl& control, float x, float y) {
 
 bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& message,
                         bool windowed) {
+  app.BeforeRouting(message);
   const CAudience audience = AudienceOf(app);
   // Button events use the position of the last mouse move.
   const float x = app.GetMouseX(), y = app.GetMouseY();

@@ -17,6 +17,9 @@
 // draws on the calling thread: the frame's whole work), 1 or 2 to see how
 // the fill spreads over llvmpipe's threads (the variable is read when the
 // context is made); the counter lp_num_threads says which run it was.
+//
+// [SECTION] The engine side: the effect on the headless GL device
+// [SECTION] The bare side: plain GL calls
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -66,8 +69,9 @@ struct Camera {
   }
 };
 
-// ---------------------------------------------------------------------------
-// The engine side: the effect on the headless GL device.
+//-----------------------------------------------------------------------------
+// [SECTION] The engine side: the effect on the headless GL device
+//-----------------------------------------------------------------------------
 
 struct EngineSide {
   Orka::Testing::HeadlessEngine gl;
@@ -109,8 +113,9 @@ struct EngineSide {
   }
 };
 
-// ---------------------------------------------------------------------------
-// The bare side: plain GL calls.
+//-----------------------------------------------------------------------------
+// [SECTION] The bare side: plain GL calls
+//-----------------------------------------------------------------------------
 
 // The GLSL of the first pass of the named technique in an effect file.
 bool ReadPass(const std::string& technique, std::string* vertex, std::string* fragment) {

@@ -1,5 +1,9 @@
 // The effect profiler: timing the steps of a frame, GPU stamps around
 // them, and handing frames over once their GPU times are back.
+//
+// [SECTION] Frames
+// [SECTION] Rows
+// [SECTION] The group render's hooks
 #include "demo/effect_profiler.h"
 
 #include <algorithm>
@@ -65,9 +69,9 @@ uint64_t CEffectProfiler::Stamp() {
   return id;
 }
 
-// ---------------------------------------------------------------------------
-// Frames
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Frames
+//-----------------------------------------------------------------------------
 
 void CEffectProfiler::BeginFrame(uint64_t frame, double demoTime,
                                  Orka::Platform::GpuTimestamps* gpu) {
@@ -196,9 +200,9 @@ void CEffectProfiler::HandOverFront() {
   if (spare_.size() < kSpareFrames) spare_.push_back(std::move(waiting));
 }
 
-// ---------------------------------------------------------------------------
-// Rows
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Rows
+//-----------------------------------------------------------------------------
 
 uint32_t CEffectProfiler::RowOf(const void* key, const std::string& group,
                                 const std::string& name, std::type_index type,
@@ -231,9 +235,9 @@ const std::string& CEffectProfiler::CurrentGroupName() const {
   return current_.frame.rows[openGroups_.back().row].subject->group;
 }
 
-// ---------------------------------------------------------------------------
-// The group render's hooks
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The group render's hooks
+//-----------------------------------------------------------------------------
 
 void CEffectProfiler::EnterGroup(const CGroup& group) {
   const uint32_t row = RowOf(&group, group.name, std::string(), typeid(CGroup), nullptr);

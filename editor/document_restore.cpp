@@ -1,6 +1,11 @@
 // Restoring a document state in place: groups and effects, operators,
 // mesh and texture stacks, curves, the object registry, and the check that
 // the demo writes the document again.
+//
+// [SECTION] Groups and effects
+// [SECTION] Operators
+// [SECTION] Mesh and texture objects
+// [SECTION] Curves
 #include "editor/document_restore.h"
 
 #include <algorithm>
@@ -70,7 +75,9 @@ bool TakeParameters(Patterns::CParametrizable& object, const std::string& block)
   return ParameterBytes(object) == block;
 }
 
-// --- Groups and effects ------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Groups and effects
+//-----------------------------------------------------------------------------
 
 // An effect made as the editor makes one (entered in the effect registry,
 // so that the timeline does not hand out its name again), or as a load
@@ -159,7 +166,9 @@ bool RestoreGroups(CDemo& demo, const std::vector<GroupRecord>& records, CRestor
   return whole;
 }
 
-// --- Operators -----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Operators
+//-----------------------------------------------------------------------------
 
 bool RestoreOperators(const std::vector<OperatorRecord>& records) {
   auto& operators = GetOperatorMap();
@@ -196,7 +205,9 @@ bool RestoreOperators(const std::vector<OperatorRecord>& records) {
   return whole;
 }
 
-// --- Mesh and texture objects ----------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Mesh and texture objects
+//-----------------------------------------------------------------------------
 
 // The stack of the records, reusing the old modifiers that are of the same
 // class and take the same values (a move up or down keeps every
@@ -277,7 +288,9 @@ bool RestoreStackedObjects(std::map<std::string, Object*>& map,
   return whole;
 }
 
-// --- Curves ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Curves
+//-----------------------------------------------------------------------------
 
 bool RestoreCurves(const std::vector<CurveRecord>& records) {
   auto& curves = GetCurveMap();

@@ -26,9 +26,11 @@ class CTexture;
 class IMeshModifier;
 class ITextureModifier;
 
-// What restores made and what they took out: kept until the editor ends,
-// since effects, thumbnails and the parameter list may still point at it.
+// What restores made and what they took out, and what the editor made,
+// replaced or removed: kept until the editor ends, since effects,
+// thumbnails and the parameter list may still point at it.
 struct CRestoredObjects {
+  std::vector<std::unique_ptr<CDemo>> demos;
   std::vector<std::unique_ptr<CGroup>> groups;
   std::vector<std::unique_ptr<CTexture>> textures;
   std::vector<std::unique_ptr<CMosaMesh>> meshes;

@@ -73,4 +73,24 @@ class CMessageBox : public Orka::App::Controls::CPanel {
   CMessageBoxQueue* queue_;
 };
 
+// Puts queue in place of the message-box service for its lifetime, then
+// gives back the service that was in use (unless another replaced it
+// meanwhile).
+class CScopedMessageBoxes {
+ public:
+  explicit CScopedMessageBoxes(CMessageBoxQueue& queue)
+      : queue_(queue), previous_(&Orka::Platform::GetMessageBoxes()) {
+    Orka::Platform::SetMessageBoxes(&queue_);
+  }
+  ~CScopedMessageBoxes() {
+    if (&Orka::Platform::GetMessageBoxes() == &queue_) Orka::Platform::SetMessageBoxes(previous_);
+  }
+  CScopedMessageBoxes(const CScopedMessageBoxes&) = delete;
+  CScopedMessageBoxes& operator=(const CScopedMessageBoxes&) = delete;
+
+ private:
+  CMessageBoxQueue& queue_;
+  Orka::Platform::MessageBoxes* previous_;
+};
+
 }  // namespace Mosa

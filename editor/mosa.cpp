@@ -1,5 +1,8 @@
-// The editor application: its controls, commands, document handling and
-// frame.
+// The editor shell: building the controls, the panels, the commands of
+// buttons, lists, boxes and keys, the object operations and the list
+// refreshes. Playing is the playback session's, the undo history the edit
+// recorder's; the frame here hands over to the session and draws the
+// controls over what it rendered.
 //
 // [SECTION] Construction
 // [SECTION] Building the controls
@@ -22,6 +25,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/input_routing.h"
 #include "controls/button.h"
 #include "controls/control_drawing.h"
 #include "controls/list.h"
@@ -30,20 +34,19 @@
 #include "demo/demo_document.h"
 #include "demo/mosa_modifier.h"
 #include "demo/sync.h"
-#include "demo/sync_client.h"
+#include "demo/music_transport.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
 #include "editor/demo_package.h"
-#include "editor/document_change.h"
 #include "editor/effect_control.h"
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
 #include "editor/scene_import.h"
+#include "editor/subject_place.h"
 #include "editor/thumbnail.h"
 #include "editor/timeline_layout.h"
-#include "effects/effect_bass.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
@@ -51,7 +54,6 @@
 #include "generators/texture_modifier_file.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
-#include "platform/file_watch.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -127,61 +129,14 @@ void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) 
 // [SECTION] Construction
 //-----------------------------------------------------------------------------
 
-// The clock a sync tracker moves: the player's, or the editor's preview.
-class CMosa::CTrackerClock : public ISyncClock {
- public:
-  explicit CTrackerClock(CMosa& mosa) : mosa_(mosa) {}
-
-  double GetTime() const override { return mosa_.demoTime; }
-  bool IsPlaying() const override {
-    if (!mosa_.editing_) return mosa_.playerClock_.IsPlaying();
-    return mosa_.groupEditor && mosa_.groupEditor->IsPlaying();
-  }
-  void Seek(double t) override {
-    t = std::max(0.0, t);
-    if (!mosa_.editing_) {
-      mosa_.SeekPlayer(t);
-    } else if (mosa_.groupEditor) {
-      mosa_.groupEditor->SeekPreview(t);
-      mosa_.demoTime = mosa_.groupEditor->PreviewTime();
-    }
-  }
-  void SetPlaying(bool playing) override {
-    if (playing == IsPlaying()) return;
-    if (mosa_.editing_) {
-      if (mosa_.groupEditor) mosa_.TogglePreview();
-      return;
-    }
-    if (playing)
-      mosa_.playerClock_.Play();
-    else
-      mosa_.playerClock_.Pause();
-    CEffectBass::HoldMusic(!playing);
-  }
-
- private:
-  CMosa& mosa_;
-};
-
-CMosa::CMosa(bool editing) : demo(std::make_unique<CDemo>()), editing_(editing) {
+CMosa::CMosa(bool editing)
+    : demo(std::make_unique<CDemo>()),
+      session_(editing ? CPlaybackSession::Mode::kEditor : CPlaybackSession::Mode::kPlayer, *this,
+               demoTime),
+      recorder_([this] { return DemoDocumentBytes(*demo); },
+                [this](const std::string& document) { RestoreState(document); }) {
   SetDemoPlayer(this);
-  playerClock_.Play();
-  StartHistory();
-  if (editing_) {
-    previousMessageBoxes_ = &Platform::GetMessageBoxes();
-    Platform::SetMessageBoxes(&messageBoxes);
-    SetProfiler(nullptr);
-  }
-}
-
-void CMosa::SetProfiler(CEffectProfiler* profiler) {
-  if (profiler_) profiler_->RemoveSink(&costStrip_);
-  if (!profiler && editing_) {
-    if (!ownProfiler_) ownProfiler_ = std::make_unique<CEffectProfiler>();
-    profiler = ownProfiler_.get();
-  }
-  profiler_ = profiler;
-  if (profiler_ && editing_) profiler_->AddSink(&costStrip_);
+  if (editing) ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
 }
 
 CMosa::~CMosa() {
@@ -189,19 +144,17 @@ CMosa::~CMosa() {
   if (messageBox) messageBox->Release();
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) (*it)->Release();
   roots_.clear();
-  if (editing_ && &Platform::GetMessageBoxes() == &messageBoxes)
-    Platform::SetMessageBoxes(previousMessageBoxes_);
+  ownMessageBoxes_.reset();
   for (const CQueuedMessage& message : messageBoxes.Pending())
     Platform::DebugString(message.caption + ": " + message.text + "\n");
   if (GetDemoPlayer() == this) SetDemoPlayer(nullptr);
-  if (profiler_) profiler_->RemoveSink(&costStrip_);
 }
 
 CControl* CMosa::GetModalControl() {
   CControl* modal = messageBox && messageBox->Update() ? messageBox : nullptr;
   // The application hears no key while a message shows, so no release of
   // Ctrl or Shift either: they count as up afterwards.
-  if (modal) controlDown_ = shiftDown_ = false;
+  if (modal) recorder_.ForgetModifiers();
   return modal;
 }
 
@@ -307,7 +260,7 @@ void CMosa::OnCreateDevice() {
   for (CControl* control : PanelMembers(P::kGroups)) control->SetVisible(false);
 
   groupEditor = Build(new CGroupEditor(CRect{0.3f, 1.0f, 0.725f, 1.0f}, this), kIdGroupEditor);
-  groupEditor->costs = &costStrip_;
+  groupEditor->costs = &session_.GetCostStrip();
   groupEditor->panel->ShowGroup(FindGroup("main"));
   RefreshGroupList();
 
@@ -497,7 +450,7 @@ void CMosa::TogglePreview() {
     playButton->text = "Play";
   }
   // The music stops or plays on at once, not a frame later.
-  CEffectBass::HoldMusic(!groupEditor->IsPlaying());
+  GetMusicTransport().Hold(!groupEditor->IsPlaying());
 }
 
 //-----------------------------------------------------------------------------
@@ -625,11 +578,11 @@ void CMosa::OnControlText(int id, std::string text) {
 }
 
 void CMosa::OnKeyDown(int key) {
-  if (OnPlaybackKey(key)) return;
+  if (session_.OnKey(key)) return;
   if (!controlsBuilt_ || OnHistoryKey(key)) return;
   // Ctrl+C, Ctrl+V, Ctrl+D: the timeline's clipboard, unless a box types.
-  if (controlDown_ && !dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl()))
-    groupEditor->OnShortcut(key);
+  const bool typing = dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl()) != nullptr;
+  if (Orka::App::HeldModifierKeys().control && !typing) groupEditor->OnShortcut(key);
   if (key == Platform::VK::kDelete && Orka::App::GetFocusedControl() == meshList) {
     auto& meshes = GetMeshMap();
     const auto found = meshes.find(meshList->GetSelected().text);
@@ -644,245 +597,96 @@ void CMosa::OnKeyDown(int key) {
   // What a key does to a text box reaches the demo through the box's
   // report (OnControlText), where typing runs are told apart.
   if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return;
-  RecordEdit();
-  history.EndRun();
+  recorder_.Record();
+  recorder_.EndRun();
 }
 
 void CMosa::OnKeyUp(int key) {
-  playbackKeys_.OnKeyUp(key);
-  if (key == Platform::VK::kControl) controlDown_ = false;
-  if (key == Platform::VK::kShift) shiftDown_ = false;
+  session_.OnKeyUp(key);
+  recorder_.OnKeyUp(key);
+}
+
+void CMosa::BeforeRouting(const Platform::WindowMessage& message) {
+  recorder_.BeforeInput(message.kind != Platform::WindowMessage::Kind::kMouseMove);
 }
 
 void CMosa::OnLeftButtonDown(float, float) {
   // A press and what follows until the release (a drag) are one step.
-  BeginAction();
-  NoteInput();
+  recorder_.BeginAction();
+  recorder_.NoteInput();
 }
 
-void CMosa::OnRightButtonDown(float, float) {
-  BeginAction();
-  NoteInput();
-}
+void CMosa::OnRightButtonDown(float x, float y) { OnLeftButtonDown(x, y); }
 
 void CMosa::OnMouseMove(float, float) {
-  if (actionOpen_) NoteInput();
+  if (recorder_.IsActionOpen()) recorder_.NoteInput();
 }
 
 void CMosa::OnLeftButtonUp(float, float) {
-  NoteInput();
-  EndAction();
-  history.EndRun();
+  recorder_.NoteInput();
+  recorder_.EndAction();
+  recorder_.EndRun();
 }
 
-void CMosa::OnRightButtonUp(float, float) {
-  NoteInput();
-  EndAction();
-  history.EndRun();
-}
+void CMosa::OnRightButtonUp(float x, float y) { OnLeftButtonUp(x, y); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Undo and redo
 //-----------------------------------------------------------------------------
 
 bool CMosa::OnHistoryKey(int key) {
-  if (!editing_) return false;
-  if (key == Platform::VK::kControl) controlDown_ = true;
-  if (key == Platform::VK::kShift) shiftDown_ = true;
-  if (key == Platform::VK::kControl || key == Platform::VK::kShift) return true;
-  if (!controlDown_) return false;
-  if (key == 'Z' && !shiftDown_) {
-    Undo();
-    return true;
-  }
-  if (key == 'Y' || key == 'Z') {
-    Redo();
-    return true;
+  // The player's keys are its own: nothing to undo there.
+  if (!IsEditing()) return false;
+  switch (recorder_.OnKeyDown(key)) {
+    case CEditRecorder::Chord::kNone: return false;
+    case CEditRecorder::Chord::kModifier: return true;
+    case CEditRecorder::Chord::kUndo: Undo(); return true;
+    case CEditRecorder::Chord::kRedo: Redo(); return true;
   }
   return false;
-}
-
-void CMosa::StartHistory() {
-  if (!editing_) return;
-  history.Reset();
-  latest_ = DemoDocumentBytes(*demo);
-  actionOpen_ = false;
-  actionStart_.clear();
-}
-
-void CMosa::BeginAction() {
-  if (!editing_ || restoring_ || actionOpen_) return;
-  actionOpen_ = true;
-  actionEdited_ = false;
-  actionStart_ = latest_;
-  drift_.clear();
-}
-
-void CMosa::NoteInput() {
-  if (!editing_ || restoring_) return;
-  std::string now = DemoDocumentBytes(*demo);
-  if (now == latest_) return;
-  BeginAction();
-  actionEdited_ = true;
-  latest_ = std::move(now);
-}
-
-void CMosa::EndAction(const std::string& runKey) {
-  if (!actionOpen_) return;
-  actionOpen_ = false;
-  if (actionEdited_) {
-    const std::string label = DescribeDocumentChange(actionStart_, latest_, drift_);
-    history.Record(std::move(actionStart_), latest_, label, runKey);
-  }
-  actionStart_.clear();
-}
-
-void CMosa::NoteFrame() {
-  if (!editing_) return;
-  std::string now = DemoDocumentBytes(*demo);
-  if (now == latest_) return;
-  // What the demo changes by itself while it renders is no edit; while an
-  // action is open it is kept out of the action's name.
-  if (actionOpen_) {
-    for (std::string& change : DocumentChanges(latest_, now)) drift_.insert(std::move(change));
-  }
-  latest_ = std::move(now);
 }
 
 void CMosa::RecordEdit(const std::string& runKey) {
-  NoteInput();
-  EndAction(runKey);
+  recorder_.Record(runKey);
 }
 
 bool CMosa::Undo() {
-  return StepThroughHistory(&CEditHistory::Undo, "Undo: ", "Nothing to undo");
+  return StepThroughHistory(&CEditRecorder::Undo, "Undo: ", "Nothing to undo");
 }
 
 bool CMosa::Redo() {
-  return StepThroughHistory(&CEditHistory::Redo, "Redo: ", "Nothing to redo");
+  return StepThroughHistory(&CEditRecorder::Redo, "Redo: ", "Nothing to redo");
 }
 
-bool CMosa::StepThroughHistory(const std::string* (CEditHistory::*step)(std::string*),
-                               const char* done, const char* nothing) {
-  // An action still open (a drag) is a step before it is undone.
-  RecordEdit();
+bool CMosa::StepThroughHistory(bool (CEditRecorder::*step)(std::string*), const char* done,
+                               const char* nothing) {
   std::string label;
-  const std::string* state = (history.*step)(&label);
-  Platform::GetWindowTitle().Set(state ? done + label : nothing);
-  if (!state) return false;
-  RestoreState(*state);
-  latest_ = DemoDocumentBytes(*demo);
-  return true;
+  const bool stepped = (recorder_.*step)(&label);
+  // The title is set after the restore, which may retitle nothing itself.
+  Platform::GetWindowTitle().Set(stepped ? done + label : nothing);
+  return stepped;
 }
 
-namespace {
+const CEditHistory& CMosa::History() const { return recorder_.History(); }
 
-// A parameter subject by what names it, so that it is found again after
-// a restore, which may have made it new.
-struct SubjectPlace {
-  enum class Kind { kNone, kEffect, kOperator, kTextureModifier, kMeshModifier } kind = Kind::kNone;
-  std::string name;  // the effect's or operator's name, the object's key
-  size_t index = 0;  // place in the object's stack
-};
-
-template <class Object>
-bool FindInStacks(const std::map<std::string, Object*>& map, const CModifier* subject,
-                  SubjectPlace& place) {
-  for (const auto& [key, object] : map) {
-    if (!object) continue;
-    for (size_t k = 0; k < object->modifiers.size(); ++k) {
-      if (object->modifiers[k].get() == subject) {
-        place.name = key;
-        place.index = k;
-        return true;
-      }
-    }
-  }
-  return false;
+void CMosa::RestoreDocument(const std::string& document) {
+  if (RestoreDocumentInPlace(*demo, document, kept_)) return;
+  Platform::DebugString("Undo: the state is read again as a whole document\n");
+  kept_.demos.push_back(std::move(demo));
+  demo = ReadDocumentState(document);
 }
-
-SubjectPlace PlaceOf(CModifier* subject) {
-  using Kind = SubjectPlace::Kind;
-  SubjectPlace place;
-  if (!subject) return place;
-  if (auto* effect = dynamic_cast<IEffect*>(subject)) {
-    place.kind = Kind::kEffect;
-    place.name = effect->name;
-  } else if (FindInStacks(GetTextureMap(), subject, place)) {
-    place.kind = Kind::kTextureModifier;
-  } else if (FindInStacks(GetMeshMap(), subject, place)) {
-    place.kind = Kind::kMeshModifier;
-  } else {
-    for (const auto& [name, op] : GetOperatorMap()) {
-      if (op == subject) {
-        place.kind = Kind::kOperator;
-        place.name = name;
-      }
-    }
-  }
-  return place;
-}
-
-IEffect* FindDemoEffect(const CDemo& demo, const std::string& name) {
-  for (const auto& group : demo.groups) {
-    for (const EffectPtr& effect : group->effects) {
-      if (effect && effect->name == name) return effect.get();
-    }
-  }
-  return nullptr;
-}
-
-template <class Object>
-CModifier* StackModifierAt(const std::map<std::string, Object*>& map, const SubjectPlace& place) {
-  const auto found = map.find(place.name);
-  if (found == map.end() || !found->second || place.index >= found->second->modifiers.size())
-    return nullptr;
-  return found->second->modifiers[place.index].get();
-}
-
-CModifier* SubjectAt(const CDemo& demo, const SubjectPlace& place) {
-  using Kind = SubjectPlace::Kind;
-  switch (place.kind) {
-    case Kind::kEffect: return FindDemoEffect(demo, place.name);
-    case Kind::kOperator: {
-      const auto found = GetOperatorMap().find(place.name);
-      return found == GetOperatorMap().end() ? nullptr : found->second;
-    }
-    case Kind::kTextureModifier: return StackModifierAt(GetTextureMap(), place);
-    case Kind::kMeshModifier: return StackModifierAt(GetMeshMap(), place);
-    case Kind::kNone: break;
-  }
-  return nullptr;
-}
-
-template <class Object>
-Object* FindInMap(const std::map<std::string, Object*>& map, const std::string& key) {
-  const auto found = map.find(key);
-  return found == map.end() ? nullptr : found->second;
-}
-
-template <class Object>
-std::string KeyOf(const std::map<std::string, Object*>& map, const Object* object) {
-  for (const auto& [key, held] : map) {
-    if (object && held == object) return key;
-  }
-  return {};
-}
-
-}  // namespace
 
 void CMosa::RestoreState(const std::string& document) {
-  // What the controls report while they are brought back is no edit.
-  struct Restoring {
-    bool& flag;
-    explicit Restoring(bool& f) : flag(f) { flag = true; }
-    ~Restoring() { flag = false; }
-  } restoring(restoring_);
+  // The recorder hears no edit from what the controls report meanwhile.
+  if (!controlsBuilt_) {
+    RestoreDocument(document);
+    return;
+  }
   // What the user sees and has picked, by name.
   const CGroup* shown = GetShownGroup();
   const std::string shownGroup = shown ? shown->name : "main";
   const std::string effectName = currentEffect ? currentEffect->name : "";
-  const SubjectPlace subject = PlaceOf(parameterSubject);
+  const CSubjectPlace subject = PlaceOf(parameterSubject);
   // The parameter by its row ("name = value"): the row's place and name.
   int parameterRow = -1;
   for (int row = 0; currentParameter && row < parameterList->GetItemCount(); ++row) {
@@ -900,11 +704,7 @@ void CMosa::RestoreState(const std::string& document) {
   const int textureRow = textureModifierList->selectedIndex;
   const int meshRow = meshModifierList->selectedIndex;
 
-  if (!RestoreDocumentInPlace(*demo, document, restored_)) {
-    Platform::DebugString("Undo: the state is read again as a whole document\n");
-    replacedDemos_.push_back(std::move(demo));
-    demo = ReadDocumentState(document);
-  }
+  RestoreDocument(document);
 
   // The timeline's boxes are made again from the group's effects.
   CGroup* group = FindGroup(shownGroup);
@@ -939,39 +739,6 @@ void CMosa::RestoreState(const std::string& document) {
   if (row >= 0) OnControlSelect(kIdParameters, row);
 }
 
-bool CMosa::OnPlaybackKey(int key) {
-  using Kind = CPlaybackAction::Kind;
-  const CPlaybackAction action = playbackKeys_.OnKeyDown(key);
-  switch (action.kind) {
-    case Kind::kNone: return false;
-    case Kind::kToggleOverlay: overlay_.visible = !overlay_.visible; return true;
-    case Kind::kTogglePause:
-    case Kind::kSeek: break;
-  }
-  if (editing_) {
-    if (!groupEditor || dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return false;
-    if (action.kind == Kind::kTogglePause) {
-      TogglePreview();
-    } else {
-      const CGroup* shown = GetShownGroup();
-      groupEditor->SeekPreview(action.SeekTarget(groupEditor->PreviewTime(),
-                                                 shown ? shown->length : 0.0));
-    }
-    return true;
-  }
-  if (action.kind == Kind::kTogglePause) {
-    if (playerClock_.IsPlaying())
-      playerClock_.Pause();
-    else
-      playerClock_.Play();
-    CEffectBass::HoldMusic(!playerClock_.IsPlaying());
-  } else {
-    const CGroup* main = demo->FindGroup("main");
-    SeekPlayer(action.SeekTarget(playerClock_.PreviewTime(), main ? main->length : 0.0));
-  }
-  return true;
-}
-
 //-----------------------------------------------------------------------------
 // [SECTION] The document
 //-----------------------------------------------------------------------------
@@ -979,7 +746,7 @@ bool CMosa::OnPlaybackKey(int key) {
 void CMosa::LoadDemo(const std::string& fileName) {
   // The replaced demo's music stops; the loaded one's music effect opens
   // the audio system anew and plays by the new demo's clock.
-  CEffectBass::ReleaseMusic();
+  GetMusicTransport().Release();
   ReplaceDemo(Mosa::LoadDemo(fileName));
   if (!controlsBuilt_) return;
 
@@ -992,13 +759,13 @@ void CMosa::ReplaceDemo(std::unique_ptr<CDemo> next) {
   // The replaced demo stays alive (widgets may still point into it), but
   // its effects' names are free.
   GetEffectRegistry().clear();
-  replacedDemos_.push_back(std::move(demo));
+  kept_.demos.push_back(std::move(demo));
   demo = std::move(next);
-  StartHistory();
+  recorder_.Start();
 }
 
 void CMosa::NewDemo() {
-  CEffectBass::ReleaseMusic();
+  GetMusicTransport().Release();
   GetOperatorMap().clear();
   GetMeshMap().clear();
   GetTextureMap().clear();
@@ -1023,7 +790,7 @@ void CMosa::NewDemo() {
 bool CMosa::SaveDemo(const std::string& fileName) {
   RecordEdit();
   if (Mosa::SaveDemo(fileName, *demo)) {
-    history.MarkClean();
+    recorder_.MarkClean();
     // Tracks the saved demo names for the first time are made (and asked
     // of a tracker) now, as a load would make them.
     EnterSyncTracks();
@@ -1047,8 +814,8 @@ CTexture* CMosa::NewTexture(const std::string& name) {
   texture->name = name;
   textures.emplace(name, texture.get());
   if (imageBrowser) imageBrowser->AddThumbnail(texture.get(), "");
-  madeTextures_.push_back(std::move(texture));
-  return madeTextures_.back().get();
+  kept_.textures.push_back(std::move(texture));
+  return kept_.textures.back().get();
 }
 
 void CMosa::ImportTexture(const std::string& fileName) {
@@ -1081,7 +848,7 @@ void CMosa::NewMesh(const std::string& name) {
   mesh->name = name;
   meshes.emplace(name, mesh.get());
   currentMesh = mesh.get();
-  madeMeshes_.push_back(std::move(mesh));
+  kept_.meshes.push_back(std::move(mesh));
   RefreshMeshList();
   RefreshMeshModifierList();
 }
@@ -1200,9 +967,9 @@ void CMosa::RemoveModifier(std::vector<std::unique_ptr<Modifier>>& modifiers, CL
     modifiers.erase(modifiers.begin() + index);
     ForgetSubject(removed.get());
     if constexpr (std::is_same_v<Modifier, IMeshModifier>)
-      removedMeshModifiers_.push_back(std::move(removed));
+      kept_.meshModifiers.push_back(std::move(removed));
     else
-      removedTextureModifiers_.push_back(std::move(removed));
+      kept_.textureModifiers.push_back(std::move(removed));
   }
   if (list == meshModifierList)
     RefreshMeshModifierList();
@@ -1318,166 +1085,34 @@ void CMosa::RefreshCurveList() {
 //-----------------------------------------------------------------------------
 
 int CMosa::OnFrameRender(double, const std::string&) {
-  Platform::Device* device = GetDevice();
-  if (device) {
-    // The frame glue began the scene after clearing the whole target; clear
-    // again outside a scene: black everywhere, grey in the picture area.
-    device->EndScene();
-    device->SetRenderState(Platform::RenderState::kAlphaBlendEnable, 0);
-    const uint32_t targetAndDepth = Platform::kClearTarget | Platform::kClearZBuffer;
-    device->SetViewport(GetFullViewport());
-    device->Clear(targetAndDepth, 0x00000000, 1.0f, 0);
-    device->SetViewport(GetPictureViewport());
-    device->Clear(targetAndDepth, 0xFF969696, 1.0f, 0);
-    device->BeginScene();
-  }
-
-  // Mesh stacks run at most once per frame: clear last frame's marks.
-  for (const auto& [key, mesh] : GetMeshMap()) {
-    if (mesh) mesh->ResetModifiers();
-  }
-
-  if (firstFrame_) {
-    documentVersion_ = Platform::GetFileVersion(kDefaultDocument);
-    LoadDemo(kDefaultDocument);
-    firstFrame_ = false;
-    if (refuseEndless_ && !editing_) RefuseIfEndless();
-    // The load frame only prepares; recordings start with the demo.
-    if (Platform::Framework* framework = Platform::GetFramework()) framework->OmitFrame();
-    BeginPlayback();
-  } else {
-    overlay_.Tick();
-    if (editing_)
-      EditorFrame();
-    else
-      Playback();
-  }
-  if (editing_) DrawControls();
-  const bool paused = editing_ ? !groupEditor || !groupEditor->IsPlaying()
-                               : !playerClock_.IsPlaying();
-  overlay_.Draw(demoTime, paused);
+  session_.Frame();
+  // What the frame changed in the demo is its own doing, no edit.
+  recorder_.FrameDone();
+  if (IsEditing()) DrawControls();
+  session_.DrawOverlay();
   return 0;
 }
 
-void CMosa::BeginPlayback() {
-  if (editing_) {
-    if (groupEditor && startTime_ > 0.0) groupEditor->SeekPreview(startTime_);
-    return;
-  }
-  const CGroup* main = demo->FindGroup("main");
-  if (main && startTime_ > main->length) {
-    Platform::DebugString("ERROR: cannot start " + std::string(kDefaultDocument) + " at " +
-                          EffectTimeText(startTime_) + " s: its group \"main\" ends at " +
-                          EffectTimeText(main->length) + " s\n");
-    Platform::GetProcessExit().Exit(1);
-    return;
-  }
-  if (startTime_ > 0.0) SeekPlayer(startTime_);
-  // A looping demo plays until its frames are done.
-  Platform::Framework* framework = Platform::GetFramework();
-  if (framework && main && !loop_) framework->SetPlayLength(main->length - startTime_);
-}
-
-void CMosa::Playback() {
-  demoTime = playerClock_.Advance();
-  if (syncClient_) FollowTrackerFrame();
-  // Paused, the music stands at the demo time.
-  CEffectBass::HoldMusic(!playerClock_.IsPlaying());
-  FollowDocumentChange();
-  // Track files saved meanwhile (by a tracker driving another run) are
-  // read again; a tracker of this run holds the keys itself.
-  if (!syncClient_) GetSync().FollowFileChanges();
-
-  // Without a "main" group the demo has no end; it plays (draws nothing)
-  // until the window closes.
-  const CGroup* main = demo->FindGroup("main");
-  if (main && main->length < demoTime) {
-    if (!loop_) {
-      Platform::GetProcessExit().Exit(0);
-      return;
-    }
-    SeekPlayer(0.0);
-  }
-  BeginProfiledFrame();
-  demo->Render(demoTime);
-  if (profiler_) profiler_->EndFrame();
-}
-
-void CMosa::BeginProfiledFrame() {
-  if (!profiler_) return;
-  Platform::Device* device = GetDevice();
-  profiler_->BeginFrame(profiledFrames_++, demoTime, device ? device->GetGpuTimestamps() : nullptr);
-}
-
-void CMosa::FollowDocumentChange() {
-  const uint64_t version = Platform::GetFileVersion(kDefaultDocument);
-  if (version == documentVersion_) return;
-  documentVersion_ = version;
-  std::unique_ptr<CDemo> reloaded = ReloadDemo(kDefaultDocument);
-  if (!reloaded) return;
-  replacedDemos_.push_back(std::move(demo));
+void CMosa::TakeReloadedDemo(std::unique_ptr<CDemo> reloaded) {
+  kept_.demos.push_back(std::move(demo));
   demo = std::move(reloaded);
-  CEffectBass::StartOverFor(*demo);
-  demo->SeekAll(demoTime, nullptr);
 }
 
-void CMosa::FollowTracker(CSyncClient* client) {
-  syncClient_ = client;
-  if (client && !trackerClock_) trackerClock_ = std::make_unique<CTrackerClock>(*this);
+double CMosa::AdvancePreview() { return groupEditor ? groupEditor->AdvancePreview() : 0.0; }
+
+bool CMosa::IsPreviewPlaying() const { return groupEditor && groupEditor->IsPlaying(); }
+
+void CMosa::SeekPreviewTo(double t) {
+  if (groupEditor) groupEditor->SeekPreview(t);
 }
 
-void CMosa::FollowTrackerFrame() {
-  syncClient_->Update(*trackerClock_, Platform::GetTimer().Milliseconds());
-  if (syncClient_->StatusVersion() != syncStatusShown_) {
-    syncStatusShown_ = syncClient_->StatusVersion();
-    Platform::GetWindowTitle().Set(std::string(Orka::Zef::kWindowTitle) + " - " +
-                                   syncClient_->StatusText());
-  }
-  // A tracker seeks anywhere, and the player waits at the end of "main"
-  // for the next seek instead of ending.
-  const CGroup* main = editing_ ? nullptr : demo->FindGroup("main");
-  if (main && demoTime > main->length) {
-    SeekPlayer(main->length);
-    trackerClock_->SetPlaying(false);
-  }
-}
-
-void CMosa::SeekPlayer(double t) {
-  playerClock_.Seek(t);
-  demoTime = t;
-  demo->SeekAll(t, nullptr);
-}
-
-void CMosa::RefuseIfEndless() {
-  const CGroup* main = demo->FindGroup("main");
-  if (main && std::isfinite(main->length)) return;
-  const std::string why = main                 ? "its group \"main\" has no finite length"
-                          : demo->groups.empty() ? "it holds no groups"
-                                                 : "it has no group \"main\"";
-  Platform::DebugString(std::string("ERROR: cannot render ") + kDefaultDocument + ": " + why +
-                        ", so the demo never ends; --frames N renders N frames of it\n");
-  Platform::GetProcessExit().Exit(1);
-}
-
-void CMosa::EditorFrame() {
-  // The timeline's group plays at the preview time; the editor never ends
-  // with the demo. The music plays only while the preview does: paused, it
-  // stands at the preview time.
-  demoTime = groupEditor ? groupEditor->AdvancePreview() : 0.0;
-  if (syncClient_) FollowTrackerFrame();
-  // Past the end of its group the preview holds there, "Play" again (or,
-  // looping, starts over).
-  CGroup* shown = GetShownGroup();
-  if (groupEditor && groupEditor->HoldAtEnd(loop_) == CGroupEditor::PreviewEnd::kStopped)
-    playButton->text = "Play";
-  if (groupEditor) demoTime = groupEditor->PreviewTime();
-  const bool playing = groupEditor && groupEditor->IsPlaying();
-  CEffectBass::HoldMusic(!playing);
-  // The playing preview's frames are timed for the cost strip.
-  if (playing && shown) BeginProfiledFrame();
-  if (shown) shown->Render(demoTime);
-  if (profiler_) profiler_->EndFrame();
-  NoteFrame();
+bool CMosa::HoldPreviewAtEnd(bool loop) {
+  // Past the end of its group the preview holds there with "Play" again,
+  // or, looping, starts over.
+  if (!groupEditor || groupEditor->HoldAtEnd(loop) != CGroupEditor::PreviewEnd::kStopped)
+    return false;
+  playButton->text = "Play";
+  return true;
 }
 
 void CMosa::DrawControls() {

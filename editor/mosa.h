@@ -1,61 +1,25 @@
 // Mosa::CMosa: the editor application, the one application object of the
-// program. It owns the current demo and the demo clock, builds the editor's
-// controls when the device is created and is the handler of nearly all of
-// them: every control reports to it under a fixed id (CMosa::Id), and it
-// turns those reports into commands on the demo (load, save, new demo,
-// textures, meshes, operators, groups, effects, parameter editing, panel
-// switching, the preview's play and pause).
-//
-// Its per-frame operation is the playback frame: the first frame loads
-// "demo.dem"; after that the player advances the demo time with the
-// millisecond timer, ends the process once the demo time passes the length
-// of "main" (or, looping, starts "main" again) and renders the demo. The editor (editing) renders the group the
-// group editor shows at the preview time instead (the music plays only
-// while the preview does), never ends with the demo,
-// and draws the control tree over the picture, with the editor's message
-// boxes on top. Without editing no input reaches the controls.
-//
-// The playback keys (CPlaybackKeys) pause, resume and seek the player's
-// demo clock, with the music following, or the editor's preview; F1 shows
-// the playback overlay over everything, in either.
-//
-// [SECTION] index of mosa.cpp: construction, building the controls, panels,
-// commands, selections, text edits, keys, undo and redo, the document,
-// textures, meshes, operators, groups and effects, parameters, list
-// refreshes, the frame and drawing.
-//
-// Undo and redo: every edit of the demo, wherever in the editor it is made,
-// becomes one step of the edit history (CEditHistory), which keeps the
-// demo's document before and after each step. The editor looks at the
-// document after each input it hears and after each frame: what input
-// changed is an edit, what a frame changed (an effect writing what it
-// measures into its parameters) is not. A press and everything until its
-// release (a drag) is one step, so is a key, and so are the characters
-// typed in a row into one box. Ctrl+Z goes back one step, Ctrl+Y or
-// Ctrl+Shift+Z forward, also while a text box has the focus; the window
-// title says what was undone or redone. Loading a demo or "New Demo"
-// starts a new history.
+// program. It owns the current demo, builds the editor's controls when the
+// device is created and is the handler of nearly all of them, turning their
+// reports (under the ids of CMosa::Id) into commands on the demo. Its frame
+// is its playback session's (CPlaybackSession); while editing, its edit
+// recorder (CEditRecorder) makes undo steps of what input does.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "base/demo_player.h"
 #include "demo/demo.h"
-#include "demo/effect_profiler.h"
-#include "editor/cost_strip.h"
 #include "editor/document_restore.h"
-#include "editor/edit_history.h"
+#include "editor/edit_recorder.h"
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
-#include "editor/playback_keys.h"
-#include "editor/playback_overlay.h"
-#include "editor/preview_clock.h"
+#include "editor/playback_session.h"
 
 namespace Orka::App {
 class CControl;
@@ -75,8 +39,8 @@ class IBuilder;
 namespace Mosa {
 
 class CCurveEditor;
-class CGroupEditor;
 class CSyncClient;
+class CGroupEditor;
 class CImageBrowser;
 class CMosaMesh;
 class CTexture;
@@ -88,7 +52,8 @@ class ITextureModifier;
 class CMosa : public Orka::App::CApplication,
               public IDemoPlayer,
               public IGroupEditorHost,
-              public IImageBrowserHost {
+              public IImageBrowserHost,
+              private IPlaybackHost {
  public:
   // The ids under which the controls report to the application.
   enum Id : int {
@@ -153,36 +118,20 @@ class CMosa : public Orka::App::CApplication,
   // framework error that ends the loop, say).
   ~CMosa() override;
 
-  bool IsEditing() const { return editing_; }
-  // For output that must end (offline rendering without a frame limit):
-  // the player refuses a demo that would play for ever (no group "main",
-  // or one of no finite length) once it is loaded, with a line on the
-  // debug output, and ends the process with exit code 1.
-  void RefuseEndlessDemo() { refuseEndless_ = true; }
-  // Times every playback frame with profiler (not owned; null: none), and
-  // while editing the frames of the playing preview, which feed the
-  // timeline's cost strip. The editor times its preview with a profiler of
-  // its own unless given one.
-  void SetProfiler(CEffectProfiler* profiler);
-  CEffectProfiler* GetProfiler() const { return profiler_; }
-  const CCostStrip& GetCostStrip() const { return costStrip_; }
-  // The player starts again at 0 when "main" is over instead of ending (the
-  // music with it); the editor's preview starts again at the end of the
-  // shown group.
-  void LoopDemo() { loop_ = true; }
-  // Playback begins at seconds, a number of at least 0: the player's demo
-  // time (a start past the end of "main" is refused, as an endless demo is),
-  // or the editor's preview.
-  void StartAt(double seconds) { startTime_ = seconds; }
-  // Whether the player's demo clock stands still (Space).
-  bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
-  // Follows a sync tracker (not owned; null: none): every frame the client
-  // moves the player's clock, or the editor's preview, as the tracker
-  // seeks and pauses, and the window title says how the connection is.
-  // The player then does not end with "main": it stops at its end.
-  void FollowTracker(CSyncClient* client);
+  bool IsEditing() const { return session_.GetMode() == CPlaybackSession::Mode::kEditor; }
+  // The playback options and frame timing (see CPlaybackSession).
+  void RefuseEndlessDemo() { session_.RefuseEndlessDemo(); }
+  void SetProfiler(CEffectProfiler* profiler) { session_.SetProfiler(profiler); }
+  CEffectProfiler* GetProfiler() const { return session_.GetProfiler(); }
+  const CCostStrip& GetCostStrip() const { return session_.GetCostStrip(); }
+  void LoopDemo() { session_.LoopDemo(); }
+  void StartAt(double seconds) { session_.StartAt(seconds); }
+  bool IsPlayerPaused() const { return session_.IsPlayerPaused(); }
+  // Follows a sync tracker (not owned; null: none): see
+  // CPlaybackSession::FollowTracker.
+  void FollowTracker(CSyncClient* client) { session_.FollowTracker(client); }
 
-  // --- CApplication and CHandler --------------------------------------
+  // CApplication and CHandler:
   void OnControlLeftDown(int id, float x, float y) override;
   void OnControlSelect(int id, int index) override;
   void OnKeyDown(int key) override;
@@ -198,15 +147,17 @@ class CMosa : public Orka::App::CApplication,
   int OnFrameRender(double time, const std::string& frameStats) override;
   // Builds the controls (once; a second device keeps them).
   void OnCreateDevice() override;
-  bool ControlsTakeInput() const override { return editing_; }
+  bool ControlsTakeInput() const override { return IsEditing(); }
+  // Lets the edit recorder take the document as the frames left it.
+  void BeforeRouting(const Orka::Platform::WindowMessage& message) override;
   // The message box while it shows a message; null otherwise.
   Orka::App::CControl* GetModalControl() override;
 
-  // --- IDemoPlayer ---------------------------------------------------------
+  // IDemoPlayer:
   double GetDemoTime() const override { return demoTime; }
   CDemo* GetDemo() const override { return demo.get(); }
 
-  // --- IGroupEditorHost and IImageBrowserHost ----------------------------
+  // IGroupEditorHost and IImageBrowserHost:
   // Creates a named effect in a group of the current demo (CDemo::AddEffect).
   IEffect* AddEffect(const std::string& className, const std::string& name,
                      const std::string& groupName, double start, double end,
@@ -224,7 +175,7 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CTextBox* GetEffectNameBox() override { return effectNameBox; }
   void RefreshTextureModifierList() override;
 
-  // --- Operations of the commands ------------------------------------------
+  // Operations of the commands:
   // A group of the current demo, or null.
   CGroup* FindGroup(const std::string& name) const { return demo->FindGroup(name); }
   // The group the group editor shows; null when none (or no controls).
@@ -233,7 +184,7 @@ class CMosa : public Orka::App::CApplication,
   // playing, the paused position otherwise; 0 without controls.
   double GetPreviewTime() const;
 
-  // --- Commands --------------------------------------------------------------
+  // Commands:
   // Replaces the demo with the document in fileName (see Mosa::LoadDemo),
   // closes the File panel, shows "main" and refreshes every list. The
   // replaced demo stays alive, so whatever still points at its groups and
@@ -263,7 +214,7 @@ class CMosa : public Orka::App::CApplication,
   void CreateGroup(const std::string& name);
   void RefreshParameterList();
 
-  // --- Undo and redo --------------------------------------------------------
+  // Undo and redo:
   // An input was handled: what it changed in the demo, with what the open
   // action changed before it, becomes a step of the history; runKey as in
   // CEditHistory::Record.
@@ -276,11 +227,11 @@ class CMosa : public Orka::App::CApplication,
   bool Undo();
   bool Redo();
   // Whether the demo has edits that no save or load has seen.
-  bool IsDirty() const { return history.IsDirty(); }
+  bool IsDirty() const { return recorder_.IsDirty(); }
+  // The history of the edits.
+  const CEditHistory& History() const;
 
-  CEditHistory history;
-
-  // --- List refreshes ---------------------------------------------------------
+  // List refreshes:
   void RefreshMeshList();
   void RefreshMeshModifierList();
   void RefreshOperatorList();
@@ -292,7 +243,7 @@ class CMosa : public Orka::App::CApplication,
   // browser, texture modifiers.
   void RefreshDemoLists();
 
-  // --- Panels ---------------------------------------------------------------
+  // Panels:
   void ShowPanel(Panel panel);
   void HideAllPanels();
   // Hides the File panel and shows the Textures panel.
@@ -306,10 +257,10 @@ class CMosa : public Orka::App::CApplication,
   void DrawControls();
 
   // The document the first frame loads.
-  static constexpr const char* kDefaultDocument = "demo.dem";
+  static constexpr const char* kDefaultDocument = CPlaybackSession::kDefaultDocument;
 
   std::unique_ptr<CDemo> demo;  // never null
-  double demoTime = 0.0;        // seconds, written by the playback frame
+  double demoTime = 0.0;        // seconds, written by the playback session
 
   // Selection state.
   CMosaMesh* currentMesh = nullptr;
@@ -406,7 +357,6 @@ class CMosa : public Orka::App::CApplication,
   // Reads a number from a text box; false when the text does not begin
   // with one.
   static bool ReadNumber(const std::string& text, double* value);
-  void TogglePreview();
   // The timeline shows group, and the length box its length.
   void ShowInTimeline(CGroup* group);
   void SwapCurvesAndTimeline();
@@ -414,99 +364,48 @@ class CMosa : public Orka::App::CApplication,
   void ShowBoxValues();
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
-  // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them. Keeps
-  // track of the Ctrl and Shift keys.
+  // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them (or Ctrl
+  // or Shift).
   bool OnHistoryKey(int key);
-  // Undo or redo through step; the window title says done and the edit's
-  // name, or nothing.
-  bool StepThroughHistory(const std::string* (CEditHistory::*step)(std::string*),
-                          const char* done, const char* nothing);
-  // A new, empty history from the demo as it stands.
-  void StartHistory();
+  // Undo or redo through the recorder; the window title says done and the
+  // edit's name, or nothing.
+  bool StepThroughHistory(bool (CEditRecorder::*step)(std::string*), const char* done,
+                          const char* nothing);
   // Makes next the edited demo, keeping the replaced one alive, with a new
   // history.
   void ReplaceDemo(std::unique_ptr<CDemo> next);
-  // Actions: what input does from a press to its release, or one key. An
-  // action opens at a press or at the first input that edits, notes the
-  // document after each input, and on its end records a step from the
-  // document before it to the one after, when input changed anything.
-  void BeginAction();
-  void NoteInput();
-  void EndAction(const std::string& runKey = {});
-  // After a frame's rendering: what it changed is the demo's own doing.
-  void NoteFrame();
   // Brings the demo to a state of the history and the controls with it.
   void RestoreState(const std::string& document);
-  void Playback();
-  // The player's document changed on disk: the demo read again replaces
-  // the one playing, at the same demo time; one that does not read whole
-  // leaves it playing.
-  void FollowDocumentChange();
-  // The profiler, if any, starts timing a frame at the demo time.
-  void BeginProfiledFrame();
-  void RefuseIfEndless();
-  void EditorFrame();
-  // The playback keys (CPlaybackKeys): in the player they drive the demo
-  // clock, in the editor the preview, unless a text box has the focus
-  // (whatever it types is its own). True when key was one of them.
-  bool OnPlaybackKey(int key);
-  // The first frame's part of playback: the start time, and the play length
-  // an offline render shows its progress against.
-  void BeginPlayback();
-  // The player's demo clock, the demo and its music go to t.
-  void SeekPlayer(double t);
-  // The tracker's frame: the client's poll, the title, the stop at the end.
-  void FollowTrackerFrame();
-  class CTrackerClock;
+  // The demo alone: in place, or read whole when that cannot be.
+  void RestoreDocument(const std::string& document);
 
-  bool editing_ = false;
+  // IPlaybackHost:
+  CDemo& PlayingDemo() override { return *demo; }
+  void LoadDocument(const std::string& fileName) override { LoadDemo(fileName); }
+  void TakeReloadedDemo(std::unique_ptr<CDemo> reloaded) override;
+  bool HasPreview() const override { return groupEditor != nullptr; }
+  CGroup* PreviewedGroup() const override { return GetShownGroup(); }
+  double AdvancePreview() override;
+  double PreviewTime() const override { return GetPreviewTime(); }
+  bool IsPreviewPlaying() const override;
+  void SeekPreviewTo(double t) override;
+  bool HoldPreviewAtEnd(bool loop) override;
+  void TogglePreview() override;
+
   bool controlsBuilt_ = false;
   // Set while the application itself writes the parameter box or the
   // length box to show a value, whose echo is then no edit.
   bool echoing_ = false;
-  bool firstFrame_ = true;
-  uint64_t documentVersion_ = 0;  // of kDefaultDocument on disk when loaded
-  bool refuseEndless_ = false;
-  // Frame timing: the profiler in use, the editor's own one, the costs the
-  // timeline shows, and the number of the next frame timed.
-  CEffectProfiler* profiler_ = nullptr;
-  std::unique_ptr<CEffectProfiler> ownProfiler_;
-  CCostStrip costStrip_;
-  uint64_t profiledFrames_ = 0;
-  bool loop_ = false;
-  double startTime_ = 0.0;
-  // The player's demo clock: it follows the millisecond timer from the
-  // first drawn frame on, playing unless paused.
-  CPreviewClock playerClock_;
-  CSyncClient* syncClient_ = nullptr;
-  std::unique_ptr<CTrackerClock> trackerClock_;
-  uint64_t syncStatusShown_ = 0;
-  CPlaybackKeys playbackKeys_;
-  CPlaybackOverlay overlay_;
-  // The message-box service in use before the editor put its own in place.
-  Orka::Platform::MessageBoxes* previousMessageBoxes_ = nullptr;
-  // Demos replaced by loads, kept until the application ends.
-  std::vector<std::unique_ptr<CDemo>> replacedDemos_;
-  // Texture and mesh objects the editor made, and the modifiers it took out
-  // of their stacks: kept alive, since effects, thumbnails and the
+  // The player session: the clock, the frame, the playback keys.
+  CPlaybackSession session_;
+  // Undo tracking. The player makes no edits, so its history stays empty.
+  CEditRecorder recorder_;
+  // The editor's message boxes in place of the platform's, while editing.
+  std::unique_ptr<CScopedMessageBoxes> ownMessageBoxes_;
+  // What the editor made, replaced or took out (demos, texture and mesh
+  // objects, modifiers): kept alive, since effects, thumbnails and the
   // parameter list may still point at them.
-  std::vector<std::unique_ptr<CTexture>> madeTextures_;
-  std::vector<std::unique_ptr<CMosaMesh>> madeMeshes_;
-  std::vector<std::unique_ptr<ITextureModifier>> removedTextureModifiers_;
-  std::vector<std::unique_ptr<IMeshModifier>> removedMeshModifiers_;
-  // What restores of history states made and took out.
-  CRestoredObjects restored_;
-  // The document after the last input or frame the editor looked at.
-  std::string latest_;
-  // The open action: the document before it, whether input changed it,
-  // and the changes frames made meanwhile.
-  bool actionOpen_ = false;
-  bool restoring_ = false;  // while RestoreState brings the controls back
-  bool actionEdited_ = false;
-  std::string actionStart_;
-  std::set<std::string> drift_;
-  bool controlDown_ = false;
-  bool shiftDown_ = false;
+  CRestoredObjects kept_;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
   std::vector<Orka::App::CControl*> panels_[5];

@@ -1,10 +1,9 @@
 // The music under the timeline: reading music files on workers, keeping
 // what was read per file, and drawing the waveform and the beat trace.
 //
-// Sections:
-//   [ANALYSIS]   one file's waveform and beat
-//   [CACHE]      the overviews per file and their workers
-//   [DRAW]       the columns of the strip
+// [SECTION] Analysis: one file's waveform and beat
+// [SECTION] Cache: the overviews per file and their workers
+// [SECTION] Draw: the columns of the strip
 #include "editor/music_strip.h"
 
 #include <algorithm>
@@ -25,7 +24,9 @@ namespace Mosa {
 namespace fs = std::filesystem;
 using Orka::Zef::CRect;
 
-// [ANALYSIS] -----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Analysis: one file's waveform and beat
+//-----------------------------------------------------------------------------
 
 MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop) {
   Orka::Platform::MusicScanSettings settings;
@@ -45,7 +46,9 @@ MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop) {
   return overview;
 }
 
-// [CACHE] --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Cache: the overviews per file and their workers
+//-----------------------------------------------------------------------------
 
 CMusicOverviews::FileStamp CMusicOverviews::StampOf(const std::string& path) {
   std::error_code error;
@@ -114,7 +117,9 @@ bool CMusicOverviews::WaitUntilDone(const std::string& path,
   return entry.pending.valid() && entry.pending.wait_until(deadline) == std::future_status::ready;
 }
 
-// [DRAW] ---------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Draw: the columns of the strip
+//-----------------------------------------------------------------------------
 
 namespace {
 

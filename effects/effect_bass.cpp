@@ -15,6 +15,13 @@ namespace {
 
 CEffectBass::SharedState g_shared;
 
+class CBassTransport : public IMusicTransport {
+ public:
+  void Hold(bool held) override { CEffectBass::HoldMusic(held); }
+  void Release() override { CEffectBass::ReleaseMusic(); }
+  void StartOver(const CDemo& demo) override { CEffectBass::StartOverFor(demo); }
+};
+
 constexpr uint32_t kStreamFlags = Platform::kStreamPrescan | Platform::kStreamLoop;
 
 // How far the music at position (seconds) is from where the clock wants
@@ -42,6 +49,11 @@ CEffectBass::CEffectBass() {
 }
 
 CEffectBass::~CEffectBass() = default;
+
+IMusicTransport& CEffectBass::Transport() {
+  static CBassTransport transport;
+  return transport;
+}
 
 const CEffectBass::SharedState& CEffectBass::GetSharedState() { return g_shared; }
 
@@ -97,7 +109,7 @@ void CEffectBass::FollowFileChange(double localTime) {
   if (stream_) audio.StreamFree(stream_);
   if (g_shared.started == stream_) g_shared.started = 0;
   UseStream(fresh);
-  if (g_shared.playState != 2) return;
+  if (g_shared.playState != kPlaying) return;
   // The new music goes on where the clock is, not from its beginning.
   StartStream(localTime);
   MoveTo(localTime);
@@ -112,7 +124,7 @@ void CEffectBass::FollowFileName(double localTime) {
   if (stream_) audio.StreamFree(stream_);
   if (g_shared.started == stream_) g_shared.started = 0;
   OpenStream();
-  if (g_shared.playState == 2) StartStream(localTime);
+  if (g_shared.playState == kPlaying) StartStream(localTime);
 }
 
 void CEffectBass::StartOverFor(const CDemo& demo) {
@@ -172,13 +184,13 @@ void CEffectBass::StartStream(double localTime) {
 void CEffectBass::Render(double localTime) {
   FollowFileName(localTime);
   FollowFileChange(localTime);
-  if (g_shared.playState == 0) {
-    g_shared.playState = 1;
+  if (g_shared.playState == kNothingPlayed) {
+    g_shared.playState = kFirstFrameSeen;
     return;
   }
-  if (g_shared.playState == 1) {
+  if (g_shared.playState == kFirstFrameSeen) {
     StartStream(localTime);
-    g_shared.playState = 2;
+    g_shared.playState = kPlaying;
   }
 
   KeepInStep(localTime);
@@ -228,7 +240,7 @@ void CEffectBass::Seek(double localTime) {
   MoveTo(localTime);
   // The start throws the place away (it plays from the beginning): it is
   // to go where the clock is then.
-  if (g_shared.playState != 2) soughtBeforeStart_ = true;
+  if (g_shared.playState != kPlaying) soughtBeforeStart_ = true;
 }
 
 }  // namespace Mosa

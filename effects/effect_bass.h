@@ -9,7 +9,8 @@
 // beat accumulator are shared by every music effect of the process: only
 // the first music effect to render starts its stream, and only the first
 // to initialise the audio system gets a stream at all, until the demo is
-// replaced (ReleaseMusic).
+// replaced (ReleaseMusic). Transport() is the music's transport for the
+// player and the editor: hold, release and start over.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "demo/effect.h"
+#include "demo/music_transport.h"
 #include "effects/beat_detector.h"
 #include "platform/audio.h"
 
@@ -36,10 +38,17 @@ class CEffectBass : public CEffect<CEffectBass> {
   // Largest distance between music and clock that is left alone, seconds.
   static constexpr double kMaxDrift = 0.1;
 
+  // Where the shared music stands; the values are those the play state
+  // has always had.
+  enum PlayState : int {
+    kNothingPlayed = 0,  // no music effect has rendered yet
+    kFirstFrameSeen = 1,  // the next frame starts the stream
+    kPlaying = 2,
+  };
+
   // What all music effects share. Zero at process start.
   struct SharedState {
-    // 0: nothing rendered yet; 1: the first frame was seen; 2: playing.
-    int playState = 0;
+    PlayState playState = kNothingPlayed;
     // The last information read from the audio system (its latency).
     Orka::Platform::AudioInfo info;
     // The band history and the beat value, what "v1" receives.
@@ -103,6 +112,10 @@ class CEffectBass : public CEffect<CEffectBass> {
   // of which initialises it and opens its file; the music then starts
   // again where the clock is, within the next two frames.
   static void StartOverFor(const CDemo& demo);
+
+  // The transport over the shared music: Hold is HoldMusic, Release is
+  // ReleaseMusic, StartOver is StartOverFor.
+  static IMusicTransport& Transport();
 
   static const SharedState& GetSharedState();
   // Back to the state of process start, for tests.

@@ -3,11 +3,10 @@
 // rectangles, lines and text in picture-normalised coordinates, the clip
 // rectangle, and the engine font's life across device resets.
 //
-// Sections:
-//   [FONT]       creation at reset, release at loss
-//   [STATE]      texture, effect, transforms
-//   [EFFECT]     BeginEffect and the passes
-//   [2D]         screen placement, rectangles, lines, text, clipping
+// [SECTION] Font: creation at reset, release at loss
+// [SECTION] State: texture, effect, transforms
+// [SECTION] Effect: BeginEffect and the passes
+// [SECTION] 2D: screen placement, rectangles, lines, text, clipping
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -84,7 +83,9 @@ const EffectNames& Names() {
 
 }  // namespace
 
-// [FONT] ---------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Font: creation at reset, release at loss
+//-----------------------------------------------------------------------------
 
 int32_t CZef::ComputeFontHeight(int32_t dpiY, uint32_t pictureWidth) {
   // -1/9216 in single precision: 96 dpi at 1024 pixels gives -10.
@@ -110,7 +111,9 @@ void CZef::ResetDrawing() {
 
 void CZef::LoseDrawing() { font_.reset(); }
 
-// [STATE] --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] State: texture, effect, transforms
+//-----------------------------------------------------------------------------
 
 void CZef::SetTexture(CTexture* texture) {
   currentTexture_ = texture ? texture : &placeholder_;
@@ -152,7 +155,9 @@ void CZef::ApplyFixedTransforms() {
   device->SetTransform(Platform::TransformKind::kProjection, projection_);
 }
 
-// [EFFECT] -------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Effect: BeginEffect and the passes
+//-----------------------------------------------------------------------------
 
 uint32_t CZef::BeginEffect() {
   if (!currentEffect_) {
@@ -200,7 +205,9 @@ void CZef::End() {
   effectBegun_ = false;
 }
 
-// [2D] -----------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] 2D: screen placement, rectangles, lines, text, clipping
+//-----------------------------------------------------------------------------
 
 CRect CZef::GetViewportRect() const {
   Platform::Device* device = GetDevice();

@@ -1,5 +1,8 @@
 // Video decoding through libavformat, libavcodec and libswscale, reading
 // from a regular file we opened ourselves, and the decoding thread.
+//
+// [SECTION] The decoder
+// [SECTION] Playback
 #include "platform/video/video_decoder.h"
 
 extern "C" {
@@ -19,7 +22,9 @@ extern "C" {
 
 namespace Orka::Platform {
 
-// [DECODER] ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The decoder
+//-----------------------------------------------------------------------------
 
 struct VideoDecoder::State {
   RegularFile file;
@@ -195,7 +200,9 @@ bool VideoDecoder::Next(VideoPicture* picture) {
   }
 }
 
-// [PLAYBACK] -----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Playback
+//-----------------------------------------------------------------------------
 
 VideoPlayback::VideoPlayback(std::unique_ptr<VideoDecoder> decoder)
     : decoder_(std::move(decoder)),

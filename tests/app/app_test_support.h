@@ -55,6 +55,10 @@ class LoggingApplication : public App::CApplication {
   void OnMouseMove(float x, float y) override { log_->push_back("app.move" + Point(x, y)); }
   void OnKeyDown(int key) override { log_->push_back("app.keydown " + std::to_string(key)); }
   void OnKeyUp(int key) override { log_->push_back("app.keyup " + std::to_string(key)); }
+  void BeforeRouting(const Platform::WindowMessage&) override {
+    if (logBeforeRouting) log_->push_back("app.before");
+  }
+  bool logBeforeRouting = false;
 
   std::function<void()> onFrameRender;
 

@@ -102,6 +102,23 @@ TEST_F(RoutingTest, ModifierKeysCountAsHeldFromTheirPressToTheirRelease) {
   EXPECT_FALSE(App::HeldModifierKeys().shift);
 }
 
+TEST_F(RoutingTest, TheApplicationHearsOfEveryMessageBeforeAnyControl) {
+  LoggingControl* a = Make("a", kWhole);
+  App::AssignFocusedControl(a);
+  PointAtCentre();
+  app->logBeforeRouting = true;
+  const Kind kinds[] = {
+      Kind::kMouseMove,     Kind::kLeftButtonDown, Kind::kLeftButtonUp, Kind::kRightButtonDown,
+      Kind::kRightButtonUp, Kind::kKeyDown,        Kind::kKeyUp,        Kind::kChar};
+  for (Kind kind : kinds) {
+    log.clear();
+    framework.Send(kind, 'A');
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front(), "app.before");
+    EXPECT_EQ(log[1].rfind("a.", 0), 0u) << log[1];
+  }
+}
+
 TEST_F(RoutingTest, ButtonsUseThePositionOfTheLastMouseMove) {
   Make("a", kCorner);
   PointAtCentre();

@@ -1,5 +1,7 @@
 // The control base: handler notifications, children and visibility, hit
 // tests, release, device events and the base drawing.
+//
+// [SECTION] Drawing
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -227,7 +229,9 @@ TEST_F(ControlTest, DeviceEventsReachTheTextureThenTheChildren) {
   EXPECT_THAT(log, ElementsAre("texture.lost", "child.lost", "texture.reset", "child.reset"));
 }
 
-// --- Drawing ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Drawing
+//-----------------------------------------------------------------------------
 
 TEST_F(ControlTest, DrawsAFrameAndATexturedInnerAreaThenTheChildren) {
   const Zef::CRect rect{0.25f, 0.5f, 0.25f, 0.5f};

@@ -1,6 +1,12 @@
 // The demo document: exact bytes and trace lines, round trips of every kind
 // of object, the stops on unknown classes and taken names, and documents
 // that end early or hold garbage.
+//
+// [SECTION] exact form
+// [SECTION] round trips
+// [SECTION] stops
+// [SECTION] damaged documents
+// [SECTION] save
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -265,7 +271,9 @@ class Bytes {
   std::ostringstream out_;
 };
 
-// --- exact form -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] exact form
+//-----------------------------------------------------------------------------
 
 TEST_F(DemoDocumentTest, ANewDemoIsFiftyFourBytesAndTwoTraceLines) {
   CDemo demo;
@@ -301,7 +309,9 @@ TEST_F(DemoDocumentTest, EffectRecordsStoreTheWindowInSinglePrecision) {
   EXPECT_EQ(effect.layer, -2);
 }
 
-// --- round trips --------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] round trips
+//-----------------------------------------------------------------------------
 
 TEST_F(DemoDocumentTest, EveryKindOfObjectComesBackAndWritesTheSameBytes) {
   CDemo demo;
@@ -396,7 +406,9 @@ TEST_F(DemoDocumentTest, TheLoadRegistersCurvesAndPreparesTheDemo) {
   EXPECT_THAT(services.messageBoxes.shown, IsEmpty());
 }
 
-// --- stops ----------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] stops
+//-----------------------------------------------------------------------------
 
 TEST_F(DemoDocumentTest, AnUnknownEffectClassKeepsTheGroupsBeforeItAndSkipsTheRest) {
   std::string bytes;
@@ -558,7 +570,9 @@ TEST_F(DemoDocumentTest, ARefusedDocumentSaysWhyOnTheDebugOutput) {
   }
 }
 
-// --- damaged documents ----------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] damaged documents
+//-----------------------------------------------------------------------------
 
 // A load that stops early says so on the debug output: the file, the
 // record it stopped in and where that record starts, why, and what stays.
@@ -753,7 +767,9 @@ TEST_F(DemoDocumentTest, EveryFileOfTheFuzzCorpusReads) {
   EXPECT_GT(files, 0);
 }
 
-// --- save -------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] save
+//-----------------------------------------------------------------------------
 
 TEST_F(DemoDocumentTest, SavingReplacesTheFileWhole) {
   TempFolder folder;

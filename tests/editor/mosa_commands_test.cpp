@@ -2,6 +2,14 @@
 // tab buttons and the File panel, the buttons of every panel, the lists'
 // selections, the text boxes and the Delete key, and what each failure
 // reports.
+//
+// [SECTION] Tabs and the File panel
+// [SECTION] Textures
+// [SECTION] Meshes
+// [SECTION] Operators, groups, effects
+// [SECTION] The document
+// [SECTION] Selections and text edits
+// [SECTION] Failures
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -116,7 +124,9 @@ class MosaCommandsTest : public EditorShellFixture {
   }
 };
 
-// --- Tabs and the File panel -------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Tabs and the File panel
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, EachTabHidesThePanelsAndShowsItsOwn) {
   const std::pair<CControl*, const char*> cases[] = {
@@ -208,7 +218,9 @@ TEST_F(MosaCommandsTest, UAndDScrollTheThumbnailsByOneRow) {
   EXPECT_FLOAT_EQ(thumbnail->top, top - 0.044f);
 }
 
-// --- Textures ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Textures
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, NewTextureMakesAnEmptyTextureWithAThumbnail) {
   Show(app->texturesButton);
@@ -297,7 +309,9 @@ TEST_F(MosaCommandsTest, TextureModifiersMoveUpAndDownAndAreDeleted) {
   EXPECT_EQ(texture->modifiers.size(), 1u);
 }
 
-// --- Meshes ----------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Meshes
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, NewMeshMakesTheMeshCurrentAndAnExistingNameMakesNoneCurrent) {
   CMosaMesh* mesh = MadeMesh("Rock");
@@ -365,7 +379,9 @@ TEST_F(MosaCommandsTest, DeleteWithTheMeshListFocusedRemovesThePickedMesh) {
   EXPECT_THAT(Rows(app->meshList), ElementsAre("A"));
 }
 
-// --- Operators, groups, effects ------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Operators, groups, effects
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, NewModifierMakesARegisteredOperatorAndDeleteTakesItOut) {
   IMosaModifier* op = MadeOperator("Sum");
@@ -430,7 +446,9 @@ TEST_F(MosaCommandsTest, CreateMakesAnEffectOfThePickedClassOverTheShownGroup) {
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
-// --- The document ------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The document
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, SaveThenLoadBringsEverythingBackAndRefreshesEveryList) {
   ImportedTexture("image.jpg");
@@ -552,7 +570,9 @@ TEST_F(MosaCommandsTest, AClickOnTheTimelineAfterALoadSkipsTheNamesTheDocumentUs
   EXPECT_THAT(Messages(), IsEmpty());
 }
 
-// --- Selections and text edits ---------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Selections and text edits
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaCommandsTest, ParametersListBoolsStringsFloatsIntsAndVectorsAndPickingShowsTheValue) {
   IEffect* effect = app->AddEffect("Mosa::CEffectClearScreen", "Black", "main", 0, 1, 0);
@@ -584,6 +604,39 @@ TEST_F(MosaCommandsTest, ParametersListBoolsStringsFloatsIntsAndVectorsAndPickin
   ASSERT_NE(app->currentParameter, nullptr);
   EXPECT_EQ(app->parameterBox->text, app->currentParameter->ToString());
   EXPECT_EQ(app->parameterList->selectedIndex, 0);
+}
+
+TEST_F(MosaCommandsTest, TheParameterListShowsBoolsStringsFloatsIntsThenVectors) {
+  // Effects that declare their parameters in other orders: every pair of
+  // neighbouring sets shows in one of them.
+  struct Case {
+    const char* className;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      // Declared: texture, FixedPipeline, FXFile, Technique, blend, blendfactor.
+      {"Mosa::CEffectShader",
+       {"FixedPipeline", "texture", "FXFile", "Technique", "blendfactor", "blend"}},
+      // Declared: mesh_id, parametric_position, position, yawpitchroll.
+      {"Mosa::CEffectDrawMesh", {"mesh_id", "parametric_position", "position", "yawpitchroll"}},
+      // Declared: IsLookAtCamera, the three vectors, then the floats.
+      {"Mosa::CEffectCamera",
+       {"IsLookAtCamera", "Znear", "Zfar", "Aspect", "fov", "Position", "LookAt", "UpVector"}},
+  };
+  int made = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    IEffect* effect = app->AddEffect(c.className, "E" + std::to_string(made++), "main", 0, 1, 0);
+    ASSERT_NE(effect, nullptr);
+    app->EditParameters(effect);
+    std::vector<std::string> names;
+    for (const std::string& row : Rows(app->parameterList))
+      names.push_back(row.substr(0, row.find(" = ")));
+    EXPECT_EQ(names, c.names);
+  }
+  // A row reads name, " = ", value.
+  ASSERT_GE(app->parameterList->GetItemCount(), 1);
+  EXPECT_EQ(app->parameterList->items[0].text, "IsLookAtCamera = 1");
 }
 
 TEST_F(MosaCommandsTest, TypingIntoTheParameterBoxStoresEachKeystroke) {
@@ -665,6 +718,54 @@ TEST_F(MosaCommandsTest, TheStartAndEndBoxesSetThePickedEffectsWindowOrTheCurves
   EXPECT_EQ(effect->start, 4.0);
 }
 
+TEST_F(MosaCommandsTest, TextThatIsNoNumberInTheStartAndEndBoxesKeepsTheTimes) {
+  IEffect* effect = app->AddEffect("Mosa::CEffectClearScreen", "Black", "main", 1.5, 2.5, 0);
+  app->SetCurrentEffect(effect);
+  app->ShowEffectTimes(effect->start, effect->end);
+  for (Orka::App::Controls::CTextBox* box : {app->startBox, app->endBox}) {
+    for (const char* text : {"", "x", "start", "-", " "}) {
+      SCOPED_TRACE(std::string(box == app->startBox ? "start" : "end") + " box: \"" + text + "\"");
+      box->SetText(text);
+      EXPECT_EQ(effect->start, 1.5);
+      EXPECT_EQ(effect->end, 2.5);
+    }
+    Retype(box, "1.5x");  // reading stops at the first character that is no digit
+    EXPECT_EQ(box == app->startBox ? effect->start : effect->end, 1.5);
+    app->ShowEffectTimes(1.5, 2.5);
+  }
+  // A curve's span likewise.
+  CCurve* curve = CreateCurve("c");
+  app->curveEditor->curveControl->curve = curve;
+  Click(app->curvesTimelineButton);
+  Retype(app->startBox, "3");
+  app->startBox->SetText("x");
+  app->endBox->SetText("end");
+  EXPECT_EQ(curve->start, 3.0);
+  EXPECT_EQ(curve->end, 60.0);
+}
+
+TEST_F(MosaCommandsTest, ShowingAnEffectsTimesRoundsThemToSixDigitsAndTheEffectTakesThem) {
+  // A group of an odd length: "Create" makes an effect over all of it.
+  Retype(app->lengthBox, "12.3456789");
+  ASSERT_EQ(app->FindGroup("main")->length, 12.3456789);
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectClearScreen"));
+  Click(app->createEffectButton);
+  ASSERT_NE(app->currentEffect, nullptr);
+  EXPECT_EQ(app->startBox->text, "0");
+  EXPECT_EQ(app->endBox->text, "12.3457");
+  EXPECT_EQ(app->currentEffect->end, 12.3457) << "the box's report sets the window";
+
+  // Picking (the timeline shows the times of the effect it picks).
+  IEffect* effect =
+      app->AddEffect("Mosa::CEffectClearScreen", "Odd", "main", 1.23456789, 45.6789012, 0);
+  app->SetCurrentEffect(effect);
+  app->ShowEffectTimes(effect->start, effect->end);
+  EXPECT_EQ(app->startBox->text, "1.23457");
+  EXPECT_EQ(app->endBox->text, "45.6789");
+  EXPECT_EQ(effect->start, 1.23457);
+  EXPECT_EQ(effect->end, 45.6789);
+}
+
 // The three boxes show what they edit: the picked curve's scale, start and
 // end while the curve editor shows, the group's length and the picked
 // effect's window while the timeline does; showing a value changes nothing.
@@ -714,7 +815,9 @@ TEST_F(MosaCommandsTest, PickingAMeshNameThatIsGoneWritesTheDiagnostic) {
   EXPECT_THAT(services.debugOutput.debug, ElementsAre("Error: indalid mesh id at setmesh\n"));
 }
 
-// --- Failures -------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Failures
+//-----------------------------------------------------------------------------
 
 struct FailureCase {
   const char* what;

@@ -3,6 +3,10 @@
 // document saved before it and whose redo saves exactly the one after;
 // the window title names the step; a new edit drops redo; loading and
 // "New Demo" start a new history; what the user sees and has picked stays.
+//
+// [SECTION] The history
+// [SECTION] What the user sees
+// [SECTION] The sample demo
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -418,10 +422,10 @@ TEST_P(MosaUndoEditTest, UndoSavesTheDocumentBeforeTheEditAndRedoTheOneAfter) {
   const EditCase& edit = GetParam();
   edit.setUp(*this);
   const std::string before = Saved();
-  const size_t steps = app->history.UndoSteps();
+  const size_t steps = app->History().UndoSteps();
 
   edit.edit(*this);
-  EXPECT_EQ(app->history.UndoSteps(), steps + 1) << "the edit is one step";
+  EXPECT_EQ(app->History().UndoSteps(), steps + 1) << "the edit is one step";
   const std::string after = Saved();
   ASSERT_NE(after, before) << "the edit changes the document";
 
@@ -440,7 +444,7 @@ TEST_P(MosaUndoEditTest, UndoSavesTheDocumentBeforeTheEditAndRedoTheOneAfter) {
   EXPECT_EQ(Saved(), before);
   Chord('Z', true);
   EXPECT_EQ(Saved(), after);
-  EXPECT_EQ(app->history.UndoSteps(), steps + 1);
+  EXPECT_EQ(app->History().UndoSteps(), steps + 1);
   EXPECT_THAT(services.debugOutput.debug,
               ::testing::Not(::testing::Contains(::testing::HasSubstr("read again"))))
       << "the states were restored in place";
@@ -463,7 +467,9 @@ TEST_F(MosaUndoTest, ADragOfAnEdgeOfABoxNeverClickedIsAResize) {
   EXPECT_EQ(Title(), "Undo: Resize effect IEffect0");
 }
 
-// --- The history ---------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The history
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaUndoTest, NothingToUndoOrRedoSaysSoAndChangesNothing) {
   const std::string start = Saved();
@@ -489,10 +495,10 @@ TEST_F(MosaUndoTest, ANewEditDropsWhatRedoWouldHaveGiven) {
 
 TEST_F(MosaUndoTest, EachValueTypedIntoABoxIsOneStepAndAClickEndsIt) {
   Retype(app->lengthBox, "120");  // six characters: two backspaces, three digits
-  EXPECT_EQ(app->history.UndoSteps(), 1u);
+  EXPECT_EQ(app->History().UndoSteps(), 1u);
   Click(app->lengthBox);
   Type("5");
-  EXPECT_EQ(app->history.UndoSteps(), 2u);
+  EXPECT_EQ(app->History().UndoSteps(), 2u);
   Undo();
   EXPECT_EQ(app->FindGroup("main")->length, 120.0);
   EXPECT_EQ(app->lengthBox->text, "120");
@@ -504,8 +510,8 @@ TEST_F(MosaUndoTest, EachValueTypedIntoABoxIsOneStepAndAClickEndsIt) {
 TEST_F(MosaUndoTest, TheHistoryKeepsTheLast200Steps) {
   const std::string start = Saved();
   for (int k = 1; k <= 205; ++k) Retype(app->lengthBox, std::to_string(k));
-  EXPECT_EQ(app->history.UndoSteps(), CEditHistory::kMostSteps);
-  while (app->history.CanUndo()) Undo();
+  EXPECT_EQ(app->History().UndoSteps(), CEditHistory::kMostSteps);
+  while (app->History().CanUndo()) Undo();
   EXPECT_EQ(app->FindGroup("main")->length, 5.0);  // lengths 60 to 4 fell off
   Undo();
   EXPECT_EQ(Title(), "Nothing to undo");
@@ -525,7 +531,7 @@ TEST_F(MosaUndoTest, LoadingAndNewDemoStartANewHistory) {
     Saved();
     Retype(app->lengthBox, "24");
     start();
-    EXPECT_FALSE(app->history.CanUndo()) << what;
+    EXPECT_FALSE(app->History().CanUndo()) << what;
     EXPECT_FALSE(app->IsDirty()) << what;
     const std::string loaded = Saved();
     Undo();
@@ -571,7 +577,9 @@ TEST_F(MosaUndoTest, ACtrlLetGoWhileAMessageShowedIsUp) {
   EXPECT_EQ(app->FindGroup("main")->length, 12.0) << "a Z alone undoes nothing";
 }
 
-// --- What the user sees -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] What the user sees
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaUndoTest, TheShownGroupThePreviewAndThePickedEffectStay) {
   Show(app->groupsButton);
@@ -609,7 +617,7 @@ TEST_F(MosaUndoTest, AnUndoneEffectLeavesNoBoxNoPickAndNoParameters) {
   app->EditParameters(effect);
   ASSERT_EQ(app->currentEffect, effect);
   // Undo the click that rounded its times, then its creation.
-  while (app->history.CanUndo()) Undo();
+  while (app->History().CanUndo()) Undo();
   EXPECT_TRUE(app->FindGroup("main")->effects.empty());
   EXPECT_TRUE(app->groupEditor->panel->children.empty());
   EXPECT_EQ(app->currentEffect, nullptr);
@@ -676,7 +684,9 @@ TEST_F(MosaUndoTest, AnUndoneEffectsNameCanBeTakenAgainAndARedoneOneKeepsItsOwn)
   EXPECT_THAT(names, ::testing::ElementsAre("Black", "IEffect0", "IEffect1"));
 }
 
-// --- The sample demo -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The sample demo
+//-----------------------------------------------------------------------------
 
 TEST_F(MosaUndoTest, TheSampleReadsBackToItsOwnBytesAndUndoesInPlace) {
   for (const auto& entry : std::filesystem::directory_iterator(MOSA_BINARY_DIR "/sample"))
@@ -717,7 +727,7 @@ TEST_F(MosaUndoTest, PlayingTheSampleIsNoEditAndAnEditWhilePlayingUndoesAlone) {
   // screens their random colours: the document changes as it plays, and
   // none of that is an edit.
   EXPECT_NE(DemoDocumentBytes(*app->demo), FileBytes("demo.dem"));
-  EXPECT_EQ(app->history.UndoSteps(), 0u);
+  EXPECT_EQ(app->History().UndoSteps(), 0u);
   EXPECT_FALSE(app->IsDirty());
 
   // A drag held over frames, while it plays, is one step named after it.
@@ -733,7 +743,7 @@ TEST_F(MosaUndoTest, PlayingTheSampleIsNoEditAndAnEditWhilePlayingUndoesAlone) {
   MoveTo(CentreX(box) + 0.1f, CentreY(box));
   framework.Send(Kind::kLeftButtonUp);
   play(4);
-  EXPECT_EQ(app->history.UndoSteps(), 1u);
+  EXPECT_EQ(app->History().UndoSteps(), 1u);
   EXPECT_NE(effect->start, start);
 
   Undo();
@@ -741,9 +751,27 @@ TEST_F(MosaUndoTest, PlayingTheSampleIsNoEditAndAnEditWhilePlayingUndoesAlone) {
   EXPECT_EQ(effect->start, start);
   EXPECT_FLOAT_EQ(BoxOf(effect)->left, left);
   play(4);
-  EXPECT_EQ(app->history.UndoSteps(), 0u);
-  EXPECT_EQ(app->history.RedoSteps(), 1u);
+  EXPECT_EQ(app->History().UndoSteps(), 0u);
+  EXPECT_EQ(app->History().RedoSteps(), 1u);
   Click(app->playButton);
+}
+
+class PlayerUndoTest : public EditorShellFixture {
+ protected:
+  PlayerUndoTest() : EditorShellFixture(false) {}
+};
+
+TEST_F(PlayerUndoTest, ThePlayerHasNoUndoAndItsClicksAndFramesAreNoEdits) {
+  framework.Frame(0.0);
+  services.timer.Advance(100);
+  framework.Frame(0.1);
+  ClickAt(0.5f, 0.5f);
+  framework.Send(Kind::kKeyDown, VK::kControl);
+  Key('Z');
+  framework.Send(Kind::kKeyUp, VK::kControl);
+  EXPECT_TRUE(services.windowTitle.titles.empty()) << "Ctrl+Z is no key of the player";
+  EXPECT_EQ(app->History().UndoSteps(), 0u);
+  EXPECT_FALSE(app->IsDirty());
 }
 
 }  // namespace

@@ -4,6 +4,12 @@
 // mixer over a null output whose clock the test moves; the exact beat
 // arithmetic runs against a scripted audio system that hands out chosen
 // spectra.
+//
+// [SECTION] Real music through the mixer
+// [SECTION] Offline rendering with music
+// [SECTION] The program playing a demo with music
+// [SECTION] The beat arithmetic on chosen spectra
+// [SECTION] The drift check around the loop's seam
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,9 +69,9 @@ void SetFileName(CEffectBass& effect, const std::string& file) {
   Set<std::string>(effect).SetValue("FileName", file);
 }
 
-// ---------------------------------------------------------------------------
-// Real music through the mixer
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Real music through the mixer
+//-----------------------------------------------------------------------------
 
 class MusicEffectTest : public ::testing::Test {
  protected:
@@ -539,9 +545,9 @@ TEST_F(MusicEffectTest, SecondEffectCannotInitialiseTheDevice) {
   EXPECT_EQ(Desyncs(), 1);
 }
 
-// ---------------------------------------------------------------------------
-// Offline rendering with music
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] Offline rendering with music
+//-----------------------------------------------------------------------------
 
 struct OfflineRun {
   bool ran = false;
@@ -642,9 +648,9 @@ TEST_F(OfflineMusicRenderTest, TheBeatIsTheSameOnEveryRun) {
   EXPECT_GT(a.bands[5], 0.5f) << "the beat band was heard";
 }
 
-// ---------------------------------------------------------------------------
-// The program playing a demo with music
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The program playing a demo with music
+//-----------------------------------------------------------------------------
 
 class ProgramWithMusicTest : public MusicEffectTest {
  protected:
@@ -772,9 +778,9 @@ TEST_F(ProgramWithMusicTest, PlaysFiveSecondsInStepUnderX) {
       << "out of step after the start:\n" << outcome.err;
 }
 
-// ---------------------------------------------------------------------------
-// The beat arithmetic on chosen spectra
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The beat arithmetic on chosen spectra
+//-----------------------------------------------------------------------------
 
 // An audio system that plays nothing: one stream whose position the test
 // sets and whose spectrum is whatever the test put in `spectrum`.
@@ -883,9 +889,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"SilenceStaysSilent", 0.0f, 0.0f, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---------------------------------------------------------------------------
-// The drift check around the loop's seam
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] The drift check around the loop's seam
+//-----------------------------------------------------------------------------
 
 struct SeamCase {
   const char* name;

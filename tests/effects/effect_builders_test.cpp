@@ -7,6 +7,8 @@
 
 #include "app/builder_set.h"
 #include "demo/effect.h"
+#include "demo/music_transport.h"
+#include "effects/effect_bass.h"
 #include "patterns/builder.h"
 
 namespace Mosa::Testing {
@@ -26,6 +28,24 @@ TEST(EffectBuildersTest, AreMadeInRegistryOrderAndRecreateTheirOwnClasses) {
     ASSERT_NE(effect, nullptr) << name;
     EXPECT_EQ(effect->GetClassName(), name);
   }
+}
+
+TEST(EffectBuildersTest, WhileTheyLiveTheMusicIsHeldThroughTheMusicEffect) {
+  IMusicTransport* silent = &GetMusicTransport();
+  {
+    Orka::App::CBuilderSet builders;
+    EXPECT_EQ(&GetMusicTransport(), &CEffectBass::Transport());
+    CEffectBass::ResetSharedState();
+    GetMusicTransport().Hold(true);
+    EXPECT_TRUE(CEffectBass::GetSharedState().held);
+    GetMusicTransport().Release();
+    EXPECT_TRUE(CEffectBass::GetSharedState().held) << "a release keeps the hold";
+    GetMusicTransport().Hold(false);
+    EXPECT_FALSE(CEffectBass::GetSharedState().held);
+  }
+  EXPECT_EQ(&GetMusicTransport(), silent);
+  EXPECT_NE(silent, &CEffectBass::Transport());
+  CEffectBass::ResetSharedState();
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The grid simulation effects: the maze automaton's steps, marks and
 // clock, the maze's draws per cell, the marching-squares cases and the
 // segment cap of the charge field, and the fluid effect's contour lines.
+//
+// [SECTION] Maze automaton
+// [SECTION] Maze effect
+// [SECTION] Charge field
+// [SECTION] Fluid effect
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -46,8 +51,9 @@ std::set<Cell> CellsOf(const CMazeAutomaton::Grid& grid, int32_t value) {
   return cells;
 }
 
-// ---------------------------------------------------------------------------
-// Maze automaton
+//-----------------------------------------------------------------------------
+// [SECTION] Maze automaton
+//-----------------------------------------------------------------------------
 
 TEST(MazeAutomatonTest, ASingleWallSpreadsUpAndLeft) {
   CMazeAutomaton maze;
@@ -146,8 +152,9 @@ TEST(MazeAutomatonTest, MarksStayOnTheBorderColumnsAcrossSteps) {
   EXPECT_FALSE(CellsOf(maze.cells, CMazeAutomaton::kGoal).empty());
 }
 
-// ---------------------------------------------------------------------------
-// Maze effect
+//-----------------------------------------------------------------------------
+// [SECTION] Maze effect
+//-----------------------------------------------------------------------------
 
 TEST_F(RecordingEffectsTest, AMazeEffectResetsTheSharedGrid) {
   GetMazeAutomaton().cells[3][3] = CMazeAutomaton::kStart;
@@ -258,8 +265,9 @@ TEST_F(RecordingEffectsTest, MazeWithoutItsSecondMeshDrawsNothing) {
   EXPECT_TRUE(MeshDraws().empty());
 }
 
-// ---------------------------------------------------------------------------
-// Charge field
+//-----------------------------------------------------------------------------
+// [SECTION] Charge field
+//-----------------------------------------------------------------------------
 
 TEST(ChargeFieldTest, OppositeCornersInsideGiveTwoSegmentsInOrder) {
   CFieldSegment segments[2];
@@ -375,8 +383,9 @@ TEST(ChargeFieldTest, AChargeOnANodeLeavesItOutside) {
   EXPECT_FALSE(field.Inside(9, 0));
 }
 
-// ---------------------------------------------------------------------------
-// Fluid effect
+//-----------------------------------------------------------------------------
+// [SECTION] Fluid effect
+//-----------------------------------------------------------------------------
 
 TEST_F(RecordingEffectsTest, FluidActivationAddsThreeChargesYFirst) {
   CEffectFluidDynamics effect;

@@ -1,6 +1,11 @@
 // The procedural effects on the recording device: the parallax copies, the
 // frozen-bars field, the particle spiral and its position table, and the
 // flicker's change rule.
+//
+// [SECTION] Parallax
+// [SECTION] Frozen bars
+// [SECTION] Particles
+// [SECTION] Flicker
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -47,8 +52,9 @@ void ExpectRectNear(const CRect& actual, const CRect& expected) {
   EXPECT_NEAR(actual.bottom, expected.bottom, 1e-4f);
 }
 
-// ---------------------------------------------------------------------------
-// Parallax
+//-----------------------------------------------------------------------------
+// [SECTION] Parallax
+//-----------------------------------------------------------------------------
 
 struct ParallaxCase {
   double t;
@@ -90,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Times, ParallaxTest,
                                            // A negative product keeps a negative fraction.
                                            ParallaxCase{2.25, -1.0f, -0.25f}));
 
-// ---------------------------------------------------------------------------
-// Frozen bars
+//-----------------------------------------------------------------------------
+// [SECTION] Frozen bars
+//-----------------------------------------------------------------------------
 
 TEST_F(RecordingEffectsTest, FrozenBarsDrawEveryGridPointWithTheBulgeOnTop) {
   CTestMesh box("KSC_box_ChamferBox01");
@@ -129,8 +136,9 @@ TEST_F(RecordingEffectsTest, FrozenBarsWithoutTheirMeshDrawNothing) {
   EXPECT_TRUE(MeshDraws().empty());
 }
 
-// ---------------------------------------------------------------------------
-// Particles
+//-----------------------------------------------------------------------------
+// [SECTION] Particles
+//-----------------------------------------------------------------------------
 
 // How many of the next n draws of a fresh generator are not 0 modulo 20,
 // from the generator's own recurrence.
@@ -215,8 +223,9 @@ TEST_F(RecordingEffectsTest, ParticlesSitOnTheSpiralAndTurn) {
       EXPECT_NEAR(draws[25].draw.world.m[r][c], expected.m[r][c], 1e-5f) << r << c;
 }
 
-// ---------------------------------------------------------------------------
-// Flicker
+//-----------------------------------------------------------------------------
+// [SECTION] Flicker
+//-----------------------------------------------------------------------------
 
 class FlickerTest : public RecordingEffectsTest {
  protected:

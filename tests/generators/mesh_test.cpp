@@ -1,5 +1,11 @@
 // Mesh objects and mesh modifiers: the deforming modifiers' edge cases, the
 // once-per-frame evaluation, drawing, and the scene source with its cache.
+//
+// [SECTION] Twist
+// [SECTION] Wave and its second registration
+// [SECTION] Deform and the range generator
+// [SECTION] Mesh objects: once per frame, drawing
+// [SECTION] The scene source
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,8 +82,9 @@ class MeshModifierTest : public GeneratorsTest {
   CMeshGeometry input;
 };
 
-// ---------------------------------------------------------------------------
-// Twist
+//-----------------------------------------------------------------------------
+// [SECTION] Twist
+//-----------------------------------------------------------------------------
 
 struct TwistCase {
   const char* name;
@@ -158,8 +165,9 @@ TEST_F(MeshModifierTest, TwistOfSizeZeroKeepsItsOutputAndDoesNotReadItsInput) {
   EXPECT_EQ(VerticesOf(twist.output)[0].x, twisted[0].x);
 }
 
-// ---------------------------------------------------------------------------
-// Wave and its second registration
+//-----------------------------------------------------------------------------
+// [SECTION] Wave and its second registration
+//-----------------------------------------------------------------------------
 
 struct WaveCase {
   const char* name;
@@ -268,8 +276,9 @@ TEST_F(MeshModifierTest, RepeatedHeightsAndSumsGiveEveryVertexItsOwnFormula) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Deform and the range generator
+//-----------------------------------------------------------------------------
+// [SECTION] Deform and the range generator
+//-----------------------------------------------------------------------------
 
 TEST_F(MeshModifierTest, DeformWithoutNoiseReturnsTheInput) {
   Mosa::CMeshModifierDeform deform;
@@ -337,8 +346,9 @@ TEST_F(MeshModifierTest, DeformingModifiersOnTheEmptyMeshGiveAnEmptyOutput) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Mesh objects: once per frame, drawing
+//-----------------------------------------------------------------------------
+// [SECTION] Mesh objects: once per frame, drawing
+//-----------------------------------------------------------------------------
 
 // A source step with fixed vertices that counts its runs.
 class CountingSource : public Mosa::CMeshModifier<CountingSource> {
@@ -435,8 +445,9 @@ TEST_F(GeneratorsTest, MeshMapLookupAndADestroyedMeshLeavesTheMap) {
   EXPECT_EQ(Mosa::FindMesh("ring"), nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// The scene source
+//-----------------------------------------------------------------------------
+// [SECTION] The scene source
+//-----------------------------------------------------------------------------
 
 class SceneSourceTest : public GeneratorsTest {
  protected:

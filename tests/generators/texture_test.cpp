@@ -1,5 +1,9 @@
 // Texture objects: naming, lookup by name, evaluation of the stack, the
 // procedural growth texture and the image-file modifier.
+//
+// [SECTION] Naming and lookup
+// [SECTION] The growth texture
+// [SECTION] The image-file modifier
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,8 +24,9 @@ namespace {
 
 using Mosa::CTexture;
 
-// ---------------------------------------------------------------------------
-// Naming and lookup
+//-----------------------------------------------------------------------------
+// [SECTION] Naming and lookup
+//-----------------------------------------------------------------------------
 
 class TextureObjectTest : public GeneratorsTest {
  protected:
@@ -110,8 +115,9 @@ TEST_F(TextureObjectTest, EvaluationRunsTheStackInOrderEveryTime) {
   EXPECT_EQ(stack.Evaluate(), nullptr);
 }
 
-// ---------------------------------------------------------------------------
-// The growth texture
+//-----------------------------------------------------------------------------
+// [SECTION] The growth texture
+//-----------------------------------------------------------------------------
 
 class GrowthTextureTest : public GeneratorsTest {
  protected:
@@ -367,8 +373,9 @@ TEST_F(GrowthTextureTest, ALockFailureSkipsTheStepAndADestroyedDeviceStartsOver)
   EXPECT_TRUE(Mosa::GetGrowthTexture().IsSeeded());
 }
 
-// ---------------------------------------------------------------------------
-// The image-file modifier
+//-----------------------------------------------------------------------------
+// [SECTION] The image-file modifier
+//-----------------------------------------------------------------------------
 
 class FileModifierTest : public GeneratorsTest {
  protected:

@@ -2,6 +2,9 @@
 // then whole runs on the headless path (callback order, hot keys, closing,
 // offline frames) and, on SDL's offscreen video driver, the window path
 // with a resize. No display is needed.
+//
+// [SECTION] conversion
+// [SECTION] whole runs
 #include "platform/window/sdl_framework.h"
 
 #include <SDL2/SDL.h>
@@ -44,7 +47,9 @@ SDL_Event ButtonEvent(Uint32 type, Uint8 button, int x, int y) {
   return event;
 }
 
-// --- conversion -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] conversion
+//-----------------------------------------------------------------------------
 
 TEST(WindowMessagesFromEventTest, PointerEventsCarryTheirPixelPosition) {
   SDL_Event motion{};
@@ -165,7 +170,9 @@ TEST(FrameworkHelpersTest, StatisticsNamesAndFixedSteps) {
   EXPECT_EQ(FixedStepMilliseconds(30 * 3600, 30), 3600000u);
 }
 
-// --- whole runs ---------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// [SECTION] whole runs
+//-----------------------------------------------------------------------------
 
 // An application of callbacks that writes down what it is told.
 struct CallbackLog {
