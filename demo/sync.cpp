@@ -167,7 +167,7 @@ std::string CSync::KeysState(size_t maxKeys) const {
   return state;
 }
 
-bool CSync::RestoreKeysState(std::string_view state) {
+bool CSync::RestoreKeysState(std::string_view state, std::vector<std::string>* changed) {
   if (state.empty()) return true;
   // Read whole first, then applied, so a broken state changes nothing.
   std::vector<std::pair<std::string, CSyncTrack>> read;
@@ -185,7 +185,11 @@ bool CSync::RestoreKeysState(std::string_view state) {
     read.emplace_back(std::move(name), std::move(track));
   }
   if (!state.empty()) return false;
-  for (auto& [name, track] : read) Track(AddTrack(name)) = std::move(track);
+  for (auto& [name, track] : read) {
+    CSyncTrack& now = Track(AddTrack(name));
+    if (changed && EncodeSyncTrack(now) != EncodeSyncTrack(track)) changed->push_back(name);
+    now = std::move(track);
+  }
   return true;
 }
 

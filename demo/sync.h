@@ -105,9 +105,10 @@ class CSync : public Orka::Patterns::CParametrizable {
   // with them): undo then leaves the keys alone.
   std::string KeysState(size_t maxKeys) const;
   // Gives the tracks named in state their keys back (tracks not named keep
-  // theirs; an empty state changes nothing). False, with nothing changed,
-  // when state is not whole.
-  bool RestoreKeysState(std::string_view state);
+  // theirs; an empty state changes nothing), and adds the names of the
+  // tracks whose keys it changed to *changed when given. False, with
+  // nothing changed, when state is not whole.
+  bool RestoreKeysState(std::string_view state, std::vector<std::string>* changed = nullptr);
 
   // Forgets every track and its variable and goes back to the default rate
   // (tests).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -40,6 +41,7 @@ namespace Mosa {
 
 class CCurveEditor;
 class CSyncClient;
+class CSyncPanel;
 class CGroupEditor;
 class CImageBrowser;
 class CMosaMesh;
@@ -103,10 +105,11 @@ class CMosa : public Orka::App::CApplication,
     kIdDeleteTextureModifier = 48,
     kIdTextureModifiers = 50,
     kIdTextureModifierClasses = 51,
+    kIdSyncTab = 53,
   };
 
   // The panel groups that the tab buttons switch.
-  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes };
+  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes, kSync };
 
   // Starts with a fresh demo (one empty group "main") and registers itself
   // as the demo player. editing makes it the editor: the controls take
@@ -317,6 +320,10 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CButton* groupsButton = nullptr;
   Orka::App::Controls::CButton* effectsButton = nullptr;
   Orka::App::Controls::CButton* modifiersButton = nullptr;
+  // The Sync tab and its panel: the sync tracks with their values, and keys
+  // set by hand (built after the layout above, before the File panel).
+  Orka::App::Controls::CButton* syncButton = nullptr;
+  std::unique_ptr<CSyncPanel> syncPanel;
   Orka::App::CControl* filePanel = nullptr;
   Orka::App::Controls::CButton* newDemoButton = nullptr;
   Orka::App::Controls::CButton* buildDemoButton = nullptr;
@@ -378,6 +385,8 @@ class CMosa : public Orka::App::CApplication,
   void RestoreState(const std::string& document);
   // The demo alone: in place, or read whole when that cannot be.
   void RestoreDocument(const std::string& document);
+  // The sync tracks' keys of an undo state (see CSyncPanel::StateOf).
+  void RestoreSyncKeys(std::string_view keys);
 
   // IPlaybackHost:
   CDemo& PlayingDemo() override { return *demo; }
@@ -408,7 +417,7 @@ class CMosa : public Orka::App::CApplication,
   CRestoredObjects kept_;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
-  std::vector<Orka::App::CControl*> panels_[5];
+  std::vector<Orka::App::CControl*> panels_[6];
 };
 
 }  // namespace Mosa

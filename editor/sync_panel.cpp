@@ -87,12 +87,52 @@ bool CSyncPanel::SetKeyAt(double t) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
     return false;
-  return sync_.Track(static_cast<size_t>(picked_)).SetKey({RowAt(t), value, interpolation_});
+  if (!sync_.Track(static_cast<size_t>(picked_)).SetKey({RowAt(t), value, interpolation_}))
+    return false;
+  keyed_.insert(sync_.TrackName(static_cast<size_t>(picked_)));
+  return true;
 }
 
 bool CSyncPanel::DeleteKeyAt(double t) {
   if (picked_ < 0 || picked_ >= static_cast<int>(sync_.TrackCount())) return false;
-  return sync_.Track(static_cast<size_t>(picked_)).DeleteKey(RowAt(t));
+  if (!sync_.Track(static_cast<size_t>(picked_)).DeleteKey(RowAt(t))) return false;
+  keyed_.insert(sync_.TrackName(static_cast<size_t>(picked_)));
+  return true;
+}
+
+std::vector<std::string> CSyncPanel::TakeKeyedTracks() {
+  std::vector<std::string> names(keyed_.begin(), keyed_.end());
+  keyed_.clear();
+  return names;
+}
+
+namespace {
+// Ends an undo state that carries track keys: u64 length of the keys,
+// then these eight bytes. A document never ends so by chance in a way
+// that matters: its last section is the curves, read by count.
+constexpr std::string_view kKeysMark = "SYNCKEYS";
+}  // namespace
+
+std::string CSyncPanel::StateOf(std::string document, const CSync& sync) {
+  const std::string keys = sync.KeysState(kMostUndoKeys);
+  if (keys.empty()) return document;
+  document += keys;
+  for (int shift = 0; shift < 64; shift += 8) document += static_cast<char>(uint64_t{keys.size()} >> shift);
+  document += kKeysMark;
+  return document;
+}
+
+std::string_view CSyncPanel::DocumentOf(const std::string& state, std::string_view* keys) {
+  *keys = {};
+  const std::string_view all(state);
+  const size_t tail = kKeysMark.size() + 8;
+  if (all.size() < tail || all.substr(all.size() - kKeysMark.size()) != kKeysMark) return all;
+  uint64_t length = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(all.data() + all.size() - tail);
+  for (int i = 7; i >= 0; --i) length = length << 8 | p[i];
+  if (length > all.size() - tail) return all;
+  *keys = all.substr(all.size() - tail - length, length);
+  return all.substr(0, all.size() - tail - length);
 }
 
 void CSyncPanel::OnControlLeftDown(int id, float, float) {

@@ -11,7 +11,9 @@
 // a key back.
 #pragma once
 
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/handler.h"
@@ -59,6 +61,19 @@ class CSyncPanel : public Orka::App::CHandler {
   bool SetKeyAt(double t);
   bool DeleteKeyAt(double t);
 
+  // The tracks keyed here (or given other keys by an undo) since the last
+  // call, by name: the tracks a save of the demo writes to their files.
+  std::vector<std::string> TakeKeyedTracks();
+  void NoteKeyed(const std::string& name) { keyed_.insert(name); }
+  void ForgetKeyed() { keyed_.clear(); }
+
+  // The editor's undo state: the document with the keys of every track
+  // after it (CSync::KeysState, at most kMostUndoKeys keys in all), and the
+  // two taken apart again (keys empty for a plain document).
+  static constexpr size_t kMostUndoKeys = 100000;
+  static std::string StateOf(std::string document, const CSync& sync);
+  static std::string_view DocumentOf(const std::string& state, std::string_view* keys);
+
   // --- CHandler ---------------------------------------------------------------
   void OnControlLeftDown(int id, float x, float y) override;
   void OnControlSelect(int id, int index) override;
@@ -78,6 +93,7 @@ class CSyncPanel : public Orka::App::CHandler {
   CSync& sync_;
   int picked_ = -1;
   SyncInterpolation interpolation_ = SyncInterpolation::kStep;
+  std::set<std::string> keyed_;
 };
 
 }  // namespace Mosa

@@ -14,6 +14,8 @@
 #include "demo/sync.h"
 #include "demo/sync_client.h"
 #include "editor/group_editor.h"
+#include "editor/sync_panel.h"
+#include "platform/window/virtual_keys.h"
 #include "effects/effect_draw_visual.h"
 #include "tests/editor/editor_shell_fixture.h"
 #include "tests/support/sync_tracker.h"
@@ -158,6 +160,66 @@ TEST_F(EditorSyncTest, TheTrackerSeeksPlaysAndPausesThePreview) {
   ASSERT_TRUE(tracker.Pause(true));
   ASSERT_TRUE(until([&] { return !app->groupEditor->IsPlaying(); }));
   EXPECT_EQ(app->playButton->text, "Play");
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+namespace VK = Orka::Platform::VK;
+using Kind = Orka::Platform::WindowMessage::Kind;
+
+// The Sync panel without a tracker: the track of the loaded demo is
+// listed, a key typed in and set shows at once, Ctrl+Z takes it back and
+// Ctrl+Y gives it again, and "Save Demo" writes the keyed track's file.
+TEST_F(EditorSyncTest, TheSyncPanelKeysATrackWithUndoAndSavesItsFile) {
+  {
+    CDemo demo;
+    auto* visual = new CEffectDrawVisual;
+    visual->name = "box";
+    visual->end = 60.0;
+    static_cast<Orka::Patterns::CParametrizableAgregation<float>&>(*visual).SetReference("x2", "sync",
+                                                                                        "edge");
+    demo.FindGroup("main")->effects.emplace_back(visual);
+    ASSERT_TRUE(Mosa::SaveDemo("demo.dem", demo));
+  }
+  framework.Frame(0.0);  // the load
+  ASSERT_EQ(GetSync().TrackCount(), 1u);
+  Click(app->syncButton);
+  ASSERT_TRUE(app->syncPanel->trackList->visible);
+  EXPECT_FALSE(app->effectClassList->visible);
+  framework.Frame(0.0);
+  EXPECT_THAT(Rows(app->syncPanel->trackList), ElementsAre("edge = 0"));
+
+  ClickRow(app->syncPanel->trackList, 0);
+  Retype(app->syncPanel->valueBox, "0.75");
+  Click(app->syncPanel->setKeyButton);
+  EXPECT_THAT(GetSync().Track(0).Keys(), ElementsAre(CSyncKey{0, 0.75f, SyncInterpolation::kStep}));
+  framework.Frame(0.0);
+  EXPECT_THAT(Rows(app->syncPanel->trackList), ElementsAre("edge = 0.75"));
+
+  const auto chord = [&](int32_t key) {
+    framework.Send(Kind::kKeyDown, VK::kControl);
+    framework.Send(Kind::kKeyDown, key);
+    framework.Send(Kind::kKeyUp, key);
+    framework.Send(Kind::kKeyUp, VK::kControl);
+  };
+  chord('Z');
+  EXPECT_TRUE(GetSync().Track(0).Keys().empty());
+  chord('Y');
+  EXPECT_EQ(GetSync().Track(0).Keys().size(), 1u);
+
+  ASSERT_TRUE(app->SaveDemo("demo.dem"));
+  CSyncTrack saved;
+  ASSERT_TRUE(ReadSyncTrackFile("sync_edge.track", &saved));
+  EXPECT_EQ(saved.Keys(), GetSync().Track(0).Keys());
+  // The key is undone after the save: the next save writes the track again.
+  chord('Z');
+  ASSERT_TRUE(app->SaveDemo("demo.dem"));
+  ASSERT_TRUE(ReadSyncTrackFile("sync_edge.track", &saved));
+  EXPECT_TRUE(saved.Keys().empty());
 }
 
 }  // namespace
