@@ -45,8 +45,8 @@ constexpr Orka::Platform::Color kCursorColor = 0xFFFF0000;
 constexpr Orka::Platform::Color kBeatColor = 0xFF1E3C78;
 constexpr Orka::Platform::Color kRowColor = 0xFF50648C;
 // Grid lines of one kind in the window: beyond this they would stand
-// closer than a few pixels apart.
-constexpr double kMostGridLines = 300.0;
+// closer than about eight pixels apart on a timeline 700 pixels wide.
+constexpr double kMostGridLines = 90.0;
 
 // Labels stand this far above the strip, on the ruler.
 constexpr float kLabelRise = 0.02f;

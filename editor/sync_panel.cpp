@@ -37,13 +37,14 @@ CSyncPanel::CSyncPanel(CSync& sync) : sync_(sync) {}
 CSyncPanel::~CSyncPanel() { Orka::App::ForgetHandler(this); }
 
 std::vector<CControl*> CSyncPanel::Build() {
-  trackList = new CList(CRect{0.0f, 0.3f, 0.05f, 0.45f});
-  valueBox = new CTextBox(CRect{0.0f, 0.1f, 0.455f, 0.48f});
+  // Where the other panels are, above the parameter list (from 0.5 down).
+  trackList = new CList(CRect{0.0f, 0.3f, 0.05f, 0.4f});
+  valueBox = new CTextBox(CRect{0.0f, 0.1f, 0.4f, 0.425f});
   valueBox->SetText("0");
-  interpolationButton = Button(CRect{0.1f, 0.2f, 0.455f, 0.48f}, kInterpolationNames[0]);
-  setKeyButton = Button(CRect{0.0f, 0.1f, 0.485f, 0.51f}, "Set Key");
-  deleteKeyButton = Button(CRect{0.1f, 0.2f, 0.485f, 0.51f}, "Delete Key");
-  statusLine = Button(CRect{0.0f, 0.3f, 0.515f, 0.54f}, "");
+  interpolationButton = Button(CRect{0.1f, 0.2f, 0.4f, 0.425f}, kInterpolationNames[0]);
+  setKeyButton = Button(CRect{0.0f, 0.1f, 0.425f, 0.45f}, "Set Key");
+  deleteKeyButton = Button(CRect{0.1f, 0.2f, 0.425f, 0.45f}, "Delete Key");
+  statusLine = Button(CRect{0.0f, 0.3f, 0.45f, 0.475f}, "");
   trackList->AddHandler(this, kIdTracks);
   valueBox->AddHandler(this, kIdValue);
   interpolationButton->AddHandler(this, kIdInterpolation);

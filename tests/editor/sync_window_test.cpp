@@ -213,3 +213,39 @@ TEST_F(SyncWindowTest, ATrackerMovesTheRectangleAndRenderPlaysItBackFromTheFiles
 
 }  // namespace
 }  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+constexpr uint32_t kBeatGridColor = 0x1E3C78;
+
+// The editor on the rectangle's demo: the Sync tab shows the two tracks,
+// and the timeline draws the rows as a beat grid (60 beats a minute here:
+// a line a second over the whole minute; the rows between come with zoom).
+TEST_F(SyncWindowTest, TheEditorListsTheTracksAndDrawsTheBeatGrid) {
+  SaveRectangleDemo(work.Path());
+  if (HasFatalFailure()) return;
+  std::vector<std::string> options = {"--edit", "--windowed"};
+  options.insert(options.end(), kRate.begin(), kRate.end());
+  EditorSession editor(display->Display(), screen.get(), work.Path(), options);
+  ASSERT_TRUE(editor.Started());
+  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+  const Image before = editor.Settle();
+  ASSERT_FALSE(before.argb.empty());
+  int gridPixels = 0;
+  for (int y = kTimeline.y; y < kTimeline.y + kTimeline.height; ++y)
+    for (int x = kTimeline.x; x < kTimeline.x + kTimeline.width; ++x)
+      gridPixels += RgbAt(before, x, y) == kBeatGridColor;
+  EXPECT_GT(gridPixels, 100) << "no beat grid on the timeline";
+  KeepShot(before, kShots, "editor_beat_grid");
+
+  editor.Click(Place{0.35f, 0.0125f});  // the Sync tab
+  const Image panel = editor.Settle();
+  ASSERT_FALSE(panel.argb.empty());
+  KeepShot(panel, kShots, "editor_sync_panel");
+  // The track list is drawn where the Effects panel's class list was.
+  EXPECT_GT(DifferingShare(before, panel, Area(0.0f, 0.3f, 0.05f, 0.4f)), 0.05);
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
