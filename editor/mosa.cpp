@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,8 @@
 #include "demo/curve.h"
 #include "demo/demo_document.h"
 #include "demo/mosa_modifier.h"
+#include "demo/sync.h"
+#include "demo/sync_client.h"
 #include "demo/music_transport.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
@@ -44,6 +47,7 @@
 #include "editor/my_thumbnail.h"
 #include "editor/scene_import.h"
 #include "editor/subject_place.h"
+#include "editor/sync_panel.h"
 #include "editor/thumbnail.h"
 #include "editor/timeline_layout.h"
 #include "editor/web_export.h"
@@ -133,8 +137,13 @@ CMosa::CMosa(bool editing)
     : demo(std::make_unique<CDemo>()),
       session_(editing ? CPlaybackSession::Mode::kEditor : CPlaybackSession::Mode::kPlayer, *this,
                demoTime),
-      recorder_([this] { return DemoDocumentBytes(*demo); },
-                [this](const std::string& document) { RestoreState(document); }) {
+      // The undo history keeps the sync tracks' keys with the document.
+      recorder_([this] { return CSyncPanel::StateOf(DemoDocumentBytes(*demo), GetSync()); },
+                [this](const std::string& state) {
+                  std::string_view keys;
+                  RestoreState(std::string(CSyncPanel::DocumentOf(state, &keys)));
+                  RestoreSyncKeys(keys);
+                }) {
   SetDemoPlayer(this);
   if (editing) ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
 }
@@ -277,6 +286,13 @@ void CMosa::OnCreateDevice() {
   modifiersButton =
       Build(MakeButton(CRect{0.2f, 0.3f, 0.0f, 0.025f}, "Modifiers"), kIdModifiersTab);
 
+  syncButton = Build(MakeButton(CRect{0.3f, 0.4f, 0.0f, 0.025f}, "Sync"), kIdSyncTab);
+  syncPanel = std::make_unique<CSyncPanel>(GetSync());
+  for (CControl* control : syncPanel->Build()) {
+    roots_.push_back(control);
+    member(P::kSync, control);
+  }
+
   filePanel = Build(new CControl(CRect{0.0f, 0.25f, 0.025f, 0.2516667f}), kIdFilePanel);
   constexpr bool kChild = false;
   newDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 0), "New Demo"), kIdNewDemo, kChild);
@@ -345,6 +361,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
     case kIdEffectsTab: HideAllPanels(); ShowPanel(Panel::kEffects); break;
     case kIdMeshesTab: HideAllPanels(); ShowPanel(Panel::kMeshes); break;
     case kIdGroupsTab: HideAllPanels(); ShowPanel(Panel::kGroups); break;
+    case kIdSyncTab: HideAllPanels(); ShowPanel(Panel::kSync); break;
     case kIdFileTab:
       filePanel->SetVisible(!filePanel->visible);
       HideAllPanels();
@@ -767,12 +784,27 @@ void CMosa::LoadDemo(const std::string& fileName) {
   // The replaced demo's music stops; the loaded one's music effect opens
   // the audio system anew and plays by the new demo's clock.
   GetMusicTransport().Release();
+  // The tracks start again from their files, as the demo from its
+  // document; with a tracker, its keys stay.
+  if (IsEditing() && !session_.GetTracker()) {
+    for (size_t i = 0; i < GetSync().TrackCount(); ++i) GetSync().ReadTrackFile(i);
+  }
+  if (syncPanel) syncPanel->ForgetKeyed();
   ReplaceDemo(Mosa::LoadDemo(fileName));
   if (!controlsBuilt_) return;
 
   filePanel->SetVisible(false);
   ShowInTimeline(FindGroup("main"));
   RefreshDemoLists();
+}
+
+void CMosa::RestoreSyncKeys(std::string_view keys) {
+  std::vector<std::string> changed;
+  GetSync().RestoreKeysState(keys, &changed);
+  // Keys an undo changed are written by the next save, as keys set anew.
+  if (syncPanel) {
+    for (const std::string& name : changed) syncPanel->NoteKeyed(name);
+  }
 }
 
 void CMosa::ReplaceDemo(std::unique_ptr<CDemo> next) {
@@ -791,6 +823,7 @@ void CMosa::NewDemo() {
   GetTextureMap().clear();
   GetCurveMap().clear();
   Patterns::ClearObjects();
+  EnterSyncTracks();
   ReplaceDemo(std::make_unique<CDemo>());
 
   // Nothing of the old demo stays picked.
@@ -810,6 +843,23 @@ bool CMosa::SaveDemo(const std::string& fileName) {
   RecordEdit();
   if (Mosa::SaveDemo(fileName, *demo)) {
     recorder_.MarkClean();
+    // Tracks the saved demo names for the first time are made (and asked
+    // of a tracker) now, as a load would make them; the tracks keyed here
+    // are written to their files.
+    EnterSyncTracks();
+    bool tracksWritten = true;
+    if (syncPanel) {
+      for (const std::string& name : syncPanel->TakeKeyedTracks()) {
+        const std::optional<size_t> index = GetSync().FindTrack(name);
+        if (index && !WriteSyncTrackFile(SyncTrackFileName(name), GetSync().Track(*index))) {
+          syncPanel->NoteKeyed(name);
+          tracksWritten = false;
+        }
+      }
+    }
+    // The document is saved all the same; the tracks are tried again by
+    // the next save.
+    if (!tracksWritten) ShowMessage("Could not save every sync track", "error");
     return true;
   }
   ShowMessage("Could not save " + fileName, "error");
@@ -1105,6 +1155,12 @@ int CMosa::OnFrameRender(double, const std::string&) {
   session_.Frame();
   // What the frame changed in the demo is its own doing, no edit.
   recorder_.FrameDone();
+  if (syncPanel && syncPanel->trackList->visible) {
+    // Set Key and Delete Key act on the row the preview shows.
+    syncPanel->cursorTime = GetPreviewTime();
+    const CSyncClient* tracker = session_.GetTracker();
+    syncPanel->Refresh(syncPanel->cursorTime, tracker ? tracker->StatusText() : "");
+  }
   if (IsEditing()) DrawControls();
   session_.DrawOverlay();
   return 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -40,6 +41,8 @@ class IBuilder;
 namespace Mosa {
 
 class CCurveEditor;
+class CSyncClient;
+class CSyncPanel;
 class CGroupEditor;
 class CImageBrowser;
 class CMosaMesh;
@@ -104,10 +107,11 @@ class CMosa : public Orka::App::CApplication,
     kIdTextureModifiers = 50,
     kIdTextureModifierClasses = 51,
     kIdExportWeb = 52,
+    kIdSyncTab = 53,
   };
 
   // The panel groups that the tab buttons switch.
-  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes };
+  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes, kSync };
 
   // Starts with a fresh demo (one empty group "main") and registers itself
   // as the demo player. editing makes it the editor: the controls take
@@ -130,6 +134,9 @@ class CMosa : public Orka::App::CApplication,
   // The player's clock stands still from its start, as after Space.
   void StartPaused() { session_.StartPaused(); }
   bool IsPlayerPaused() const { return session_.IsPlayerPaused(); }
+  // Follows a sync tracker (not owned; null: none): see
+  // CPlaybackSession::FollowTracker.
+  void FollowTracker(CSyncClient* client) { session_.FollowTracker(client); }
 
   // CApplication and CHandler:
   void OnControlLeftDown(int id, float x, float y) override;
@@ -196,7 +203,8 @@ class CMosa : public Orka::App::CApplication,
   // An empty demo, with every map of the demo, the object registry and the
   // effect registry emptied as a load does, and nothing picked.
   void NewDemo();
-  // Writes the current demo to fileName; a failure is reported.
+  // Writes the current demo to fileName; a failure is reported. The sync
+  // tracks its parameters name are made, as after a load.
   bool SaveDemo(const std::string& fileName);
   // An empty texture object entered in the texture map and the image
   // browser; null (reported) when the name exists.
@@ -318,6 +326,10 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CButton* groupsButton = nullptr;
   Orka::App::Controls::CButton* effectsButton = nullptr;
   Orka::App::Controls::CButton* modifiersButton = nullptr;
+  // The Sync tab and its panel: the sync tracks with their values, and keys
+  // set by hand (built after the layout above, before the File panel).
+  Orka::App::Controls::CButton* syncButton = nullptr;
+  std::unique_ptr<CSyncPanel> syncPanel;
   Orka::App::CControl* filePanel = nullptr;
   Orka::App::Controls::CButton* newDemoButton = nullptr;
   Orka::App::Controls::CButton* buildDemoButton = nullptr;
@@ -380,6 +392,8 @@ class CMosa : public Orka::App::CApplication,
   void RestoreState(const std::string& document);
   // The demo alone: in place, or read whole when that cannot be.
   void RestoreDocument(const std::string& document);
+  // The sync tracks' keys of an undo state (see CSyncPanel::StateOf).
+  void RestoreSyncKeys(std::string_view keys);
 
   // IPlaybackHost:
   CDemo& PlayingDemo() override { return *demo; }
@@ -410,7 +424,7 @@ class CMosa : public Orka::App::CApplication,
   CRestoredObjects kept_;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
-  std::vector<Orka::App::CControl*> panels_[5];
+  std::vector<Orka::App::CControl*> panels_[6];
   // Drags of numeric rows, the name picker and the tool tip.
   CParameterTools parameterTools_;
 };

@@ -21,6 +21,9 @@
 
 namespace Orka::Zef {
 
+// The title of the framework window.
+inline constexpr const char* kWindowTitle = "Zef 2005 Window";
+
 // A 2D rectangle: left, right, top, bottom, in this order.
 struct CRect {
   float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;

@@ -13,6 +13,7 @@
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
+#include "editor/sync_panel.h"
 #include "generators/mesh_modifier.h"
 #include "generators/texture_modifier.h"
 #include "tests/editor/editor_shell_fixture.h"
@@ -181,8 +182,12 @@ TEST_F(MosaLayoutTest, TheFilePanelHoldsItsElevenControlsInItsOwnOrderThenExport
                        web.bottom <= other->top || other->bottom <= web.top;
     EXPECT_TRUE(apart) << "overlaps a control at " << other->left << ", " << other->top;
   }
-  // The roots are the layout's controls but the File panel's children.
-  EXPECT_EQ(m.Roots().size(), 45u);
+  // The roots are the layout's controls but the File panel's children,
+  // and the Sync tab with the six controls of its panel.
+  EXPECT_EQ(m.Roots().size(), 45u + 7u);
+  ASSERT_NE(m.syncPanel, nullptr);
+  EXPECT_EQ(std::count(m.Roots().begin(), m.Roots().end(), m.syncButton), 1);
+  EXPECT_EQ(std::count(m.Roots().begin(), m.Roots().end(), m.syncPanel->statusLine), 1);
   EXPECT_EQ(m.Roots().back(), m.filePanel);
 }
 
