@@ -24,6 +24,7 @@ set(MOSA_WEB_PLATFORM_SOURCES
   platform/audio/music_scan.cpp
   platform/files/file_watch.cpp
   platform/files/replace_file.cpp
+  platform/net/tcp_client_web.cpp
   platform/gl/gl_device.cpp
   platform/gl/gl_device_batch.cpp
   platform/gl/gl_device_resources.cpp

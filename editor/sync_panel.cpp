@@ -10,6 +10,7 @@
 #include "controls/text_box.h"
 #include "demo/sync.h"
 #include "patterns/ascii_conversor.h"
+#include "platform/std_compat.h"
 
 namespace Mosa {
 
@@ -84,8 +85,9 @@ bool CSyncPanel::SetKeyAt(double t) {
   if (picked_ < 0 || picked_ >= static_cast<int>(sync_.TrackCount()) || !valueBox) return false;
   // The whole box must be one number: "0.5", "-2", "1e3".
   const std::string& text = valueBox->text;
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  double read = 0.0;
+  const auto [end, error] = Orka::Compat::FromChars(text.data(), text.data() + text.size(), read);
+  const float value = static_cast<float>(read);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
     return false;
   if (!sync_.Track(static_cast<size_t>(picked_)).SetKey({RowAt(t), value, interpolation_}))

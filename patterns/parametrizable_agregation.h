@@ -218,7 +218,7 @@ class CParametrizableAgregation : public IParametrizableAgregation {
   // size is a power of two, so a mask finds the slot without a division.
   static size_t HashName(const std::string& name) {
     const size_t hash = std::hash<std::string>{}(name);
-    return hash ^ (hash >> 32);
+    return hash ^ (hash >> (sizeof(size_t) * 4));
   }
   // Each slot holds a position + 1 (0: empty); the first variable of a
   // name takes its slot, so the first one wins as in the walk.
