@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "demo/document_records.h"
+#include "demo/sync.h"
 #include "platform/installed_files.h"
 
 namespace Mosa {
@@ -149,8 +150,10 @@ bool CWebExport::ListDemoFiles(const std::string& demoDir, WebExportReport* repo
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("sync_", 0) == 0 && name.size() > 11 &&
-        name.compare(name.size() - 6, 6, ".track") == 0)
+    // The sync tracks' files, and the rate they are read at.
+    if ((name.rfind("sync_", 0) == 0 && name.size() > 11 &&
+         name.compare(name.size() - 6, 6, ".track") == 0) ||
+        name == kSyncRateFileName)
       texts.insert(name);
   }
 

@@ -53,6 +53,7 @@ class WebExportTest : public ::testing::Test {
     WriteFile(demo_ / "Moon Pulse.mp3", "mp3");
     WriteFile(demo_ / "BasicShaders.fx", "fx");
     WriteFile(demo_ / "sync_camera.track", "track");
+    WriteFile(demo_ / "demo.sync", "bpm 140\nrows_per_beat 4\n");
     WriteFile(demo_ / "unnamed.png", "not named by the document");
     WriteFile(root_ / "secret.png", "outside");
     fs::create_symlink(root_ / "secret.png", demo_ / "link.png");
@@ -92,8 +93,9 @@ TEST_F(WebExportTest, TheDocumentAndWhatItNamesInsideTheFolderAreListed) {
                 {"rings.png", "sub/wall.jpg"});
   WebExportReport report;
   ASSERT_TRUE(CWebExport::ListDemoFiles(demo_.string(), &report)) << report.error;
-  const std::vector<std::string> expected = {"demo.dem",       "BasicShaders.fx", "Moon Pulse.mp3",
-                                             "rings.png",      "sub/wall.jpg",    "sync_camera.track"};
+  const std::vector<std::string> expected = {"demo.dem",     "BasicShaders.fx",  "Moon Pulse.mp3",
+                                             "demo.sync",    "rings.png",        "sub/wall.jpg",
+                                             "sync_camera.track"};
   EXPECT_EQ(report.files, expected);
   EXPECT_EQ(report.missing, std::vector<std::string>{"gone.png"});
   std::vector<std::string> refused = report.refused;
@@ -114,7 +116,8 @@ TEST_F(WebExportTest, TheWebFolderHoldsThePlayerTheFilesAndTheManifest) {
   EXPECT_FALSE(fs::exists(out / "unnamed.png"));
   EXPECT_EQ(ReadFile(out / "manifest.json"),
             "{\n  \"document\": \"demo.dem\",\n  \"files\": [\n    \"demo.dem\",\n"
-            "    \"BasicShaders.fx\",\n    \"Moon Pulse.mp3\",\n    \"sub/wall.jpg\",\n"
+            "    \"BasicShaders.fx\",\n    \"Moon Pulse.mp3\",\n    \"demo.sync\",\n"
+            "    \"sub/wall.jpg\",\n"
             "    \"sync_camera.track\"\n  ]\n}\n");
 }
 
