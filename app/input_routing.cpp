@@ -68,7 +68,24 @@ void RouteButton(CApplication& app, const CAudience& audience, float x, float y,
   if (audience.Application()) (app.*toApplication)(x, y);
 }
 
+CModifierKeys& ModifierKeys() {
+  static CModifierKeys held;
+  return held;
+}
+
+// Notes a press or release of a modifier key.
+void TrackModifier(int32_t key, bool down) {
+  CModifierKeys& held = ModifierKeys();
+  if (key == Platform::VK::kShift) held.shift = down;
+  if (key == Platform::VK::kControl) held.control = down;
+  if (key == Platform::VK::kMenu) held.alt = down;
+}
+
 }  // namespace
+
+const CModifierKeys& HeldModifierKeys() { return ModifierKeys(); }
+
+void ForgetModifierKeys() { ModifierKeys() = CModifierKeys{}; }
 
 CPicturePoint ToPicturePoint(int16_t x, int16_t y, bool windowed, const Zef::CRect& pictureRect,
                              const Platform::SurfaceDesc& backBuffer) {
@@ -120,11 +137,17 @@ bool RouteWindowMessage(CApplication& app, const Platform::WindowMessage& messag
       RouteButton(app, audience, x, y, &CControl::OnRightButtonUp,
                   &CApplication::OnRightButtonUp);
       break;
+    case Kind::kMouseWheel:
+      WalkPointer(audience, x, y,
+                  [&](CControl* control) { control->OnMouseWheel(x, y, message.key); });
+      break;
     case Kind::kKeyDown:
+      TrackModifier(message.key, true);
       if (CControl* target = audience.KeyTarget()) target->OnKeyDown(message.key);
       if (audience.Application()) app.OnKeyDown(message.key);
       break;
     case Kind::kKeyUp:
+      TrackModifier(message.key, false);
       if (CControl* target = audience.KeyTarget()) target->OnKeyUp(message.key);
       if (audience.Application()) app.OnKeyUp(message.key);
       break;

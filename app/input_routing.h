@@ -2,7 +2,9 @@
 // to picture-normalised coordinates; pointer events go to every control of
 // the control list, in creation order, that takes them, then to the
 // application; keys go to the focused control, then to the application;
-// characters go to the focused control only.
+// characters go to the focused control only; the wheel goes to every
+// control under the pointer, like a button event, and not to the
+// application.
 //
 // A control takes a pointer event when it is visible and the point lies in
 // its rectangle, or when it is visible and has captured the mouse. This
@@ -42,6 +44,17 @@ struct CPicturePoint {
 // yet) maps every position to 0.
 CPicturePoint ToPicturePoint(int16_t x, int16_t y, bool windowed, const Zef::CRect& pictureRect,
                              const Platform::SurfaceDesc& backBuffer);
+
+// The modifier keys held, as the key messages routed so far tell (a press
+// of Shift, Ctrl or Alt, then its release). Drags read it to change what
+// they do while a key is held.
+struct CModifierKeys {
+  bool shift = false, control = false, alt = false;
+};
+const CModifierKeys& HeldModifierKeys();
+// Every modifier counts as released (a test's start; a message box that
+// took the releases).
+void ForgetModifierKeys();
 
 // Whether control takes a pointer event at (x, y).
 bool TakesPointer(const CControl& control, float x, float y);

@@ -61,6 +61,9 @@ class CControl {
   virtual void OnMouseMove(float x, float y);
   virtual void OnRightButtonDown(float x, float y);
   virtual void OnRightButtonUp(float /*x*/, float /*y*/) {}
+  // The mouse wheel turned by notches (positive away from the user) with
+  // the pointer at (x, y).
+  virtual void OnMouseWheel(float /*x*/, float /*y*/, int /*notches*/) {}
   virtual void OnKeyDown(int /*key*/) {}
   virtual void OnKeyUp(int /*key*/) {}
   virtual void OnChar(int /*ch*/) {}

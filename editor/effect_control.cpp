@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/input_routing.h"
 #include "controls/control_drawing.h"
 #include "demo/effect.h"
 #include "demo/group.h"
@@ -21,10 +22,6 @@ using Orka::Zef::CRect;
 
 namespace {
 
-constexpr Orka::Platform::Color kBoxFrameColor = 0x00000000;
-constexpr Orka::Platform::Color kBoxFaceColor = 0x00FFFFFF;
-constexpr float kFaceInsetX = 0.0025f;
-constexpr float kFaceInsetY = 0.0033333f;
 // What precedes the short class name in an effect's registered class name.
 constexpr std::string_view kEffectClassPrefix = "Mosa::CEffect";
 
@@ -58,13 +55,21 @@ void CEffectControl::Draw() {
   if (panel) engine->SetClipRect(CRect{panel->left, panel->right, panel->top, panel->bottom});
   engine->SetTexture(nullptr);
   const CRect box{left, right, top, bottom};
-  engine->DrawScreenRect(box, kBoxFrameColor);
-  engine->DrawScreenRect(Orka::App::Inset(box, kFaceInsetX, kFaceInsetY), kBoxFaceColor);
+  const bool picked = effect && panel && panel->host && panel->host->GetCurrentEffect() == effect;
+  engine->DrawScreenRect(box, picked ? kPickedFrameColor : kFrameColor);
+  engine->DrawScreenRect(Orka::App::Inset(box, kFaceInsetX, kFaceInsetY),
+                         picked ? kPickedFaceColor : kFaceColor);
   engine->DrawText(box, caption, Orka::App::kTextColor);
   engine->SetClipRect(Orka::App::kWholePicture);
 }
 
 void CEffectControl::OnLeftButtonDown(float x, float y) {
+  // The press itself says what the drag does: no hover needs to come first.
+  ChooseDragMode(x, y);
+  if (panel && panel->group) {
+    // Its own edges are no places to snap to.
+    snap_.Collect(*panel->group, effect, panel->musicStrip.Beats(*panel->group));
+  }
   IGroupEditorHost* host = panel ? panel->host : nullptr;
   if (host) {
     host->SetCurrentEffect(effect);
@@ -109,11 +114,18 @@ void CEffectControl::Drag(float x, float y) {
       return;
   }
   if (!effect || !panel) return;
-  effect->start = panel->XToTime(left);
-  effect->end = panel->XToTime(right);
-  if (dragMode == kDragBox) {
-    // The box snaps to the row its top edge is in.
-    effect->layer = panel->LayerAt(top);
+  double start = panel->XToTime(left), end = panel->XToTime(right);
+  SnapTimes(&start, &end);
+  // A dragged edge stays inside the group.
+  const double length = panel->GetGroup()->length;
+  if (dragMode == kDragLeft) start = std::clamp(start, 0.0, std::max(0.0, end));
+  if (dragMode == kDragRight) end = std::clamp(end, std::min(start, length), length);
+  effect->start = start;
+  effect->end = end;
+  // The box snaps to the row its top edge is in.
+  if (dragMode == kDragBox) effect->layer = panel->LayerAt(top);
+  {
+    // Lanes follow the new times; a move puts the box onto its row.
     Orka::App::CControlWatch self(this);
     panel->Relayout();
     if (self.Released()) return;
@@ -121,13 +133,33 @@ void CEffectControl::Drag(float x, float y) {
   if (panel->host) panel->host->ShowEffectTimes(effect->start, effect->end);
 }
 
-void CEffectControl::Hover(float x, float y) {
+void CEffectControl::SnapTimes(double* start, double* end) const {
+  if (!Orka::App::HeldModifierKeys().shift || !panel) return;
+  const float x = panel->left;
+  const double tolerance = panel->XToTime(x + CTimelineSnap::kCatchDistance) - panel->XToTime(x);
+  const double narrowest = panel->XToTime(x + kNarrowestBox) - panel->XToTime(x);
+  if (dragMode == kDragLeft) {
+    const double snapped = snap_.Snap(*start, tolerance);
+    if (snapped <= *end - narrowest) *start = snapped;
+  } else if (dragMode == kDragRight) {
+    const double snapped = snap_.Snap(*end, tolerance);
+    if (snapped >= *start + narrowest) *end = snapped;
+  } else if (dragMode == kDragBox) {
+    const double shift = snap_.SnapShift(*start, *end, tolerance);
+    *start += shift;
+    *end += shift;
+  }
+}
+
+bool CEffectControl::ChooseDragMode(float x, float y) {
   using Orka::Platform::CursorShape;
   CursorShape shape;
-  if (left <= x && x <= left + kEdgeGrab) {
+  // A narrow box keeps its middle half for moving it.
+  const float grab = std::min(kEdgeGrab, 0.25f * (right - left));
+  if (left <= x && x <= left + grab) {
     dragMode = kDragLeft;
     shape = CursorShape::kSizeWE;
-  } else if (right - kEdgeGrab <= x && x <= right) {
+  } else if (right - grab <= x && x <= right) {
     dragMode = kDragRight;
     shape = CursorShape::kSizeWE;
   } else if (Contains(x, y)) {
@@ -135,11 +167,14 @@ void CEffectControl::Hover(float x, float y) {
     shape = CursorShape::kSizeAll;
   } else {
     dragMode = kDragNone;
-    return;
+    return false;
   }
   Orka::Platform::GetCursors().Set(shape);
   if (panel) panel->boxCursorShown = true;
+  return true;
 }
+
+void CEffectControl::Hover(float x, float y) { ChooseDragMode(x, y); }
 
 void CEffectControl::OnRightButtonDown(float, float) {
   if (panel && panel->host) panel->host->EditParameters(effect);

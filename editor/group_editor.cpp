@@ -6,6 +6,7 @@
 #include "controls/button.h"
 #include "controls/h_scroll_bar.h"
 #include "editor/cost_strip.h"
+#include "demo/effect.h"
 #include "demo/group.h"
 #include "editor/group_editor_host.h"
 #include "editor/group_editor_panel.h"
@@ -73,6 +74,44 @@ void CGroupEditor::SeekPreview(double t) {
   if (host_) host_->SeekPreview(t, panel->group);
   preview.Seek(t);
   panel->cursorTime = preview.PreviewTime();
+}
+
+void CGroupEditor::OnMouseWheel(float x, float y, int notches) {
+  if (!panel->Contains(x, y)) panel->OnMouseWheel(x, y, notches);
+}
+
+CGroupEditor::PreviewEnd CGroupEditor::HoldAtEnd(bool loop) {
+  const CGroup* shown = panel->group;
+  if (!shown || !preview.IsPlaying() || !(shown->length < preview.PreviewTime()))
+    return PreviewEnd::kNone;
+  if (loop) {
+    SeekPreview(0.0);
+    return PreviewEnd::kLooped;
+  }
+  preview.Pause();
+  SeekPreview(shown->length);
+  return PreviewEnd::kStopped;
+}
+
+bool CGroupEditor::OnShortcut(int key) {
+  if (key != 'C' && key != 'V' && key != 'D') return false;
+  CGroup* shown = panel->group;
+  if (!visible || !host_ || !shown) return true;
+  IEffect* picked = host_->GetCurrentEffect();
+  // The picked effect only while the shown group holds it.
+  const bool pickedShown =
+      picked && std::any_of(shown->effects.begin(), shown->effects.end(),
+                            [&](const EffectPtr& effect) { return effect.get() == picked; });
+  IEffect* made = nullptr;
+  if (key == 'C') {
+    if (pickedShown) clipboard.Copy(*picked);
+  } else if (key == 'V') {
+    made = clipboard.Paste(*host_, *shown, panel->cursorTime);
+  } else if (pickedShown) {
+    made = CEffectClipboard::Duplicate(*host_, *shown, *picked);
+  }
+  if (made) panel->ShowNewEffect(made);
+  return true;
 }
 
 double CGroupEditor::AdvancePreview() {

@@ -31,6 +31,8 @@ class IGroupEditorHost {
   // The user picked effect (a click on its box); it becomes the effect the
   // start and end boxes edit.
   virtual void SetCurrentEffect(IEffect* effect) = 0;
+  // The effect picked last (null: none); the timeline highlights its box.
+  virtual IEffect* GetCurrentEffect() const = 0;
   // Writes start and end into the start and end boxes (see EffectTimeText
   // in editor/effect_control.h for the text form). The boxes report their
   // texts back, which sets the current effect's times from them: every call

@@ -4,8 +4,9 @@
 // Sections:
 //   [AXIS]    time and layer positions
 //   [GROUP]   showing a group, boxes, layout
-//   [INPUT]   the creation click, zoom buttons, scroll bar
-//   [DRAW]    background, second marks and labels, layer lines, cursor
+//   [INPUT]   the creation click, zoom buttons, scroll bar, wheel
+//   [DRAW]    background, second marks and labels, layer lines, cursor,
+//             the boxes
 #include "editor/group_editor_panel.h"
 
 #include <algorithm>
@@ -21,7 +22,11 @@
 #include "demo/effect.h"
 #include "demo/group.h"
 #include "editor/effect_control.h"
+#include "app/input_routing.h"
+#include "demo/sync.h"
+#include "editor/beat_grid.h"
 #include "editor/group_editor_host.h"
+#include "editor/timeline_layout.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -36,6 +41,12 @@ constexpr Orka::Platform::Color kLabelColor = 0xFFFF0000;
 constexpr Orka::Platform::Color kLabelMarkColor = 0xFF000000;
 constexpr Orka::Platform::Color kLayerLineColor = 0xFF969696;
 constexpr Orka::Platform::Color kCursorColor = 0xFFFF0000;
+// The sync beat grid: beats dark blue, rows between them fainter.
+constexpr Orka::Platform::Color kBeatColor = 0xFF1E3C78;
+constexpr Orka::Platform::Color kRowColor = 0xFF50648C;
+// Grid lines of one kind in the window: beyond this they would stand
+// closer than about eight pixels apart on a timeline 700 pixels wide.
+constexpr double kMostGridLines = 90.0;
 
 // Labels stand this far above the strip, on the ruler.
 constexpr float kLabelRise = 0.02f;
@@ -46,6 +57,18 @@ constexpr double kMostSecondMarks = 2000.0;
 constexpr double kMostLabels = 2000.0;
 // Name of a new effect: this prefix and the first free number.
 constexpr const char* kEffectNamePrefix = "IEffect";
+
+// A wheel notch scrolls by this share of the window, or zooms by this factor.
+constexpr double kWheelScroll = 0.1;
+constexpr double kWheelZoomIn = 0.8;
+
+// The engine font is 10 pixels high at 1024 pixels across (it scales with
+// the picture). A caption is drawn when its box is about that high (7
+// pixels) and as wide as the caption's characters at a Liberation Sans
+// average of 4.5 pixels each, plus 2 pixels a side.
+constexpr float kCaptionLeastHeight = 7.0f / 768.0f;
+constexpr float kCaptionCharWidth = 4.5f / 1024.0f;
+constexpr float kCaptionMargin = 4.0f / 1024.0f;
 
 // The group a panel without one reports.
 CGroup& PlaceholderGroup() {
@@ -110,6 +133,7 @@ void CGroupEditorPanel::ShowGroup(CGroup* shown) {
   group = shown;
   if (!group) return;
   for (const EffectPtr& effect : group->effects) AddEffectControl(effect.get());
+  Relayout();
 }
 
 CGroup* CGroupEditorPanel::GetGroup() {
@@ -128,7 +152,23 @@ CEffectControl* CGroupEditorPanel::AddEffectControl(IEffect* effect) {
   return box;
 }
 
+CEffectControl* CGroupEditorPanel::ShowNewEffect(IEffect* effect) {
+  CEffectControl* box = AddEffectControl(effect);
+  if (!box) return nullptr;
+  Relayout();
+  if (host) {
+    host->SetCurrentEffect(effect);
+    host->ShowEffectTimes(effect->start, effect->end);
+    host->EditParameters(effect);
+  }
+  return box;
+}
+
 void CGroupEditorPanel::Relayout() {
+  std::vector<CEffectControl*> boxes;
+  std::vector<TimelineSpan> spans;
+  boxes.reserve(children.size());
+  spans.reserve(children.size());
   for (CControl* child : children) {
     auto* box = dynamic_cast<CEffectControl*>(child);
     if (!box) continue;
@@ -136,11 +176,19 @@ void CGroupEditorPanel::Relayout() {
       Orka::Platform::DiagnosticString("Error, null pointer at effectcontrol\n");
       continue;
     }
-    const CRect rect = EffectBox(*box->effect);
-    box->left = rect.left;
-    box->right = rect.right;
-    box->top = rect.top;
-    box->bottom = rect.bottom;
+    boxes.push_back(box);
+    spans.push_back(TimelineSpan{box->effect->start, box->effect->end, box->effect->layer});
+  }
+  const std::vector<TimelineLane> lanes = LayOutLanes(spans);
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    CEffectControl& box = *boxes[k];
+    const CRect row = EffectBox(*box.effect);
+    const float laneHeight = (row.bottom - row.top) / static_cast<float>(lanes[k].lanes);
+    box.left = row.left;
+    box.right = row.right;
+    box.top = row.top + laneHeight * static_cast<float>(lanes[k].lane);
+    box.bottom = lanes[k].lane + 1 == lanes[k].lanes ? row.bottom : box.top + laneHeight;
+    box.lane = lanes[k];
   }
 }
 
@@ -180,8 +228,7 @@ void CGroupEditorPanel::OnLeftButtonDown(float x, float y) {
   CGroup* shown = GetGroup();
   IEffect* effect = host->AddEffect(className, name, shown->name, start, end, layer);
   if (!effect) return;
-  AddEffectControl(effect);
-  Relayout();
+  ShowNewEffect(effect);
 }
 
 void CGroupEditorPanel::OnControlLeftDown(int id, float, float) {
@@ -229,6 +276,37 @@ void CGroupEditorPanel::OnControlValue(int id, void* value) {
   Relayout();
 }
 
+void CGroupEditorPanel::OnMouseWheel(float x, float, int notches) {
+  if (!group || notches == 0) return;
+  if (Orka::App::HeldModifierKeys().control) {
+    ZoomAbout(x, std::pow(kWheelZoomIn, notches));
+  } else {
+    ScrollBy(-notches * kWheelScroll * (static_cast<double>(viewEnd) - viewStart));
+  }
+}
+
+void CGroupEditorPanel::ScrollBy(double fraction) {
+  const double w = static_cast<double>(viewEnd) - viewStart;
+  const double start = std::clamp(viewStart + fraction, 0.0, std::max(0.0, 1.0 - w));
+  viewStart = static_cast<float>(start);
+  viewEnd = static_cast<float>(start + w);
+  Relayout();
+  PlaceScrollThumb();
+}
+
+void CGroupEditorPanel::ZoomAbout(float x, double factor) {
+  if (!(factor > 0.0) || right == left) return;
+  const double w = static_cast<double>(viewEnd) - viewStart;
+  const double wider = std::clamp(w * factor, static_cast<double>(kNarrowestWindow), 1.0);
+  const double at = std::clamp((static_cast<double>(x) - left) / (right - left), 0.0, 1.0);
+  const double pointed = viewStart + at * w;  // the fraction of the group under x
+  const double start = std::clamp(pointed - at * wider, 0.0, 1.0 - wider);
+  viewStart = static_cast<float>(start);
+  viewEnd = static_cast<float>(start + wider);
+  Relayout();
+  PlaceScrollThumb();
+}
+
 // [DRAW] ---------------------------------------------------------------------
 
 void CGroupEditorPanel::Draw() {
@@ -242,17 +320,107 @@ void CGroupEditorPanel::Draw() {
   engine->SetClipRect(CRect{left, right, 0.0f, bottom});
   musicStrip.Draw(*this);
   DrawSecondMarks(group->length);
+  DrawBeatGrid(group->length);
 
+  CRect layerLines[CGroup::kLayerCount + 1];
   for (int k = 0; k <= CGroup::kLayerCount; ++k) {
     const float y = top + k * (bottom - top) * 0.125f;
-    engine->DrawLine(CRect{left, right, y, y}, kLayerLineColor);
+    layerLines[k] = CRect{left, right, y, y};
   }
+  engine->DrawLines(layerLines, kLayerLineColor);
 
+  // At the group's end the cursor stands on the strip's last pixel column,
+  // inside the clip.
+  const CRect viewport = engine->GetViewportRect();
+  const float width = viewport.right - viewport.left;
+  const float pixel = width > 0.0f ? 1.0f / width : 0.0f;
   cursorX = TimeToX(cursorTime);
+  if (cursorX >= right && cursorX <= right + pixel) cursorX = right - pixel;
   engine->DrawLine(CRect{cursorX, cursorX, top, bottom}, kCursorColor);
 
-  DrawChildren();
+  DrawBoxes();
   engine->SetClipRect(Orka::App::kWholePicture);
+}
+
+void CGroupEditorPanel::DrawBoxes() {
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  const CRect viewport = engine->GetViewportRect();
+  const float pixels = viewport.right - viewport.left;
+  // A box narrower than a pixel still shows as one.
+  const float pixel = pixels >= 1.0f ? 1.0f / pixels : 0.0f;
+  const IEffect* picked = host ? host->GetCurrentEffect() : nullptr;
+
+  std::vector<CRect> rects;
+  std::vector<Orka::Platform::Color> colors;
+  std::vector<const CEffectControl*> captioned;
+  // Boxes narrower than a pixel that fall on the pixel column of the last
+  // such box of their lane draw as that one: a zoomed-out group of
+  // thousands of effects draws one rectangle a column and lane.
+  struct Thin {
+    float top, bottom;
+    long column;
+  };
+  std::vector<Thin> thin;
+  for (const CControl* child : children) {
+    const auto* box = dynamic_cast<const CEffectControl*>(child);
+    if (!box || !box->visible || box->right < left || box->left > right) continue;
+    const bool isPicked = picked && box->effect == picked;
+    if (!isPicked && pixel > 0.0f && box->right - box->left < pixel) {
+      const long column = std::lround(box->left / pixel);
+      auto lane = std::find_if(thin.begin(), thin.end(), [&](const Thin& t) {
+        return t.top == box->top && t.bottom == box->bottom;
+      });
+      if (lane == thin.end()) {
+        thin.push_back(Thin{box->top, box->bottom, column});
+      } else if (lane->column == column) {
+        continue;
+      } else {
+        lane->column = column;
+      }
+    }
+    CRect frame{box->left, std::max(box->right, box->left + pixel), box->top, box->bottom};
+    rects.push_back(frame);
+    colors.push_back(isPicked ? CEffectControl::kPickedFrameColor : CEffectControl::kFrameColor);
+    // A box in a lane keeps a face under a thinner frame, so stacked boxes
+    // still show as boxes.
+    const float height = box->bottom - box->top;
+    const float insetY = box->lane.lanes > 1 ? std::min(CEffectControl::kFaceInsetY, 0.2f * height)
+                                             : CEffectControl::kFaceInsetY;
+    const CRect face = Orka::App::Inset(frame, CEffectControl::kFaceInsetX, insetY);
+    if (face.left < face.right && face.top < face.bottom) {
+      rects.push_back(face);
+      colors.push_back(isPicked ? CEffectControl::kPickedFaceColor : CEffectControl::kFaceColor);
+    }
+    const float captionWidth =
+        static_cast<float>(box->caption.size()) * kCaptionCharWidth + kCaptionMargin;
+    if (box->bottom - box->top >= kCaptionLeastHeight && box->right - box->left >= captionWidth)
+      captioned.push_back(box);
+  }
+  // The boxes stay inside the strip (the labels above reach the ruler).
+  engine->SetClipRect(CRect{left, right, top, bottom});
+  engine->SetTexture(nullptr);
+  engine->DrawScreenRects(rects, colors);
+  // Each caption stays inside its own box, within the panel.
+  for (const CEffectControl* box : captioned) {
+    engine->SetClipRect(CRect{std::max(box->left, left), std::min(box->right, right),
+                              std::max(box->top, top), std::min(box->bottom, bottom)});
+    engine->DrawText(CRect{box->left, box->right, box->top, box->bottom}, box->caption,
+                     Orka::App::kTextColor);
+  }
+}
+
+void CGroupEditorPanel::DrawBeatGrid(double length) {
+  // Only a demo with sync tracks has rows to show.
+  const CSync& sync = GetSync();
+  if (sync.TrackCount() == 0) return;
+  const CBeatGridLines lines =
+      BeatGridLines(length * viewStart, length * viewEnd, sync.GetRate(), kMostGridLines);
+  std::vector<CRect> beats, rows;
+  for (const double t : lines.beats) beats.push_back(CRect{TimeToX(t), TimeToX(t), top, bottom});
+  for (const double t : lines.rows) rows.push_back(CRect{TimeToX(t), TimeToX(t), top, bottom});
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (!rows.empty()) engine->DrawLines(rows, kRowColor);
+  if (!beats.empty()) engine->DrawLines(beats, kBeatColor);
 }
 
 void CGroupEditorPanel::DrawSecondMarks(double length) {
@@ -265,17 +433,21 @@ void CGroupEditorPanel::DrawSecondMarks(double length) {
   const bool thinMarks = count <= kMostSecondMarks;
   if (!thinMarks && count / 5.0 > kMostLabels) return;
 
+  // The marks of each kind in one draw.
+  std::vector<CRect> marks, labelMarks;
+  const float labelY = top - kLabelRise;
   for (long long i = static_cast<long long>(first); i <= static_cast<long long>(last); ++i) {
     const float x = TimeToX(static_cast<double>(i));
     if (i % 5 != 0) {
-      if (thinMarks) engine->DrawLine(CRect{x, x, top, bottom}, kSecondMarkColor);
+      if (thinMarks) marks.push_back(CRect{x, x, top, bottom});
       continue;
     }
-    const float labelY = top - kLabelRise;
     engine->DrawText(CRect{x - 0.02f, x + 0.02f, labelY - 0.01f, labelY + 0.01f}, LabelOf(i),
                      kLabelColor);
-    engine->DrawLine(CRect{x, x, labelY, bottom}, kLabelMarkColor);
+    labelMarks.push_back(CRect{x, x, labelY, bottom});
   }
+  engine->DrawLines(marks, kSecondMarkColor);
+  engine->DrawLines(labelMarks, kLabelMarkColor);
 }
 
 }  // namespace Mosa

@@ -3,9 +3,19 @@
 // length, with one effect box (CEffectControl) per effect of the group. A
 // click on an empty place creates an effect of the class picked in the
 // Effects panel; the zoom buttons and the scroll bar of the group editor
-// report to it and move the visible window; it draws the second marks, the
-// minute:second labels on the ruler above it, the layer lines and the
-// cursor, over the music of the group (CMusicStrip).
+// report to it and move the visible window, and so does the mouse wheel
+// over it (turned: scrolls; with Ctrl held: zooms about the pointer). It
+// draws the second marks, the minute:second labels on the ruler above it,
+// the sync beat grid (when the demo has sync tracks),
+// the layer lines and the cursor, over the music of the group
+// (CMusicStrip), and then the boxes.
+//
+// Effects of one layer that overlap in time share their row in lanes
+// (editor/timeline_layout.h), so each has a box of its own to see and to
+// click; the picked effect's box is highlighted. The boxes in the visible
+// window are drawn by the panel in one batch, and a caption only where it
+// fits its box: the cost of a frame follows what is visible, not the
+// group's size.
 #pragma once
 
 #include "controls/panel.h"
@@ -49,6 +59,18 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   // The scroll bar: value points to the fraction f; the window keeps its
   // width and starts at (1 - width) * f.
   void OnControlValue(int id, void* value) override;
+  // Turned away from the user: earlier by a tenth of the window a notch
+  // (towards: later); with Ctrl held: zooms in (out) by a fifth a notch
+  // about the time under the pointer.
+  void OnMouseWheel(float x, float y, int notches) override;
+
+  // The window keeps its width and moves by fraction of the group,
+  // held inside the group.
+  void ScrollBy(double fraction);
+  // The window becomes factor times as wide (at least kNarrowestWindow, at
+  // most the group), the time under x staying under x as far as the group
+  // allows.
+  void ZoomAbout(float x, double factor);
 
   // Shows another group (null: none): releases every box and makes one per
   // effect of the group, in the group's order. Nothing if it is shown
@@ -57,9 +79,15 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   // The group shown; without one, a shared placeholder group ("Unknown",
   // 60 s, no effects), with the debug line "returning empty group".
   CGroup* GetGroup();
-  // Adds a box for effect, placed by its times and layer.
+  // Adds a box for effect, placed by its times and layer (the whole row;
+  // Relayout puts it in its lane).
   CEffectControl* AddEffectControl(IEffect* effect);
-  // Places every box again from its effect's times and layer.
+  // A box for an effect just made (by a click, "Create", a paste), laid
+  // out with the others; the effect becomes the picked one, its times show
+  // in the start and end boxes and its parameters in the list.
+  CEffectControl* ShowNewEffect(IEffect* effect);
+  // Places every box again from its effect's times and layer, effects that
+  // overlap on a layer in lanes of its row.
   void Relayout();
   // Whether one of the boxes is being dragged.
   bool Dragging() const;
@@ -93,6 +121,11 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   // Puts the scroll bar's thumb where a drag would give the current window.
   void PlaceScrollThumb();
   void DrawSecondMarks(double length);
+  // The sync rows as a beat grid, when the demo has sync tracks.
+  void DrawBeatGrid(double length);
+  // The boxes inside the window in one draw, the picked one highlighted,
+  // then the captions that fit their boxes.
+  void DrawBoxes();
 };
 
 }  // namespace Mosa

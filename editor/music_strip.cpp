@@ -13,6 +13,7 @@
 
 #include "demo/group.h"
 #include "editor/group_editor_panel.h"
+#include "editor/timeline_snap.h"
 #include "effects/effect_bass.h"
 #include "engine/zef.h"
 #include "platform/audio.h"
@@ -27,7 +28,7 @@ using Orka::Zef::CRect;
 // [SECTION] Analysis: one file's waveform and beat
 //-----------------------------------------------------------------------------
 
-MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop) {
+MusicOverview AnalyseMusic(const std::string& path, Orka::Compat::stop_token stop) {
   Orka::Platform::MusicScanSettings settings;
   settings.bucketFrames = kMusicBucketFrames;
   settings.step = kMusicBeatStep;
@@ -230,6 +231,23 @@ void CMusicStrip::Draw(const CGroupEditorPanel& panel) {
     engine->SetTexture(nullptr);
     DrawMusic(panel, *overview, music->start, music->end, pixel);
   }
+}
+
+std::vector<double> CMusicStrip::Beats(const CGroup& group) {
+  std::vector<double> beats;
+  for (const EffectPtr& effect : group.effects) {
+    const auto* music = dynamic_cast<const CEffectBass*>(effect.get());
+    if (!music) continue;
+    const std::string file =
+        static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music)
+            .GetValue("FileName");
+    const MusicOverview* overview = overviews.Find(file);
+    if (!overview || overview->Empty()) continue;
+    const std::vector<double> more = BeatTimes(*overview, music->start, music->end);
+    beats.insert(beats.end(), more.begin(), more.end());
+  }
+  std::sort(beats.begin(), beats.end());
+  return beats;
 }
 
 }  // namespace Mosa

@@ -8,6 +8,7 @@
 #include "effects/effect_drawing.h"
 #include "engine/zef.h"
 #include "platform/file_watch.h"
+#include "platform/installed_files.h"
 #include "platform/services.h"
 
 namespace Mosa {
@@ -102,8 +103,13 @@ void CEffectShader::OnResetDevice() {
   ReleaseEffect();
   Platform::Device* device = EngineDevice();
   if (!device) return;
+  // A bare name missing from the demo folder draws with the installed file
+  // of that name; the name stays watched, so a file saved there later is
+  // compiled then.
+  const std::string path = Platform::EffectFilePath(compiledFileName_);
+  if (path != compiledFileName_) Platform::GetFileWatch().Watch(compiledFileName_);
   std::string errors;
-  effect_ = device->CreateEffectFromFile(compiledFileName_, &errors);
+  effect_ = device->CreateEffectFromFile(path, &errors);
   if (!effect_ && !errors.empty()) {
     if (errors.back() != '\n') errors += '\n';
     Platform::ErrorString(errors);

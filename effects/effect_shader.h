@@ -20,8 +20,9 @@ class CEffectShader : public CEffect<CEffectShader> {
   CEffectShader();
   ~CEffectShader() override;
 
-  // Compiles "FXFile" on the engine's device and remembers its name. A file
-  // that does not compile leaves no effect (draws then use the fixed
+  // Compiles "FXFile" on the engine's device and remembers its name. A bare
+  // name that is not in the demo folder is taken from the installed files
+  // (platform/installed_files.h). A file that does not compile leaves no effect (draws then use the fixed
   // pipeline) and its compiler log goes to the debug output.
   void OnResetDevice() override;
   // Releases the compiled effect.

@@ -21,6 +21,9 @@
 
 namespace Orka::Zef {
 
+// The title of the framework window.
+inline constexpr const char* kWindowTitle = "Zef 2005 Window";
+
 // A 2D rectangle: left, right, top, bottom, in this order.
 struct CRect {
   float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
@@ -105,7 +108,14 @@ class CZef {
   void DrawLine(const CRect& rect, Platform::Color color);
   // Many lines of one colour in one draw, each as DrawLine takes it.
   void DrawLines(std::span<const CRect> lines, Platform::Color color);
+  // Many rectangles in one draw, each as DrawScreenRect takes it, rects[k]
+  // in colors[k] (the shorter of the two counts is drawn), later ones over
+  // earlier ones.
+  void DrawScreenRects(std::span<const CRect> rects, std::span<const Platform::Color> colors);
   void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
+  // The width DrawText gives text, as a fraction of the current viewport's
+  // width (the units of its rectangles); 0 without a font.
+  float MeasureText(const std::string& text) const;
   // The device's current viewport in pixels.
   CRect GetViewportRect() const;
   // Scissors drawing to rect, a fraction of the picture viewport.

@@ -264,6 +264,35 @@ void CZef::DrawLines(std::span<const CRect> lines, Color color) {
                           vertices.data(), kScreenStride);
 }
 
+void CZef::DrawScreenRects(std::span<const CRect> rects, std::span<const Color> colors) {
+  Platform::Device* device = GetDevice();
+  const size_t count = std::min(rects.size(), colors.size());
+  if (!device || count == 0) return;
+  const CRect vp = GetViewportRect();
+  const CTexture& frame = FrameTexture();
+  const float u = frame.GetUExtent(), v0 = frame.GetVOrigin(),
+              v1 = frame.GetVOrigin() + frame.GetVExtent();
+  // Two triangles a rectangle, (x1 y1, x2 y1, x2 y2) and (x1 y1, x2 y2, x1 y2),
+  // the halves of DrawScreenRect's fan.
+  std::vector<ScreenVertex> vertices;
+  vertices.reserve(count * 6);
+  for (size_t k = 0; k < count; ++k) {
+    const PixelCorners p = Place(rects[k], vp);
+    const Color color = colors[k];
+    const ScreenVertex a = ScreenPoint(p.x1, p.y1, color, 0.0f, v0);
+    const ScreenVertex c = ScreenPoint(p.x2, p.y2, color, u, v1);
+    vertices.push_back(a);
+    vertices.push_back(ScreenPoint(p.x2, p.y1, color, u, v0));
+    vertices.push_back(c);
+    vertices.push_back(a);
+    vertices.push_back(c);
+    vertices.push_back(ScreenPoint(p.x1, p.y2, color, 0.0f, v1));
+  }
+  device->SetFvf(Platform::kFvfScreenVertex);
+  device->DrawPrimitiveUP(Platform::PrimitiveType::kTriangleList,
+                          static_cast<uint32_t>(count * 2), vertices.data(), kScreenStride);
+}
+
 void CZef::DrawText(const CRect& rect, const std::string& text, Color color) {
   if (!font_) return;
   const PixelCorners p = Place(rect, GetViewportRect());
@@ -271,6 +300,14 @@ void CZef::DrawText(const CRect& rect, const std::string& text, Color color) {
                                    TruncToInt(p.y2)};
   font_->DrawText(text, pixels,
                   Platform::kTextCenter | Platform::kTextVCenter | Platform::kTextNoClip, color);
+}
+
+float CZef::MeasureText(const std::string& text) const {
+  if (!font_ || text.empty()) return 0.0f;
+  const CRect vp = GetViewportRect();
+  const float width = vp.right - vp.left;
+  if (width <= 0.0f) return 0.0f;
+  return static_cast<float>(font_->MeasureText(text)) / width;
 }
 
 void CZef::SetClipRect(const CRect& rect) {

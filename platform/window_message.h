@@ -17,10 +17,14 @@ struct WindowMessage {
     kKeyDown,
     kKeyUp,
     kChar,
+    // The wheel turned: key holds the notches, positive away from the user
+    // (scrolling up), negative towards; it acts where the pointer last was.
+    kMouseWheel,
   };
   Kind kind = Kind::kMouseMove;
   int16_t x = 0, y = 0;  // pointer messages: pixel position in the window
-  int32_t key = 0;       // key messages: virtual-key code; kChar: character code
+  int32_t key = 0;       // key messages: virtual-key code; kChar: character code;
+                         // kMouseWheel: notches
 };
 
 // Virtual-key codes the program names.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds mosa (when needed) and runs every benchmark program of build/bench
-# once, then prints the figures for the README's benchmark table from that
+# once, then prints the figures for the tables of docs/benchmarks.md from that
 # one run: a markdown row per benchmark, with the run under
 # LP_NUM_THREADS=2 beside it for the programs that draw with llvmpipe.
 #
@@ -19,7 +19,7 @@ results=${1:-build/bench-results}
 min_time=${BENCH_MIN_TIME:-0.5}
 filter=${BENCH_FILTER:-.}
 # The programs whose figures depend on llvmpipe's thread count.
-lp2_programs=" bench_sample_demo bench_frozen_bars_vs_gl bench_frame_replay "
+lp2_programs=" bench_sample_demo bench_frozen_bars_vs_gl bench_frame_replay bench_editor_frame "
 
 command -v jq >/dev/null || { echo "bench.sh: jq is missing (scripts/install-deps.sh)" >&2; exit 1; }
 mkdir -p "$results"

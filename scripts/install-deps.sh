@@ -30,6 +30,9 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
   # the text form of documents (mosa-doc)
   nlohmann-json3-dev
+  # the manual pages' test (man -l, groff), the Debian package (cpack -G DEB
+  # runs dpkg-shlibdeps)
+  man-db groff-base dpkg-dev
 )
 
 missing=()

@@ -5,8 +5,8 @@
 //   make_sample [--shaders FILE] [--no-music] [--keep-music] [--trace] OUTPUT_FOLDER
 //
 // --shaders names the effect file copied in as "BasicShaders.fx" (by
-// default the one beside the program, as the build leaves it, or the
-// installed one in ../share/mosa/ from the program's folder); --no-music
+// default the installed one in ../share/mosa/ from the program's folder,
+// or the one beside the program, as the build leaves it); --no-music
 // skips the mp3 (tests that only need the document); --keep-music keeps a
 // "Moon Pulse.mp3" that is already there instead of encoding it again;
 // --trace lets the writers' "RD" lines through to the standard output.
@@ -26,6 +26,7 @@
 
 #include "app/builder_set.h"
 #include "demo/demo_document.h"
+#include "platform/installed_files.h"
 #include "platform/services.h"
 #include "tools/quiet_trace.h"
 #include "tools/sample_document.h"
@@ -559,8 +560,9 @@ constexpr const char* kHelp =
     "the music \"Moon Pulse.mp3\" (encoded with lame) and demo.dem. Files already\n"
     "there under those names are replaced; each is named on the error stream first.\n"
     "\n"
-    "  --shaders FILE  the effect file copied in as BasicShaders.fx (default: the one\n"
-    "                  beside make_sample, or ../share/mosa/BasicShaders.fx from there)\n"
+    "  --shaders FILE  the effect file copied in as BasicShaders.fx (default:\n"
+    "                  ../share/mosa/BasicShaders.fx from make_sample's folder,\n"
+    "                  else the one beside make_sample)\n"
     "  --no-music      no music file\n"
     "  --keep-music    keep a \"Moon Pulse.mp3\" that is already there\n"
     "  --trace         print the writers' \"RD\" lines on the standard output\n"
@@ -593,24 +595,20 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
-// The effect file when none is named: beside the program (where the build
-// puts it), else where an installation puts it. Empty, with the places
-// looked at in error, when there is none.
+// The effect file when none is named: the installed one, found where the
+// player finds it (platform/installed_files.h) but for the demo folder,
+// which is what this writes. Empty, with the places looked at in error,
+// when there is none.
 std::filesystem::path FindShaders(std::string* error) {
-  namespace fs = std::filesystem;
-  std::error_code failure;
-  const fs::path program = fs::read_symlink("/proc/self/exe", failure);
-  if (failure) {
-    *error = "cannot tell where make_sample is (" + failure.message() + "); name the shaders with --shaders";
+  const std::filesystem::path folder = Orka::Platform::ProgramFolder(error);
+  if (folder.empty()) {
+    *error += "; name the shaders with --shaders";
     return {};
   }
-  const fs::path folder = program.parent_path();
-  const fs::path places[] = {folder / kShaderFile,
-                             (folder / ".." / "share" / "mosa" / kShaderFile).lexically_normal()};
-  for (const fs::path& place : places)
-    if (fs::is_regular_file(place, failure)) return place;
-  *error = "no " + std::string(kShaderFile) + " in " + places[0].parent_path().string() +
-           " or " + places[1].parent_path().string() + "; name one with --shaders";
+  if (const auto found = Orka::Platform::FindInstalledFile(kShaderFile, {}, folder)) return *found;
+  const std::vector<std::filesystem::path> places = Orka::Platform::InstalledFilePlaces({}, folder);
+  *error = "no " + std::string(kShaderFile) + " in " + places[0].string() + " or " +
+           places[1].string() + "; name one with --shaders";
   return {};
 }
 

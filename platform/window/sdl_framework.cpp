@@ -100,6 +100,12 @@ std::vector<WindowMessage> WindowMessagesFromEvent(const SDL_Event& event, float
       if (const int32_t key = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode))
         messages.push_back(KeyMessage(Kind::kKeyUp, key));
       break;
+    case SDL_MOUSEWHEEL: {
+      int32_t notches = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches != 0) messages.push_back(KeyMessage(Kind::kMouseWheel, notches));
+      break;
+    }
     case SDL_TEXTINPUT:
       for (const int32_t code : DecodeUtf8(event.text.text))
         messages.push_back(KeyMessage(Kind::kChar, code));

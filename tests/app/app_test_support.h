@@ -98,6 +98,9 @@ class LoggingControl : public App::CControl {
   void OnRightButtonDown(float x, float y) override { Note("rdown" + Point(x, y)); }
   void OnRightButtonUp(float x, float y) override { Note("rup" + Point(x, y)); }
   void OnMouseMove(float x, float y) override { Note("move" + Point(x, y)); }
+  void OnMouseWheel(float x, float y, int notches) override {
+    Note("wheel " + std::to_string(notches) + Point(x, y));
+  }
   void OnKeyDown(int key) override { Note("keydown " + std::to_string(key)); }
   void OnKeyUp(int key) override { Note("keyup " + std::to_string(key)); }
   void OnChar(int ch) override { Note("char " + std::to_string(ch)); }

@@ -69,6 +69,39 @@ TEST_F(RoutingTest, EveryPointerMessageWalksTheControlsThenTheApplication) {
   }
 }
 
+TEST_F(RoutingTest, TheWheelGoesToTheVisibleControlsUnderThePointerAndNotToTheApplication) {
+  Make("outer", kWhole);
+  Make("inner", kMiddle);
+  Make("hidden", kMiddle)->SetVisible(false);
+  Make("corner", kCorner);
+  PointAtCentre();
+  framework.Send(Kind::kMouseWheel, -2);
+  EXPECT_THAT(log, ElementsAre("outer.wheel -2" + centre, "inner.wheel -2" + centre));
+}
+
+TEST_F(RoutingTest, ModifierKeysCountAsHeldFromTheirPressToTheirRelease) {
+  App::ForgetModifierKeys();
+  const struct {
+    int32_t key;
+    bool App::CModifierKeys::*held;
+  } cases[] = {
+      {Platform::VK::kShift, &App::CModifierKeys::shift},
+      {Platform::VK::kControl, &App::CModifierKeys::control},
+      {Platform::VK::kMenu, &App::CModifierKeys::alt},
+  };
+  for (const auto& c : cases) {
+    framework.Send(Kind::kKeyDown, c.key);
+    EXPECT_TRUE(App::HeldModifierKeys().*c.held) << c.key;
+    framework.Send(Kind::kKeyDown, 'A');
+    EXPECT_TRUE(App::HeldModifierKeys().*c.held) << "another key changes nothing";
+    framework.Send(Kind::kKeyUp, c.key);
+    EXPECT_FALSE(App::HeldModifierKeys().*c.held) << c.key;
+  }
+  framework.Send(Kind::kKeyDown, Platform::VK::kShift);
+  App::ForgetModifierKeys();
+  EXPECT_FALSE(App::HeldModifierKeys().shift);
+}
+
 TEST_F(RoutingTest, TheApplicationHearsOfEveryMessageBeforeAnyControl) {
   LoggingControl* a = Make("a", kWhole);
   App::AssignFocusedControl(a);

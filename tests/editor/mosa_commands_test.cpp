@@ -21,6 +21,7 @@
 #include "demo/curve.h"
 #include "demo/document_objects.h"
 #include "demo/mosa_modifier.h"
+#include "demo/sync.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
 #include "editor/group_editor.h"
@@ -508,7 +509,9 @@ TEST_F(MosaCommandsTest, NewDemoEmptiesEveryMapAndTheRegistryAndForgetsThePicks)
   EXPECT_THAT(GetMeshMap(), IsEmpty());
   EXPECT_THAT(GetOperatorMap(), IsEmpty());
   EXPECT_THAT(GetCurveMap(), IsEmpty());
-  EXPECT_THAT(Orka::Patterns::RegisteredObjects(), IsEmpty());
+  // Only the sync tracks, which every load and new demo enter again.
+  EXPECT_THAT(Orka::Patterns::RegisteredObjects(),
+              ::testing::ElementsAre(::testing::Pair("sync", &GetSync())));
   EXPECT_EQ(app->currentMesh, nullptr);
   EXPECT_EQ(app->parameterSubject, nullptr);
   EXPECT_EQ(app->imageBrowser->pickedTexture, nullptr);
@@ -532,7 +535,8 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
     EXPECT_THAT(ShownEffectNames(), ElementsAre("IEffect0", "Black"));
   };
   makeEffects();
-  ASSERT_EQ(ClickedEffectName(0.6f, 1), "IEffect1");
+  // "Black" took layer 1, the first free over the group.
+  ASSERT_EQ(ClickedEffectName(0.6f, 2), "IEffect1");
 
   // The demo that replaces it numbers its own effects from 0 again, and
   // takes the replaced demo's names.
@@ -1039,6 +1043,56 @@ TEST_F(MosaFailureTest, FailuresChangeNothing) {
   // An operator may not take a name an effect has.
   EXPECT_EQ(app->NewModifier("Mosa::CModifierOperate", "e"), nullptr);
   EXPECT_THAT(GetOperatorMap(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+class MosaTimelineCommandsTest : public MosaCommandsTest {
+ protected:
+  void CtrlKey(int key) {
+    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyDown, Orka::Platform::VK::kControl);
+    Key(key);
+    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyUp, Orka::Platform::VK::kControl);
+  }
+  std::vector<int> ShownLayers() {
+    std::vector<int> layers;
+    for (const auto& effect : app->GetShownGroup()->effects) layers.push_back(effect->layer);
+    return layers;
+  }
+};
+
+TEST_F(MosaTimelineCommandsTest, CreateTakesTheFirstFreeLayerAndTheNextFreeNameAndPicksIt) {
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
+  for (int k = 0; k < 3; ++k) Click(app->createEffectButton);
+  EXPECT_THAT(ShownEffectNames(), ElementsAre("MyEffect", "MyEffect1", "MyEffect2"));
+  EXPECT_THAT(ShownLayers(), ElementsAre(0, 1, 2));
+  EXPECT_EQ(app->currentEffect, app->GetShownGroup()->effects.back().get());
+  EXPECT_EQ(app->parameterSubject, app->currentEffect);
+  EXPECT_EQ(app->endBox->text, "60");
+  EXPECT_EQ(app->effectNameBox->text, "MyEffect") << "the box keeps what was typed";
+  EXPECT_THAT(Messages(), IsEmpty());
+}
+
+TEST_F(MosaTimelineCommandsTest, ClipboardKeysAreOneUndoStepEachAndIdleWhileABoxTypes) {
+  ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
+  Click(app->createEffectButton);  // picked; the button holds the focus, no text box
+  const size_t made = app->GetShownGroup()->effects.size();
+  CtrlKey('C');
+  CtrlKey('D');
+  ASSERT_EQ(app->GetShownGroup()->effects.size(), made + 1);
+  EXPECT_EQ(app->GetShownGroup()->effects.back()->name, "MyEffect1");
+  EXPECT_TRUE(app->Undo());
+  EXPECT_EQ(app->GetShownGroup()->effects.size(), made) << "the duplicate was one step";
+
+  // With a text box focused the keys are the box's.
+  Click(app->effectNameBox);
+  CtrlKey('V');
+  CtrlKey('D');
+  EXPECT_EQ(app->GetShownGroup()->effects.size(), made);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/effect_control.h"
 #include "editor/group_editor_panel.h"
 #include "effects/effect_bass.h"
 #include "platform/audio.h"
@@ -323,6 +324,46 @@ TEST_F(MusicStripTest, MusicThatCannotBeReadDrawsNothing) {
   EXPECT_TRUE(Beat().empty());
   ASSERT_EQ(services.debugOutput.debug.size(), 1u);
   EXPECT_EQ(services.debugOutput.debug[0], "ERROR: music file " + musicFile + " cannot be decoded\n");
+}
+
+}  // namespace
+}  // namespace Mosa::Testing
+
+namespace Mosa::Testing {
+namespace {
+
+TEST_F(MusicStripTest, WithShiftHeldADraggedEdgeSnapsToABeatOfTheGroupsMusic) {
+  // One beat a pass, at 0.5 s of the 2 s music: a rise of "v1" through 2.
+  panel->musicStrip.overviews.SetAnalyser([](const std::string&, std::stop_token) {
+    MusicOverview music = TwoSecondMusic();
+    for (size_t k = 0; k < music.beat.size(); ++k) music.beat[k] = k == 5 ? 3.0f : 0.0f;
+    return music;
+  });
+  AddMusic(*main, 10.0, 20.0, musicFile);
+  IEffect* effect = AddLoggingEffect(*main, "e", 0.0, 5.0, 3);
+  panel->ShowGroup(nullptr);
+  panel->ShowGroup(main);
+  DrawWithTheMusicRead(musicFile);
+  EXPECT_EQ(panel->musicStrip.Beats(*main),
+            (std::vector<double>{10.5, 12.5, 14.5, 16.5, 18.5}));
+
+  const auto dragRightEdgeTo = [&](double t) {
+    CEffectControl* box = nullptr;
+    for (auto* child : panel->children)
+      if (auto* b = dynamic_cast<CEffectControl*>(child); b && b->effect == effect) box = b;
+    ASSERT_NE(box, nullptr);
+    MoveTo(box->right - 0.002f, RowMiddle(3));
+    Press();
+    MoveTo(panel->TimeToX(t), RowMiddle(3));
+    Lift();
+  };
+  framework.Send(Platform::WindowMessage::Kind::kKeyDown, Platform::VK::kShift);
+  dragRightEdgeTo(12.3);  // about 2 pixels short of the beat
+  EXPECT_EQ(effect->end, 12.5);
+  framework.Send(Platform::WindowMessage::Kind::kKeyUp, Platform::VK::kShift);
+  dragRightEdgeTo(12.3);
+  EXPECT_NEAR(effect->end, 12.3, 0.05);
+  EXPECT_NE(effect->end, 12.5);
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ class FakeHost : public IPlaybackHost {
   double PreviewTime() const override { return clock.PreviewTime(); }
   bool IsPreviewPlaying() const override { return clock.IsPlaying(); }
   void SeekPreviewTo(double t) override { clock.Seek(t); }
+  bool HoldPreviewAtEnd(bool loop) override {
+    if (loop) {
+      clock.Seek(0.0);
+      return false;
+    }
+    clock.Pause();
+    clock.Seek(demo->FindGroup("main")->length);
+    return true;
+  }
   void TogglePreview() override {
     ++toggles;
     if (clock.IsPlaying())
@@ -189,6 +198,20 @@ TEST_F(PlaybackSessionTest, InTheEditorTheKeysDriveThePreviewAndTheMusicFollowsI
   EXPECT_FALSE(session->OnKey(VK::kSpace));
   FrameAfter(100);
   EXPECT_DOUBLE_EQ(demoTime, 0.0);
+}
+
+TEST_F(PlaybackSessionTest, TheEditorsPreviewHoldsAtTheEndOfItsGroup) {
+  Make(Mode::kEditor);
+  session->Frame();
+  host.TogglePreview();
+  FrameAfter(0);
+  FrameAfter(9000);
+  EXPECT_NEAR(demoTime, 9.0, 1e-9);
+  FrameAfter(1500);  // past the end of "main" (10 s)
+  EXPECT_DOUBLE_EQ(demoTime, 10.0);
+  EXPECT_FALSE(host.clock.IsPlaying());
+  FrameAfter(1000);
+  EXPECT_DOUBLE_EQ(demoTime, 10.0);
 }
 
 TEST_F(PlaybackSessionTest, TheEditorStartsThePreviewAtTheStartTimeAndLoopsIt) {

@@ -305,6 +305,8 @@ TEST_F(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack)
     EditorSession editor(display->Display(), screen.get(), work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
+    // The rectangle picked again, as it was when saved: its box highlighted.
+    editor.Click(Place{0.35f, RowY(2)});
     editor.Click(Place{0.305f, kRulerY});
     Image shot = editor.Settle();
     ASSERT_FALSE(shot.argb.empty()) << "the editor does not take clicks";

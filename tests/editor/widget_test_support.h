@@ -53,6 +53,7 @@ class RecordingGroupEditorHost : public IGroupEditorHost {
     return demo->AddEffect(className, name, groupName, start, end, layer);
   }
   void SetCurrentEffect(IEffect* effect) override { currentEffect = effect; }
+  IEffect* GetCurrentEffect() const override { return currentEffect; }
   void ShowEffectTimes(double start, double end) override { shownTimes.push_back({start, end}); }
   void EditParameters(CModifier* subject) override { edited.push_back(subject); }
   void SeekPreview(double t, const CGroup* shownGroup) override { seeks.push_back({t, shownGroup}); }
@@ -97,10 +98,11 @@ inline std::vector<DrawnLine> DrawnLines(const Orka::Platform::RecordingDevice& 
   std::vector<DrawnLine> lines;
   for (const Orka::Platform::RecordedCall& call : device.Draws()) {
     if (call.primitive != Orka::Platform::PrimitiveType::kLineList) continue;
+    // One line per DrawLine, or many in one DrawLines.
     const std::vector<Orka::Platform::ScreenVertex> v = call.ScreenVertices();
-    if (v.size() != 2) continue;
-    lines.push_back(DrawnLine{v[0].x + 0.5f, v[0].y + 0.5f, v[1].x + 0.5f, v[1].y + 0.5f,
-                              v[0].diffuse});
+    for (size_t k = 0; k + 1 < v.size(); k += 2)
+      lines.push_back(DrawnLine{v[k].x + 0.5f, v[k].y + 0.5f, v[k + 1].x + 0.5f,
+                                v[k + 1].y + 0.5f, v[k].diffuse});
   }
   return lines;
 }
@@ -110,10 +112,15 @@ inline std::vector<DrawnRect> DrawnRects(const Orka::Platform::RecordingDevice& 
   for (const Orka::Platform::RecordedCall& call : device.Draws()) {
     if (call.primitive == Orka::Platform::PrimitiveType::kLineList) continue;
     const std::vector<Orka::Platform::ScreenVertex> v = call.ScreenVertices();
-    if (v.size() != 4) continue;
-    rects.push_back(DrawnRect{v[0].x + 0.5f, v[2].x + 0.5f, v[0].y + 0.5f, v[2].y + 0.5f,
-                              v[0].diffuse, call.draw.texture0, call.draw.scissorTestEnable,
-                              call.draw.scissorRect});
+    // A fan of four corners per DrawScreenRect; six corners per rectangle,
+    // its first and third the corners, in a list of DrawScreenRects.
+    const bool list = call.primitive == Orka::Platform::PrimitiveType::kTriangleList;
+    const size_t stride = list ? 6 : 4;
+    if (!list && v.size() != 4) continue;
+    for (size_t k = 0; k + stride <= v.size(); k += stride)
+      rects.push_back(DrawnRect{v[k].x + 0.5f, v[k + 2].x + 0.5f, v[k].y + 0.5f,
+                                v[k + 2].y + 0.5f, v[k].diffuse, call.draw.texture0,
+                                call.draw.scissorTestEnable, call.draw.scissorRect});
   }
   return rects;
 }

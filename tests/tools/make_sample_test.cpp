@@ -472,10 +472,11 @@ TEST(MakeSampleCommand, HelpDescribesTheOptions) {
 
 // The tool copied into a folder of its own, as an installation places it,
 // with its shaders beside it, in ../share/mosa/, or nowhere; run from
-// another folder.
+// another folder. With both, the installed one is taken.
 struct ShaderPlace {
   const char* label;
   const char* shaders;  // relative to the installation root, or null
+  const char* decoy;    // another effect file that must not be taken, or null
   int exitCode;
   const char* message;
 };
@@ -483,9 +484,11 @@ struct ShaderPlace {
 TEST(MakeSampleCommand, FindsItsShadersBesideItselfOrWhereItIsInstalled) {
   namespace fs = std::filesystem;
   const ShaderPlace places[] = {
-      {"beside", "bin/BasicShaders.fx", 0, "sample demo written"},
-      {"installed", "share/mosa/BasicShaders.fx", 0, "sample demo written"},
-      {"nowhere", nullptr, 1, "name one with --shaders"},
+      {"beside", "bin/BasicShaders.fx", nullptr, 0, "sample demo written"},
+      {"installed", "share/mosa/BasicShaders.fx", nullptr, 0, "sample demo written"},
+      {"installed before beside", "share/mosa/BasicShaders.fx", "bin/BasicShaders.fx", 0,
+       "sample demo written"},
+      {"nowhere", nullptr, nullptr, 1, "name one with --shaders"},
   };
   for (const ShaderPlace& place : places) {
     SCOPED_TRACE(place.label);
@@ -497,6 +500,7 @@ TEST(MakeSampleCommand, FindsItsShadersBesideItselfOrWhereItIsInstalled) {
       fs::create_directories(fs::path(root.File(place.shaders)).parent_path());
       ASSERT_TRUE(fs::copy_file(ShaderSource(), root.File(place.shaders)));
     }
+    if (place.decoy) std::ofstream(root.File(place.decoy)) << "technique Decoy {}";
     ChildOptions options;
     options.workDir = work.Path();
     const ChildOutcome outcome = RunChild({program, "--no-music", "out"}, options);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "demo/document_records.h"
+#include "fuzz/document_text_properties.h"
 #include "tests/support/child_process.h"
 #include "tools/mosa_doc/document_json.h"
 
@@ -90,6 +91,25 @@ TEST(DocumentText, ReadableCorpusDocumentsComeBackByteForByte) {
   for (const char* name : {"new_demo", "rich_demo", "duplicate_operator", "unknown_effect_class"}) {
     EXPECT_TRUE(readable.count(name)) << name;
   }
+}
+
+// The fuzz corpora of the text form and of the document reader, replayed:
+// every input keeps the text form's properties, taken as a document and as
+// a text (fuzz/document_text_properties.h).
+TEST(DocumentText, FuzzCorporaKeepTheTextFormsProperties) {
+  size_t inputs = 0;
+  for (const char* corpus : {"document_text", "document"}) {
+    const std::string folder = std::string(MOSA_SOURCE_DIR) + "/fuzz/corpus/" + corpus;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string input = ReadWholeFile(entry.path().string());
+      ++inputs;
+      const auto asDocument = FuzzProperties::DocumentComesBackFromItsText(input);
+      EXPECT_FALSE(asDocument) << entry.path() << ": " << asDocument.value_or("");
+      const auto asText = FuzzProperties::TextReachesAFixedPoint(input);
+      EXPECT_FALSE(asText) << entry.path() << ": " << asText.value_or("");
+    }
+  }
+  EXPECT_GT(inputs, 20u);
 }
 
 // A document cut short: the records say in which record and at which
@@ -181,6 +201,12 @@ TEST(DocumentText, TextThatIsNoDocumentNamesLineAndField) {
       {"{\"name\": \"d\", \"groups\": [{\"name\": \"main\", \"length\": 60, \"effects\": [\n"
        "{\"class\": \"C\", \"name\": \"e\", \"start\": 0, \"end\": 1,\n \"layer\": 1.5}]}]}",
        "line 3: groups[0].effects[0].layer: a whole number is needed"},
+      // Fields after the one at fault, and an effect before it, do not
+      // lose its line.
+      {"{\"name\": \"d\", \"groups\": [{\"name\": \"main\", \"effects\": [\n"
+       "{\"class\": \"C\", \"name\": \"e\", \"start\": 0, \"end\": 1, \"layer\": 1}],\n"
+       "\"length\": [60]}],\n\"operators\": [], \"meshes\": [], \"textures\": [], \"curves\": []}",
+       "line 3: groups[0].length: a number"},
       {"{\"name\": \"d\", \"groups\": [{\"name\": \"main\", \"length\": 60, \"effects\": [\n"
        "{\"class\": \"C\", \"name\": \"e\", \"start\": 1e39, \"end\": 1, \"layer\": 1}]}]}",
        "line 2: groups[0].effects[0].start: the number is too large"},
@@ -205,6 +231,47 @@ TEST(DocumentText, TextThatIsNoDocumentNamesLineAndField) {
     std::string error;
     EXPECT_FALSE(DocumentText::FromJson(test.text, &records, &error)) << test.text;
     EXPECT_THAT(error, HasSubstr(test.error)) << test.text;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// Lists and objects nest at most 265 deep (the document's own nine levels
+// and 256 more): deeper texts are refused at the line where the limit is
+// passed, naming the field they sit in, while a text just within the limit
+// is read through to an ordinary error of its shape. A field repeated at
+// the end of an object of many fields is still found.
+TEST(DocumentText, NestingBeyondTheLimitIsRefusedWithTheLine) {
+  auto lists = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string valueAt =
+      "{\"name\": \"d\", \"operators\": [{\"class\": \"C\", \"name\": \"o\",\n"
+      "\"parameters\": {\"float\": [{\"name\": \"v\",\n\"value\": ";
+  std::string manyFields = "{\"name\": \"d\",\n\"x\": {";
+  for (int k = 0; k < 100000; ++k) manyFields += "\"" + std::to_string(k) + "\": 0, ";
+  manyFields += "\n\"7\": 1}}";
+  std::string objects = "{\"name\": \"d\", \"x\": ";
+  for (int k = 0; k < 100000; ++k) objects += "{\"a\": ";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"\n" + lists(100000),
+       "line 2: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]...: lists and objects are nested "
+       "more than 265 deep"},
+      {objects, "line 1: x.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a...: lists and objects are nested more "
+                "than 265 deep"},
+      {valueAt + lists(260) + "}]}}]}",
+       "line 3: operators[0].parameters.float[0].value[0][0][0][0][0][0][0][0][0][0]...: "
+       "lists and objects are nested more than 265 deep"},
+      {valueAt + lists(259) + "}]}}]}",
+       "line 3: operators[0].parameters.float[0].value: a number is needed"},
+      {manyFields, "line 3: x.7: the field appears twice"},
+  };
+  for (const Case& test : cases) {
+    DocumentRecords records;
+    std::string error;
+    EXPECT_FALSE(DocumentText::FromJson(test.text, &records, &error));
+    EXPECT_THAT(error, HasSubstr(test.error));
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
 }
@@ -238,6 +305,8 @@ TEST(MosaDoc, ConvertsBothWaysOnTheCommandLine) {
 TEST(MosaDoc, RefusesWhatItCannotConvertNamingTheFile) {
   TempFolder folder;
   WriteWholeFile(folder.File("bad.json"), "{\n  \"name\": \"d\",\n  \"groups\": 3\n}\n");
+  // 200 KB of nested lists: refused at once, within the child's time limit.
+  WriteWholeFile(folder.File("nested.json"), std::string(100000, '[') + std::string(100000, ']'));
   const std::string cut = CorpusFolder() + "/rich_demo_cut";
   struct Case {
     std::vector<std::string> args;
@@ -250,13 +319,20 @@ TEST(MosaDoc, RefusesWhatItCannotConvertNamingTheFile) {
       {{"to-binary", folder.File("bad.json"), folder.File("out.dem")},
        1,
        folder.File("bad.json") + ": line 3: groups: a list is needed"},
+      {{"to-binary", folder.File("nested.json"), folder.File("out.dem")},
+       1,
+       folder.File("nested.json") + ": line 1: [0][0][0][0][0][0][0][0][0][0][0][0][0][0][0][0]...: "
+       "lists and objects are nested more than 265 deep"},
       {{"to-text"}, 2, "Usage: mosa-doc"},
       {{"to-json", "a"}, 2, "Usage: mosa-doc"},
   };
   for (const Case& test : cases) {
     std::vector<std::string> argv = {MosaDocProgram()};
     argv.insert(argv.end(), test.args.begin(), test.args.end());
-    const ChildOutcome outcome = RunChild(argv);
+    ChildOptions options;
+    options.timeoutSeconds = 30;
+    const ChildOutcome outcome = RunChild(argv, options);
+    EXPECT_FALSE(outcome.timedOut) << test.args[0];
     EXPECT_EQ(outcome.exitCode, test.exitCode) << test.args[0];
     EXPECT_THAT(outcome.err, HasSubstr(test.error));
     EXPECT_TRUE(outcome.out.empty()) << outcome.out;

@@ -25,6 +25,7 @@
 #include "platform/services/recording_services.h"
 #include "tests/support/child_process.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/wall_and_crate.h"
 #include "tools/sample_document.h"
 
@@ -296,6 +297,164 @@ TEST_F(MosaImport, UnreadableInputsLeaveNoFileBehind) {
   }
 }
 
+// A glTF of one triangle whose buffer is the file uri, declared
+// byteLength long, under a chain of depth nodes (the last shows the mesh).
+std::string ChainGltf(const std::string& uri, const std::string& byteLength, size_t depth = 1) {
+  std::string nodes;
+  for (size_t n = 0; n + 1 < depth; ++n) nodes += "{\"children\": [" + std::to_string(n + 1) + "]},";
+  nodes += "{\"mesh\": 0}";
+  return "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}],\n"
+         "\"nodes\": [" + nodes + "],\n"
+         "\"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0}}]}],\n"
+         "\"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, "
+         "\"type\": \"VEC3\", \"min\": [0, 0, 0], \"max\": [1, 1, 0]}],\n"
+         "\"bufferViews\": [{\"buffer\": 0, \"byteLength\": 36}],\n"
+         "\"buffers\": [{\"uri\": \"" + uri + "\", \"byteLength\": " + byteLength + "}]}\n";
+}
+
+// The triangle's nine floats.
+std::string TriangleBuffer() {
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  return std::string(reinterpret_cast<const char*>(corners), sizeof corners);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// mosa-import on a hostile input, within 3 GiB of address space (not in
+// the sanitizer build, whose shadow memory alone needs more) and a time
+// limit, so that a regression fails instead of filling the memory or
+// hanging the suite.
+ChildOutcome ImportHostile(const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (!kSanitized && HaveProgram("prlimit")) argv = {"prlimit", "--as=3221225472", "--"};
+  argv.push_back(MosaImportProgram());
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildOptions options;
+  options.timeoutSeconds = 60;
+  return RunChild(argv, options);
+}
+
+// Files that would block the import, take all the memory, crash the model
+// library or make a scene the player refuses: each is refused with its
+// reason, in time, leaving no scene behind.
+TEST_F(MosaImport, HostileFilesAreRefusedWithTheReason) {
+  TempFolder folder;
+  WriteFile(folder.File("triangle.bin"), TriangleBuffer());
+  HeldFifo bufferFifo(folder.File("pipe.bin"));
+  HeldFifo mtlFifo(folder.File("pipe.mtl"));
+  ASSERT_TRUE(bufferFifo.IsOpen() && bufferFifo.Write(TriangleBuffer()));
+  ASSERT_TRUE(mtlFifo.IsOpen() && mtlFifo.Write(kMtl));
+  // 5 GB without a block written.
+  WriteFile(folder.File("huge.bin"), "");
+  std::filesystem::resize_file(folder.File("huge.bin"), 5000000000u);
+  std::string manyFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  for (int f = 0; f < 2200000; ++f) manyFaces += "f 1 2 3\n";
+
+  struct Case {
+    const char* what;
+    const char* input;
+    std::string contents;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"glTF buffer named as a FIFO", "fifo.gltf", ChainGltf("pipe.bin", "36"),
+       "buffer 0 names " + folder.File("pipe.bin") + ", which is not a regular file"},
+      {"OBJ material library as a FIFO", "fifo.obj",
+       "mtllib pipe.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+       "pipe.mtl is not a regular file (a FIFO); not read"},
+      {"20,000-deep node chain", "deep.gltf", ChainGltf("triangle.bin", "36", 20000),
+       "its node hierarchy is more than 1000 levels deep; at most 1000 convert"},
+      {"nodes in a cycle", "cycle.gltf",
+       "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [{\"children\": [1]}, {\"children\": [0]}]}",
+       "its nodes form a cycle"},
+      {"byteLength 4.2e9 on a sparse 5 GB file", "huge.gltf", ChainGltf("huge.bin", "4.2e9"),
+       "buffer 0 declares 4200000000 bytes, more than the 536870912 bytes a model file may hold"},
+      {"byteLength past the end of its file", "long.gltf", ChainGltf("triangle.bin", "1000"),
+       "buffer 0 declares 1000 bytes but " + folder.File("triangle.bin") + " holds 36 bytes"},
+      {"100,000 nested lists", "nested.gltf",
+       "{\"asset\": {\"version\": \"2.0\"}, \"extras\": " + std::string(100000, '[') + "0" +
+           std::string(100000, ']') + "}",
+       "its JSON nests lists and objects more than 256 deep"},
+      {"2.2 million triangles", "many.obj", manyFaces,
+       "its scene would hold 2200000 triangles, about 264 MiB, more than the 256 MiB a scene "
+       "file may hold"},
+  };
+  for (const Case& c : cases) {
+    const std::string input = folder.File(c.input);
+    WriteFile(input, c.contents);
+    const ChildOutcome outcome = ImportHostile({input, folder.File("scene.ksc")});
+    EXPECT_FALSE(outcome.timedOut) << c.what;
+    EXPECT_EQ(outcome.exitCode, 1) << c.what << "\n" << outcome.err;
+    EXPECT_THAT(outcome.err, HasSubstr("mosa-import: cannot ")) << c.what;
+    EXPECT_THAT(outcome.err, HasSubstr(c.error)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("scene.ksc"))) << c.what;
+  }
+}
+
+// Within the limits, the same files convert: a chain of 1000 nodes (the
+// node walk goes without recursion), a buffer that is a regular file.
+TEST_F(MosaImport, DeepButAllowedHierarchyConverts) {
+  Converted c("chain.gltf", ChainGltf("triangle.bin", "36", 1000),
+              {{"triangle.bin", TriangleBuffer()}});
+  ASSERT_TRUE(c.read) << c.outcome.err;
+  ASSERT_EQ(c.scene.models->size(), 1u);
+  EXPECT_EQ((*c.scene.models)[0].mesh->faces->size(), 1u);
+}
+
+// A long import says how far it is on the standard error; here from the
+// start.
+TEST_F(MosaImport, ProgressLinesOnTheStandardError) {
+  TempFolder folder;
+  WriteFile(folder.File("plate.obj"), kObj);
+  WriteFile(folder.File("plate.mtl"), kMtl);
+  const ChildOutcome outcome = RunChild({MosaImportProgram(), "--progress-after", "0",
+                                         folder.File("plate.obj"), folder.File("plate.ksc")});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_THAT(outcome.err,
+              HasSubstr("mosa-import: reading " + folder.File("plate.obj") + " after 0 s\n"));
+  EXPECT_THAT(outcome.err, HasSubstr("mosa-import: converting " + folder.File("plate.obj") + ": 0%"));
+  EXPECT_THAT(outcome.err, HasSubstr("mosa-import: writing " + folder.File("plate.obj") + " after"));
+  EXPECT_THAT(outcome.out, HasSubstr("wrote " + folder.File("plate.ksc")));
+}
+
+// The import fuzzer's corpus, replayed through the tool itself: each file
+// converts to a scene that reads, or is refused, in time and without a
+// crash.
+TEST_F(MosaImport, FuzzCorpusConvertsOrIsRefused) {
+  const std::string corpus = std::string(MOSA_SOURCE_DIR) + "/fuzz/corpus/import";
+  size_t converted = 0, refused = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    TempFolder folder;
+    const std::string bytes = ReadWholeFile(entry.path().string());
+    const std::string input = folder.File(bytes.rfind("glTF", 0) == 0 ? "model.glb" : "model.gltf");
+    WriteFile(input, bytes);
+    const ChildOutcome outcome = ImportHostile({input, folder.File("scene.ksc")});
+    EXPECT_FALSE(outcome.timedOut) << entry.path();
+    ASSERT_TRUE(outcome.exitCode == 0 || outcome.exitCode == 1)
+        << entry.path() << " exit " << outcome.exitCode << "\n" << outcome.err;
+    if (outcome.exitCode == 0) {
+      CScene scene;
+      EXPECT_TRUE(LoadQuietly(folder.File("scene.ksc"), &scene)) << entry.path();
+      ++converted;
+    } else {
+      EXPECT_THAT(outcome.err, HasSubstr("mosa-import: cannot ")) << entry.path();
+      ++refused;
+    }
+  }
+  EXPECT_GE(converted, 3u);
+  EXPECT_GE(refused, 1u);
+}
+
 TEST_F(MosaImport, CommandLine) {
   const ChildOutcome help = RunChild({MosaImportProgram(), "--help"});
   EXPECT_EQ(help.exitCode, 0);
@@ -313,6 +472,7 @@ TEST_F(MosaImport, CommandLine) {
       {{"--aspect"}, "--aspect needs a number"},
       {{"--aspect", "wide", "a.obj"}, "--aspect needs a number between"},
       {{"--aspect", "0", "a.obj"}, "--aspect needs a number between"},
+      {{"--progress-after", "soon", "a.obj"}, "--progress-after needs a number of seconds"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {MosaImportProgram()};

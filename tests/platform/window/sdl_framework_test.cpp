@@ -86,6 +86,33 @@ TEST(WindowMessagesFromEventTest, PointerEventsCarryTheirPixelPosition) {
   EXPECT_TRUE(WindowMessagesFromEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 1, 1)).empty());
 }
 
+TEST(WindowMessagesFromEventTest, TheWheelGivesItsNotchesAwayFromTheUserAsPositive) {
+  const struct {
+    const char* name;
+    int32_t y;
+    uint32_t direction;
+    std::vector<int32_t> notches;  // one message each
+  } cases[] = {
+      {"up", 1, SDL_MOUSEWHEEL_NORMAL, {1}},
+      {"down two", -2, SDL_MOUSEWHEEL_NORMAL, {-2}},
+      {"flipped up", 1, SDL_MOUSEWHEEL_FLIPPED, {-1}},
+      {"sideways only", 0, SDL_MOUSEWHEEL_NORMAL, {}},
+  };
+  for (const auto& c : cases) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = c.y;
+    wheel.wheel.x = c.y == 0 ? 3 : 0;
+    wheel.wheel.direction = c.direction;
+    const auto messages = WindowMessagesFromEvent(wheel);
+    ASSERT_EQ(messages.size(), c.notches.size()) << c.name;
+    for (size_t k = 0; k < messages.size(); ++k) {
+      EXPECT_EQ(messages[k].kind, Kind::kMouseWheel) << c.name;
+      EXPECT_EQ(messages[k].key, c.notches[k]) << c.name;
+    }
+  }
+}
+
 TEST(WindowMessagesFromEventTest, KeysBecomeVirtualKeysAndCharacters) {
   const struct {
     const char* name;

@@ -1,0 +1,39 @@
+// The program's own files (the shaders, BasicShaders.fx) and where they are
+// found. One order everywhere: the demo folder, then PREFIX/share/mosa (an
+// installation: ../share/mosa from the folder of the executable), then the
+// folder of the executable (a build tree, where the build copies them).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Orka::Platform {
+
+// The folder of the running executable (from /proc/self/exe); empty, with
+// the reason in error when given, when the system does not tell.
+std::filesystem::path ProgramFolder(std::string* error = nullptr);
+
+// The places looked at for a file of the program, in order: demoFolder
+// (left out when empty), programFolder/../share/mosa, programFolder (both
+// left out when programFolder is empty).
+std::vector<std::filesystem::path> InstalledFilePlaces(const std::filesystem::path& demoFolder,
+                                                       const std::filesystem::path& programFolder);
+
+// The first place of InstalledFilePlaces holding an entry called name
+// (a file, or a link to something that exists; whether the reader takes
+// it is the reader's business). Nothing when no place has one.
+std::optional<std::filesystem::path> FindInstalledFile(const std::string& name,
+                                                       const std::filesystem::path& demoFolder,
+                                                       const std::filesystem::path& programFolder);
+
+// The path a shader effect compiles for the effect file it names: the name
+// itself when something by that name exists, or when the name has a folder
+// in it (a path the demo spells out is taken as spelled); a bare name that
+// does not exist in the working folder (the demo folder) is looked up in
+// the installed places. The name itself when no place has it, so that the
+// failure names the file the demo names.
+std::string EffectFilePath(const std::string& name);
+
+}  // namespace Orka::Platform
