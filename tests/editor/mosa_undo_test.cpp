@@ -68,10 +68,9 @@ class MosaUndoTest : public EditorShellFixture {
   }
   void Undo() { Chord('Z'); }
   void Redo() { Chord('Y'); }
-  std::string Title() const {
-    const auto& titles = services.windowTitle.titles;
-    return titles.empty() ? "" : titles.back();
-  }
+  // The title as the editor last set it; the window shows it with the
+  // unsaved mark, which the feedback tests check.
+  std::string Title() const { return Orka::Platform::GetWindowTitle().Get(); }
   // A press at from, the pointer moved in two steps to to, the release.
   void Drag(float x0, float y0, float x1, float y1) {
     MoveTo(x0, y0);
@@ -524,6 +523,7 @@ TEST_F(MosaUndoTest, LoadingAndNewDemoStartANewHistory) {
        [this] {
          OpenFilePanel();
          Click(app->newDemoButton);
+         EXPECT_TRUE(DiscardUnsaved());
        }},
   };
   for (const auto& [what, start] : cases) {
