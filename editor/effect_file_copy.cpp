@@ -37,11 +37,11 @@ bool CopyInstalledEffectFile(const std::string& name, const fs::path& demoFolder
 namespace {
 
 CStatusLine* copyLine = nullptr;
+fs::path copyProgramFolder;
 
 bool CopyWhenMissing(const std::string& name) {
-  static const fs::path programFolder = Platform::ProgramFolder();
   std::string said;
-  const bool copied = CopyInstalledEffectFile(name, ".", programFolder, &said);
+  const bool copied = CopyInstalledEffectFile(name, ".", copyProgramFolder, &said);
   if (said.empty()) return copied;
   if (copied) {
     Platform::DiagnosticString(said + "\n");
@@ -54,14 +54,16 @@ bool CopyWhenMissing(const std::string& name) {
 
 }  // namespace
 
-CScopedEffectFileCopy::CScopedEffectFileCopy(CStatusLine& line) {
+CScopedEffectFileCopy::CScopedEffectFileCopy(CStatusLine& line, fs::path programFolder) {
   copyLine = &line;
+  copyProgramFolder = programFolder.empty() ? Platform::ProgramFolder() : std::move(programFolder);
   Platform::SetMissingEffectFileHook(&CopyWhenMissing);
 }
 
 CScopedEffectFileCopy::~CScopedEffectFileCopy() {
   Platform::SetMissingEffectFileHook(nullptr);
   copyLine = nullptr;
+  copyProgramFolder.clear();
 }
 
 }  // namespace Mosa

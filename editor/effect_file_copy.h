@@ -29,7 +29,9 @@ bool CopyInstalledEffectFile(const std::string& name, const std::filesystem::pat
 
 class CScopedEffectFileCopy {
  public:
-  explicit CScopedEffectFileCopy(CStatusLine& line);
+  // programFolder: where the program is (the installed places follow from
+  // it); the running executable's folder when empty.
+  explicit CScopedEffectFileCopy(CStatusLine& line, std::filesystem::path programFolder = {});
   ~CScopedEffectFileCopy();
   CScopedEffectFileCopy(const CScopedEffectFileCopy&) = delete;
   CScopedEffectFileCopy& operator=(const CScopedEffectFileCopy&) = delete;

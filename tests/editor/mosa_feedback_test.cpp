@@ -471,17 +471,24 @@ TEST(EffectFileCopyTest, OnlyAMissingBasicShadersIsCopiedFromTheInstalledPlaces)
   EXPECT_EQ(said, "No BasicShaders.fx in the demo folder, and none is installed");
 }
 
-TEST_F(MosaFeedbackTest, TheEditorGivesANewDemoFolderItsOwnBasicShaders) {
-  if (!Orka::Platform::FindInstalledFile("BasicShaders.fx", {}, Orka::Platform::ProgramFolder()))
-    GTEST_SKIP() << "no installed BasicShaders.fx beside the test";
-  ASSERT_FALSE(fs::exists("BasicShaders.fx"));
-  EXPECT_EQ(Orka::Platform::EffectFilePath("BasicShaders.fx"), "BasicShaders.fx");
-  EXPECT_TRUE(fs::is_regular_file("BasicShaders.fx"));
-  EXPECT_THAT(app->statusLine.Text(), ::testing::StartsWith("Copied BasicShaders.fx from "));
-  // Without the editor the player draws with the installed file.
+TEST(EffectFileCopyTest, WhileInstalledAMissingBasicShadersIsCopiedWhenAnEffectAsksForIt) {
+  Orka::Platform::ScopedRecordingServices services;
+  ScopedWorkFolder demo;
+  TempFolder program;
+  std::ofstream(program.Path() + "/BasicShaders.fx") << "technique Specular {}\n";
+  {
+    CStatusLine line;
+    CScopedEffectFileCopy copy(line, program.Path());
+    EXPECT_EQ(Orka::Platform::EffectFilePath("BasicShaders.fx"), "BasicShaders.fx");
+    EXPECT_TRUE(fs::is_regular_file("BasicShaders.fx"));
+    EXPECT_EQ(line.Text(), "Copied BasicShaders.fx from " + program.Path() + " to the demo folder");
+    // Another name is looked up as before.
+    EXPECT_EQ(Orka::Platform::EffectFilePath("Other.fx"), "Other.fx");
+    EXPECT_FALSE(fs::exists("Other.fx"));
+  }
+  // Without the editor nothing is copied.
   fs::remove("BasicShaders.fx");
-  app.reset();
-  EXPECT_NE(Orka::Platform::EffectFilePath("BasicShaders.fx"), "BasicShaders.fx");
+  Orka::Platform::EffectFilePath("BasicShaders.fx");
   EXPECT_FALSE(fs::exists("BasicShaders.fx"));
 }
 
