@@ -15,29 +15,25 @@ class CDirtyTitle : public Orka::Platform::WindowTitle {
  public:
   static constexpr const char* kMark = " *";
 
-  // next (not owned) is the window's title, whose text now is the first
-  // title; dirty tells whether the mark belongs there.
+  // next (not owned) is the window's title; dirty tells whether the mark
+  // belongs there.
   CDirtyTitle(Orka::Platform::WindowTitle& next, std::function<bool()> dirty);
 
   // The title as its setter gave it; the window shows it with the mark.
   void Set(const std::string& title) override;
-  // The title as set, without the mark, so that code that reads the title
-  // and sets it again never doubles the mark.
-  std::string Get() override { return title_; }
+  // The window's title without the mark, so that code that reads the title
+  // and sets it again never doubles the mark. (The window may have got its
+  // first title without this object: it is read from the window.)
+  std::string Get() override;
 
   // Puts the mark on or takes it off when the demo's state changed; the
   // window hears only of changes.
   void Refresh();
-  // The text the window shows now.
-  const std::string& Shown() const { return shown_; }
 
  private:
-  void Show();
-
   Orka::Platform::WindowTitle& next_;
   std::function<bool()> dirty_;
-  std::string title_;
-  std::string shown_;
+  // Whether the window shows the mark now.
   bool marked_ = false;
 };
 

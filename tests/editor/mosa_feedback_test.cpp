@@ -89,10 +89,13 @@ TEST(DirtyTitleTest, TheMarkFollowsTheStateAndWhatOthersSetKeepsIt) {
   window.Set("mosa");
   bool dirty = false;
   CDirtyTitle title(window, [&] { return dirty; });
-  EXPECT_EQ(title.Shown(), "mosa");
+  title.Refresh();  // clean: the window keeps the title it has
+  EXPECT_EQ(window.titles.size(), 1u);
+  EXPECT_EQ(title.Get(), "mosa");
   dirty = true;
   title.Refresh();
   EXPECT_EQ(window.Get(), "mosa *");
+  EXPECT_EQ(title.Get(), "mosa");
   title.Refresh();  // no change, no new title
   EXPECT_EQ(window.titles.size(), 2u);
   title.Set("Undo: Move effect E1");
