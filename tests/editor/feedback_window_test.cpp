@@ -37,8 +37,7 @@ float RowY(int layer) { return kStripTop + (layer + 0.5f) * (kStripBottom - kStr
 
 // The unsaved-edits question: its caption bar and buttons.
 constexpr Place kPromptCaption{0.32f, 0.395f};
-constexpr Place kPromptSave{0.40f, 0.5475f}, kPromptDiscard{0.50f, 0.5475f},
-    kPromptCancel{0.60f, 0.5475f};
+constexpr Place kPromptDiscard{0.50f, 0.5475f}, kPromptCancel{0.60f, 0.5475f};
 // The status line, between the preview and the timeline row.
 const PixelRegion kStatusLine = Area(0.30f, 1.0f, 0.672f, 0.70f);
 constexpr uint32_t kStatusBar = 0xF2F2E6, kStatusError = 0xC00000;
@@ -150,7 +149,12 @@ TEST_F(FeedbackWindowTest, SaveIsToldOnTheStatusLineAndAMissingTextureNamedInRed
   KeepShot(missing.argb.empty() ? editor.Shot() : missing, kShots, "04_missing_texture");
   EXPECT_FALSE(missing.argb.empty()) << "the missing texture is not named on the status line";
 
-  const ChildOutcome outcome = editor.Exit();
+  // The import is an edit no save has seen: "Exit" asks; "Discard" ends.
+  editor.Click(kFileTab);
+  editor.Click(kExit);
+  ASSERT_TRUE(Asking(editor.Settle())) << "\"Exit\" does not ask about the import";
+  editor.Click(kPromptDiscard);
+  const ChildOutcome outcome = editor.Program().Wait();
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
 }
