@@ -81,6 +81,10 @@ CRect FileRow(float left, float right, int row) {
 
 constexpr int kNoId = -1;
 
+// How long a deletion that left references without a target is told
+// before the errors of those references take the status line.
+constexpr uint32_t kDeletionHoldMs = 4000;
+
 // Hides and shows the panels.
 constexpr int kPanelsKey = Orka::Platform::VK::kF1 + 1;  // F2
 
@@ -924,7 +928,14 @@ void CMosa::Say(const std::string& text, CStatusLine::Kind kind) {
 void CMosa::SayDeletions(const std::vector<std::string>& changes) {
   bool referred = false;
   const std::string text = DescribeDeletions(*demo, changes, &referred);
-  if (!text.empty()) Say(text, referred ? CStatusLine::Kind::kError : CStatusLine::Kind::kNote);
+  if (text.empty()) return;
+  if (!referred) {
+    Say(text);
+    return;
+  }
+  // The frames that follow report the references left without a target;
+  // who refers to the deleted object stays readable first.
+  statusLine.Hold(text, CStatusLine::Kind::kError, kDeletionHoldMs);
 }
 
 //-----------------------------------------------------------------------------

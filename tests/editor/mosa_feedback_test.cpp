@@ -390,6 +390,12 @@ TEST_F(MosaFeedbackTest, DeletingWhatOthersReferToSaysWhoAndUndoBringsItBack) {
   EXPECT_EQ(app->statusLine.Text(), "Deleted operator Sum; still referred to by effect Rock");
   EXPECT_EQ(app->statusLine.GetKind(), CStatusLine::Kind::kError);
   EXPECT_EQ(Orka::Patterns::FindObject("Sum"), nullptr);
+  // The reference then reports its missing target (each time it is read);
+  // the deletion's words stay a while first.
+  Orka::Platform::ErrorString("Error, unknown virtualvariable\n");
+  EXPECT_EQ(app->statusLine.Text(), "Deleted operator Sum; still referred to by effect Rock");
+  services.timer.Advance(4000);
+  EXPECT_EQ(app->statusLine.Text(), "Error, unknown virtualvariable");
   Undo();
   EXPECT_TRUE(GetOperatorMap().count("Sum"));
   EXPECT_NE(Orka::Patterns::FindObject("Sum"), nullptr);
