@@ -1,6 +1,9 @@
 // Who refers to an object, and the deletions of an edit step in words.
 #include "editor/object_referrers.h"
 
+#include <memory>
+#include <type_traits>
+
 #include "demo/curve.h"
 #include "demo/mosa_modifier.h"
 #include "generators/mesh_modifier.h"
@@ -60,8 +63,7 @@ std::vector<std::string> ReferrersOf(const CDemo& demo, const std::string& name)
     if (mesh && key != name) StackReferrers(mesh->modifiers, "mesh " + key, name, found);
   }
   for (const auto& [key, texture] : GetTextureMap()) {
-    if (texture && key != name)
-      StackReferrers(texture->modifiers, "texture " + key, name, found);
+    if (texture && key != name) StackReferrers(texture->modifiers, "texture " + key, name, found);
   }
   for (const auto& [key, curve] : GetCurveMap()) {
     if (curve && key != name && Names(*curve, name)) found.push_back("curve " + key);

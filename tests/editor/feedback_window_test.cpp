@@ -172,7 +172,8 @@ TEST_F(FeedbackWindowTest, F2HidesThePanelsAndShowsThemAgain) {
   KeepShot(hidden, kShots, "06_panels_hidden");
   EXPECT_LT(CountNear(hidden, kPanels, kButtonFace), buttons / 20) << "the panels still show";
   // The timeline row stays.
-  EXPECT_EQ(RgbAt(hidden, Px(kPlay.x) - 20, Py(kPlay.y)), RgbAt(shown, Px(kPlay.x) - 20, Py(kPlay.y)));
+  EXPECT_EQ(RgbAt(hidden, Px(kPlay.x) - 20, Py(kPlay.y)),
+            RgbAt(shown, Px(kPlay.x) - 20, Py(kPlay.y)));
 
   editor.Key("F2");
   const Image again = editor.Settle();

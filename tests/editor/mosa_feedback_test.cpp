@@ -149,7 +149,11 @@ struct GuardedAction {
 };
 
 const GuardedAction kGuarded[] = {
-    {"Exit", [](MosaFeedbackTest& t) { t.OpenFilePanel(); t.Click(t.app->exitButton); },
+    {"Exit",
+     [](MosaFeedbackTest& t) {
+       t.OpenFilePanel();
+       t.Click(t.app->exitButton);
+     },
      [](MosaFeedbackTest& t, const CDemo*) {
        return t.services.processExit.codes == std::vector<int>{0};
      }},
@@ -158,7 +162,11 @@ const GuardedAction kGuarded[] = {
        if (t.framework.Callbacks().closeRequested()) t.framework.Close();
      },
      [](MosaFeedbackTest& t, const CDemo*) { return t.framework.closed; }},
-    {"New Demo", [](MosaFeedbackTest& t) { t.OpenFilePanel(); t.Click(t.app->newDemoButton); },
+    {"New Demo",
+     [](MosaFeedbackTest& t) {
+       t.OpenFilePanel();
+       t.Click(t.app->newDemoButton);
+     },
      [](MosaFeedbackTest& t, const CDemo* before) { return t.app->demo.get() != before; }},
     {"Load Demo",
      [](MosaFeedbackTest& t) {
@@ -242,7 +250,8 @@ TEST_P(MosaUnsavedActionTest, ASaveThatFailsStaysAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(EveryGuardedAction, MosaUnsavedActionTest, ::testing::ValuesIn(kGuarded),
                          [](const auto& info) {
                            std::string name = info.param.name;
-                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           for (char& ch : name)
+                             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                            return name;
                          });
 
@@ -358,9 +367,9 @@ TEST(ObjectReferrersTest, DeletionsNameWhatStillRefersToThem) {
   EXPECT_EQ(DescribeDeletions(demo, {"Delete operator Sum"}, &referred),
             "Deleted operator Sum; still referred to by effect Rock");
   EXPECT_TRUE(referred);
-  EXPECT_EQ(DescribeDeletions(demo, {"Move effect Rock", "Delete curve C", "Delete effect X"},
-                              &referred),
-            "Deleted curve C and effect X");
+  EXPECT_EQ(
+      DescribeDeletions(demo, {"Move effect Rock", "Delete curve C", "Delete effect X"}, &referred),
+      "Deleted curve C and effect X");
   EXPECT_FALSE(referred);
   EXPECT_EQ(DescribeDeletions(demo, {"Delete modifier of mesh MyMesh"}),
             "Deleted modifier of mesh MyMesh");
@@ -425,8 +434,8 @@ TEST_F(MosaFeedbackTest, DeletingWhatOthersReferToSaysWhoAndUndoBringsItBack) {
 TEST_F(MosaFeedbackTest, F2HidesAndShowsThePanelsUnlessABoxTypes) {
   constexpr int kF2 = VK::kF1 + 1;
   const std::vector<Orka::App::CControl*> left = {app->effectClassList, app->createEffectButton,
-                                                  app->parameterList, app->parameterBox,
-                                                  app->fileButton, app->texturesButton};
+                                                  app->parameterList,   app->parameterBox,
+                                                  app->fileButton,      app->texturesButton};
   const std::vector<Orka::App::CControl*> staying = {app->groupEditor, app->lengthBox,
                                                      app->playButton, app->startBox};
   Click(app->playButton);
