@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "demo/sync_client.h"
+#include "platform/std_compat.h"
+
 namespace Orka::App {
 
 namespace {
@@ -12,6 +15,8 @@ constexpr uint32_t kMaxSide = 16384;
 constexpr uint32_t kMaxFps = 1000;
 constexpr uint32_t kMaxFrames = 100000000;
 constexpr double kMaxStart = 1.0e7;  // seconds: almost four months
+constexpr double kMaxBpm = 10000.0;
+constexpr uint32_t kMaxRowsPerBeat = 1024;
 
 // A whole decimal number from 1 to max, digits only.
 bool ParseCount(const std::string& text, uint32_t max, uint32_t* value) {
@@ -27,9 +32,9 @@ bool ParseCount(const std::string& text, uint32_t max, uint32_t* value) {
   return true;
 }
 
-// A decimal number of seconds from 0 to kMaxStart: digits with at most one
+// A decimal number from 0 to max: digits with at most one
 // point among or after them ("12", "0.5", ".5", "3."), nothing else.
-bool ParseSeconds(const std::string& text, double* value) {
+bool ParseDecimal(const std::string& text, double max, double* value) {
   if (text.empty() || text.size() > 20) return false;
   bool digit = false, point = false;
   for (char c : text) {
@@ -43,10 +48,10 @@ bool ParseSeconds(const std::string& text, double* value) {
   }
   if (!digit) return false;
   double parsed = 0.0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
-                                   std::chars_format::fixed);
+  auto [end, ec] = Orka::Compat::FromChars(text.data(), text.data() + text.size(), parsed,
+                                           std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
-  if (!std::isfinite(parsed) || parsed > kMaxStart) return false;
+  if (!std::isfinite(parsed) || parsed > max) return false;
   *value = parsed;
   return true;
 }
@@ -95,8 +100,28 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     } else if (arg == "--verbose") {
       parsed.verbose = true;
     } else if (arg == "--start") {
-      if (!value(&text) || !ParseSeconds(text, &parsed.start))
+      if (!value(&text) || !ParseDecimal(text, kMaxStart, &parsed.start))
         return fail("--start needs a number of seconds from 0 to 10000000, such as 12.5");
+    } else if (arg == "--sync") {
+      parsed.sync = true;
+      // The address is optional: the next argument unless it is an option.
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        parsed.syncAddress = args[++i];
+      }
+      std::string host, why;
+      uint16_t port = 0;
+      if (!Mosa::ParseSyncAddress(parsed.syncAddress, &host, &port, &why))
+        return fail("--sync: " + why);
+    } else if (arg == "--sync-bpm") {
+      double bpm = 0.0;
+      if (!value(&text) || !ParseDecimal(text, kMaxBpm, &bpm) || !(bpm > 0.0))
+        return fail("--sync-bpm needs beats a minute, above 0 and at most 10000, such as 120");
+      parsed.syncBpm = bpm;
+    } else if (arg == "--sync-rows-per-beat") {
+      uint32_t rows = 0;
+      if (!value(&text) || !ParseCount(text, kMaxRowsPerBeat, &rows))
+        return fail("--sync-rows-per-beat needs a whole number from 1 to 1024");
+      parsed.syncRowsPerBeat = rows;
     } else if (arg == "--size") {
       if (!value(&text)) return fail("--size needs WIDTHxHEIGHT");
       if (!ParseSize(text, &parsed.width, &parsed.height))
@@ -132,6 +157,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
     return fail(std::string(parsed.renderDir.empty() ? "--capture" : "--render") + " needs --fps");
   if (!offline && (fpsGiven || framesGiven))
     return fail(std::string(fpsGiven ? "--fps" : "--frames") + " needs --render or --capture");
+  if (offline && parsed.sync)
+    return fail(std::string("--sync follows a tracker live; ") +
+                (parsed.renderDir.empty() ? "--capture" : "--render") +
+                " renders the track files without it");
   if (offline && parsed.loop && !framesGiven)
     return fail(std::string("--loop with ") + (parsed.renderDir.empty() ? "--capture" : "--render") +
                 " never ends: give --frames N");
@@ -166,6 +195,13 @@ std::string ProgramUsage(const std::string& programName) {
          "  --start SECONDS       begin at that demo time (offline output too)\n"
          "  --loop                start again at 0 when \"main\" is over (offline\n"
          "                        output needs --frames with it)\n"
+         "  --sync [HOST:PORT]    follow a sync tracker (default localhost:1338):\n"
+         "                        it seeks, pauses and sets the keys of the sync\n"
+         "                        tracks (\".sync.NAME\"); without it the tracks\n"
+         "                        come from the files sync_NAME.track\n"
+         "  --sync-bpm B          beats a minute of the sync rows (default 120)\n"
+         "  --sync-rows-per-beat R  rows a beat (default 8); both are kept in\n"
+         "                        demo.sync beside demo.dem\n"
          "  --quiet               leave out the \"RD ...\" lines of reading and\n"
          "                        writing documents\n"
          "  --verbose             also show the diagnostics meant for developers\n"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct CProgramOptions {
   double start = 0.0;              // seconds of demo time to begin at
   bool quiet = false;              // no "RD ..." trace of reading and writing
   bool verbose = false;            // diagnostics on standard error too
+  bool sync = false;               // follow a sync tracker at syncAddress
+  std::string syncAddress = "localhost:1338";
+  // The sync rows' rate; unset: the rate file's (or the default).
+  std::optional<double> syncBpm;
+  std::optional<uint32_t> syncRowsPerBeat;
 };
 
 // Parses the arguments after the program name. On failure returns false and

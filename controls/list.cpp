@@ -62,12 +62,22 @@ CListItem CList::GetSelected() const {
   return items[static_cast<size_t>(selectedIndex)];
 }
 
-void CList::OnLeftButtonDown(float x, float y) {
-  if (ChildAt(x, y)) return;
+int CList::RowAt(float y) const {
   // Toward zero: a click in the top margin counts as the first row shown.
   const double rowsDown = std::trunc(static_cast<double>((y - top - kMargin) * kRowsPerUnit));
   const double row = topIndex - rowsDown;
-  if (row >= 0.0 && row < GetItemCount()) Select(static_cast<int>(row));
+  return row >= 0.0 && row < GetItemCount() ? static_cast<int>(row) : -1;
+}
+
+Zef::CRect CList::RowRect(int index) const {
+  const float y0 = top + kMargin + static_cast<float>(index - topIndex) * kRowHeight;
+  return Zef::CRect{left + kMargin, right - kRowGap - kScrollBarWidth, y0, y0 + kRowHeight};
+}
+
+void CList::OnLeftButtonDown(float x, float y) {
+  if (ChildAt(x, y)) return;
+  const int row = RowAt(y);
+  if (row >= 0) Select(row);
 }
 
 void CList::Draw() {
@@ -83,10 +93,9 @@ void CList::Draw() {
   engine->SetClipRect(Zef::CRect{rowLeft, rowRight, top + kMargin, bottom - kInnerInsetY});
   engine->SetTexture(nullptr);
   for (int i = topIndex; i < GetItemCount(); ++i) {
-    const float y0 = top + kMargin + static_cast<float>(i - topIndex) * kRowHeight;
+    const Zef::CRect row = RowRect(i);
     // The rest would be clipped away entirely.
-    if (y0 >= bottom) break;
-    const Zef::CRect row{rowLeft, rowRight, y0, y0 + kRowHeight};
+    if (row.top >= bottom) break;
     if (i == selectedIndex) engine->DrawScreenRect(row, kSelectedRowColor);
     engine->DrawText(row, items[static_cast<size_t>(i)].text, kTextColor);
   }

@@ -54,6 +54,11 @@ class CList : public CControl, public CHandler {
   // The selected item, or an empty item when none is selected.
   CListItem GetSelected() const;
   int GetItemCount() const { return static_cast<int>(items.size()); }
+  // The item row a click at height y picks (the top margin counts as the
+  // first row shown); -1 when there is none.
+  int RowAt(float y) const;
+  // The rectangle row index is drawn in (its text is centred in it).
+  Zef::CRect RowRect(int index) const;
 
   int topIndex = 0;  // the first row shown
   std::vector<CListItem> items;

@@ -21,6 +21,7 @@
 
 #include "demo/curve.h"
 #include "demo/mosa_modifier.h"
+#include "demo/sync.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
@@ -404,7 +405,7 @@ bool SaveDemo(const std::string& fileName, const CDemo& demo) {
   // document.
   std::ostringstream document;
   if (!WriteDemoDocument(document, demo)) return false;
-  return Orka::Platform::ReplaceFile(fileName, document.view());
+  return Orka::Platform::ReplaceFile(fileName, document.str());
 }
 
 namespace {
@@ -424,12 +425,13 @@ std::string StopReport(const std::string& fileName, const DocumentReadStop& stop
          Count(NonNullCount(GetCurveMap()), "curve", "curves") + "\n";
 }
 
-// After a read: the curves enter the object registry, and the demo is
-// prepared.
+// After a read: the curves and the sync tracks enter the object registry,
+// and the demo is prepared.
 void FinishLoad(CDemo& demo) {
   for (const auto& [key, curve] : GetCurveMap()) {
     if (curve) Patterns::RegisterObject(key, curve);
   }
+  EnterSyncTracks();
   Orka::Platform::TraceStartup("document read");
   demo.Prepare();
   Orka::Platform::TraceStartup("demo prepared");
@@ -444,6 +446,7 @@ std::unique_ptr<CDemo> LoadDemo(const std::string& fileName) {
   if (!bytes) {
     GetOperatorMap().clear();
     Patterns::ClearObjects();
+    EnterSyncTracks();
     Orka::Platform::GetMessageBoxes().Show("File doesn't exist", "error");
     return std::make_unique<CDemo>();
   }

@@ -23,6 +23,8 @@
 #include "demo/group.h"
 #include "editor/effect_control.h"
 #include "app/input_routing.h"
+#include "demo/sync.h"
+#include "editor/beat_grid.h"
 #include "editor/group_editor_host.h"
 #include "editor/timeline_layout.h"
 #include "platform/services.h"
@@ -39,6 +41,12 @@ constexpr Orka::Platform::Color kLabelColor = 0xFFFF0000;
 constexpr Orka::Platform::Color kLabelMarkColor = 0xFF000000;
 constexpr Orka::Platform::Color kLayerLineColor = 0xFF969696;
 constexpr Orka::Platform::Color kCursorColor = 0xFFFF0000;
+// The sync beat grid: beats dark blue, rows between them fainter.
+constexpr Orka::Platform::Color kBeatColor = 0xFF1E3C78;
+constexpr Orka::Platform::Color kRowColor = 0xFF50648C;
+// Grid lines of one kind in the window: beyond this they would stand
+// closer than about eight pixels apart on a timeline 700 pixels wide.
+constexpr double kMostGridLines = 90.0;
 
 // Labels stand this far above the strip, on the ruler.
 constexpr float kLabelRise = 0.02f;
@@ -312,6 +320,7 @@ void CGroupEditorPanel::Draw() {
   engine->SetClipRect(CRect{left, right, 0.0f, bottom});
   musicStrip.Draw(*this);
   DrawSecondMarks(group->length);
+  DrawBeatGrid(group->length);
 
   CRect layerLines[CGroup::kLayerCount + 1];
   for (int k = 0; k <= CGroup::kLayerCount; ++k) {
@@ -398,6 +407,20 @@ void CGroupEditorPanel::DrawBoxes() {
     engine->DrawText(CRect{box->left, box->right, box->top, box->bottom}, box->caption,
                      Orka::App::kTextColor);
   }
+}
+
+void CGroupEditorPanel::DrawBeatGrid(double length) {
+  // Only a demo with sync tracks has rows to show.
+  const CSync& sync = GetSync();
+  if (sync.TrackCount() == 0) return;
+  const CBeatGridLines lines =
+      BeatGridLines(length * viewStart, length * viewEnd, sync.GetRate(), kMostGridLines);
+  std::vector<CRect> beats, rows;
+  for (const double t : lines.beats) beats.push_back(CRect{TimeToX(t), TimeToX(t), top, bottom});
+  for (const double t : lines.rows) rows.push_back(CRect{TimeToX(t), TimeToX(t), top, bottom});
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  if (!rows.empty()) engine->DrawLines(rows, kRowColor);
+  if (!beats.empty()) engine->DrawLines(beats, kBeatColor);
 }
 
 void CGroupEditorPanel::DrawSecondMarks(double length) {

@@ -6,6 +6,7 @@
 // report to it and move the visible window, and so does the mouse wheel
 // over it (turned: scrolls; with Ctrl held: zooms about the pointer). It
 // draws the second marks, the minute:second labels on the ruler above it,
+// the sync beat grid (when the demo has sync tracks),
 // the layer lines and the cursor, over the music of the group
 // (CMusicStrip), and then the boxes.
 //
@@ -120,6 +121,8 @@ class CGroupEditorPanel : public Orka::App::Controls::CPanel {
   // Puts the scroll bar's thumb where a drag would give the current window.
   void PlaceScrollThumb();
   void DrawSecondMarks(double length);
+  // The sync rows as a beat grid, when the demo has sync tracks.
+  void DrawBeatGrid(double length);
   // The boxes inside the window in one draw, the picked one highlighted,
   // then the captions that fit their boxes.
   void DrawBoxes();

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -34,6 +35,8 @@
 #include "demo/curve.h"
 #include "demo/demo_document.h"
 #include "demo/mosa_modifier.h"
+#include "demo/sync.h"
+#include "demo/sync_client.h"
 #include "demo/music_transport.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
@@ -46,9 +49,11 @@
 #include "editor/object_referrers.h"
 #include "editor/scene_import.h"
 #include "editor/subject_place.h"
+#include "editor/sync_panel.h"
 #include "editor/thumbnail.h"
 #include "editor/timeline_layout.h"
 #include "editor/unsaved_prompt.h"
+#include "editor/web_export.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
@@ -149,8 +154,13 @@ CMosa::CMosa(bool editing)
     : demo(std::make_unique<CDemo>()),
       session_(editing ? CPlaybackSession::Mode::kEditor : CPlaybackSession::Mode::kPlayer, *this,
                demoTime),
-      recorder_([this] { return DemoDocumentBytes(*demo); },
-                [this](const std::string& document) { RestoreState(document); }) {
+      // The undo history keeps the sync tracks' keys with the document.
+      recorder_([this] { return CSyncPanel::StateOf(DemoDocumentBytes(*demo), GetSync()); },
+                [this](const std::string& state) {
+                  std::string_view keys;
+                  RestoreState(std::string(CSyncPanel::DocumentOf(state, &keys)));
+                  RestoreSyncKeys(keys);
+                }) {
   SetDemoPlayer(this);
   if (!editing) return;
   ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
@@ -301,6 +311,7 @@ void CMosa::OnCreateDevice() {
   parameterList = Build(new CList(CRect{0.0f, 0.3f, 0.5f, 0.93f}), kIdParameters);
   parameterBox =
       Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, "Edit Parameters Here"), kIdParameterText);
+  parameterTools_.Attach(parameterList, parameterBox);
 
   fileButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
   meshesButton = Build(MakeButton(CRect{0.1f, 0.2f, 0.0f, 0.025f}, "Meshes"), kIdMeshesTab);
@@ -309,6 +320,13 @@ void CMosa::OnCreateDevice() {
   effectsButton = Build(MakeButton(CRect{0.2f, 0.3f, 0.025f, 0.05f}, "Effects"), kIdEffectsTab);
   modifiersButton =
       Build(MakeButton(CRect{0.2f, 0.3f, 0.0f, 0.025f}, "Modifiers"), kIdModifiersTab);
+
+  syncButton = Build(MakeButton(CRect{0.3f, 0.4f, 0.0f, 0.025f}, "Sync"), kIdSyncTab);
+  syncPanel = std::make_unique<CSyncPanel>(GetSync());
+  for (CControl* control : syncPanel->Build()) {
+    roots_.push_back(control);
+    member(P::kSync, control);
+  }
 
   filePanel = Build(new CControl(CRect{0.0f, 0.25f, 0.025f, 0.2516667f}), kIdFilePanel);
   constexpr bool kChild = false;
@@ -326,10 +344,12 @@ void CMosa::OnCreateDevice() {
       Build(MakeButton(FileRow(0.005f, 0.12f, 5), "Import Texture"), kIdImportTexture, kChild);
   imageFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 5), "image.jpg"), kIdLoadDemo, kChild);
   exitButton = Build(MakeButton(FileRow(0.005f, 0.12f, 6), "Exit"), kIdExit, kChild);
+  exportWebButton =
+      Build(MakeButton(FileRow(0.125f, 0.24f, 1), "Export Web"), kIdExportWeb, kChild);
   for (CControl* child : std::initializer_list<CControl*>{
            newDemoButton, saveDemoButton, loadDemoButton, exitButton, buildDemoButton,
            importSceneButton, importTextureButton, imageFileBox, sceneFileBox, loadFileBox,
-           saveFileBox})
+           saveFileBox, exportWebButton})
     filePanel->AddChild(child);
   filePanel->SetVisible(false);
 
@@ -405,6 +425,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
     case kIdEffectsTab: HideAllPanels(); ShowPanel(Panel::kEffects); break;
     case kIdMeshesTab: HideAllPanels(); ShowPanel(Panel::kMeshes); break;
     case kIdGroupsTab: HideAllPanels(); ShowPanel(Panel::kGroups); break;
+    case kIdSyncTab: HideAllPanels(); ShowPanel(Panel::kSync); break;
     case kIdFileTab:
       filePanel->SetVisible(!filePanel->visible);
       HideAllPanels();
@@ -425,6 +446,10 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       else
         Say("Demo build failed (" + Platform::GetWindowTitle().Get() + ")",
             CStatusLine::Kind::kError);
+      CloseFilePanel();
+      break;
+    case kIdExportWeb:
+      Platform::GetMessageBoxes().Show(CWebExport::ExportWorkingFolder(IsDirty()), "Export Web");
       CloseFilePanel();
       break;
     case kIdLoadDemo:
@@ -558,6 +583,7 @@ void CMosa::OnControlSelect(int id, int index) {
         parameterBox->SetText(currentParameter->ToString());
         echoing_ = false;
       }
+      parameterTools_.ParameterPicked(currentParameter, demo.get());
       break;
     }
     case kIdOperators: {
@@ -626,6 +652,7 @@ void CMosa::OnControlText(int id, std::string text) {
       if (echoing_ || !parameterSubject || !currentParameter) break;
       currentParameter->FromString(text);
       RefreshParameterList();
+      parameterTools_.BoxTyped(text);
       break;
     case kIdLength:
       if (echoing_ || !ReadNumber(lengthBox->text, &value)) break;
@@ -686,8 +713,12 @@ void CMosa::OnKeyDown(int key) {
     }
   }
   // What a key does to a text box reaches the demo through the box's
-  // report (OnControlText), where typing runs are told apart.
-  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) return;
+  // report (OnControlText), where typing runs are told apart; Return and
+  // Tab end the run, so that typing on is the next step.
+  if (dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl())) {
+    if (key == Platform::VK::kReturn || key == Platform::VK::kTab) recorder_.EndRun();
+    return;
+  }
   recorder_.Record();
   recorder_.EndRun();
 }
@@ -701,19 +732,26 @@ void CMosa::BeforeRouting(const Platform::WindowMessage& message) {
   recorder_.BeforeInput(message.kind != Platform::WindowMessage::Kind::kMouseMove);
 }
 
-void CMosa::OnLeftButtonDown(float, float) {
+void CMosa::OnLeftButtonDown(float x, float y) {
   // A press and what follows until the release (a drag) are one step.
+  recorder_.BeginAction();
+  recorder_.NoteInput();
+  parameterTools_.Press(x, y);
+}
+
+void CMosa::OnRightButtonDown(float, float) {
+  // As a left press, for undo; the parameter tools take left presses only.
   recorder_.BeginAction();
   recorder_.NoteInput();
 }
 
-void CMosa::OnRightButtonDown(float x, float y) { OnLeftButtonDown(x, y); }
-
-void CMosa::OnMouseMove(float, float) {
+void CMosa::OnMouseMove(float x, float y) {
+  parameterTools_.Move(x, y);
   if (recorder_.IsActionOpen()) recorder_.NoteInput();
 }
 
 void CMosa::OnLeftButtonUp(float, float) {
+  parameterTools_.Release();
   recorder_.NoteInput();
   recorder_.EndAction();
   recorder_.EndRun();
@@ -838,12 +876,27 @@ void CMosa::LoadDemo(const std::string& fileName) {
   // The replaced demo's music stops; the loaded one's music effect opens
   // the audio system anew and plays by the new demo's clock.
   GetMusicTransport().Release();
+  // The tracks start again from their files, as the demo from its
+  // document; with a tracker, its keys stay.
+  if (IsEditing() && !session_.GetTracker()) {
+    for (size_t i = 0; i < GetSync().TrackCount(); ++i) GetSync().ReadTrackFile(i);
+  }
+  if (syncPanel) syncPanel->ForgetKeyed();
   ReplaceDemo(Mosa::LoadDemo(fileName));
   if (!controlsBuilt_) return;
 
   filePanel->SetVisible(false);
   ShowInTimeline(FindGroup("main"));
   RefreshDemoLists();
+}
+
+void CMosa::RestoreSyncKeys(std::string_view keys) {
+  std::vector<std::string> changed;
+  GetSync().RestoreKeysState(keys, &changed);
+  // Keys an undo changed are written by the next save, as keys set anew.
+  if (syncPanel) {
+    for (const std::string& name : changed) syncPanel->NoteKeyed(name);
+  }
 }
 
 void CMosa::ReplaceDemo(std::unique_ptr<CDemo> next) {
@@ -862,6 +915,7 @@ void CMosa::NewDemo() {
   GetTextureMap().clear();
   GetCurveMap().clear();
   Patterns::ClearObjects();
+  EnterSyncTracks();
   ReplaceDemo(std::make_unique<CDemo>());
 
   // Nothing of the old demo stays picked.
@@ -881,9 +935,31 @@ bool CMosa::SaveDemo(const std::string& fileName) {
   RecordEdit();
   if (Mosa::SaveDemo(fileName, *demo)) {
     recorder_.MarkClean();
+    // Tracks the saved demo names for the first time are made (and asked
+    // of a tracker) now, as a load would make them; the tracks keyed here
+    // are written to their files.
+    EnterSyncTracks();
+    bool tracksWritten = true;
+    if (syncPanel) {
+      for (const std::string& name : syncPanel->TakeKeyedTracks()) {
+        const std::optional<size_t> index = GetSync().FindTrack(name);
+        if (index && !WriteSyncTrackFile(SyncTrackFileName(name), GetSync().Track(*index))) {
+          syncPanel->NoteKeyed(name);
+          tracksWritten = false;
+        }
+      }
+    }
+    // The document is saved all the same; the tracks are tried again by
+    // the next save.
+    if (!tracksWritten) ShowMessage("Could not save every sync track", "error");
     std::error_code failure;
     const uintmax_t bytes = std::filesystem::file_size(fileName, failure);
-    Say("Saved " + fileName + (failure ? std::string() : " (" + SizeText(bytes) + ")"));
+    const std::string saved =
+        "Saved " + fileName + (failure ? std::string() : " (" + SizeText(bytes) + ")");
+    if (tracksWritten)
+      Say(saved);
+    else
+      Say(saved + "; could not save every sync track", CStatusLine::Kind::kError);
     return true;
   }
   ShowMessage("Could not save " + fileName, "error");
@@ -1134,6 +1210,7 @@ void CMosa::EditParameters(CModifier* subject) {
 
 void CMosa::RefreshParameterList() {
   if (!parameterList) return;
+  parameterTools_.ListRemade();
   parameterList->Clear();
   if (parameterSubject) {
     CModifier& subject = *parameterSubject;
@@ -1228,6 +1305,12 @@ int CMosa::OnFrameRender(double, const std::string&) {
   // What the frame changed in the demo is its own doing, no edit.
   recorder_.FrameDone();
   if (dirtyTitle_) dirtyTitle_->Refresh();
+  if (syncPanel && syncPanel->trackList->visible) {
+    // Set Key and Delete Key act on the row the preview shows.
+    syncPanel->cursorTime = GetPreviewTime();
+    const CSyncClient* tracker = session_.GetTracker();
+    syncPanel->Refresh(syncPanel->cursorTime, tracker ? tracker->StatusText() : "");
+  }
   if (IsEditing()) DrawControls();
   session_.DrawOverlay();
   return 0;
@@ -1270,6 +1353,7 @@ void CMosa::DrawControls() {
     Orka::App::CControlDrawingScope scope;
     statusLine.Draw();
   }
+  parameterTools_.Draw(currentParameter, demoTime, GetModalControl() != nullptr);
   if (CControl* modal = GetModalControl()) Orka::App::DrawControls(std::span<CControl* const>(&modal, 1));
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -22,6 +23,7 @@
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
+#include "editor/parameter_tools.h"
 #include "editor/playback_session.h"
 #include "editor/status_line.h"
 
@@ -43,6 +45,8 @@ class IBuilder;
 namespace Mosa {
 
 class CCurveEditor;
+class CSyncClient;
+class CSyncPanel;
 class CGroupEditor;
 class CImageBrowser;
 class CMosaMesh;
@@ -107,10 +111,12 @@ class CMosa : public Orka::App::CApplication,
     kIdDeleteTextureModifier = 48,
     kIdTextureModifiers = 50,
     kIdTextureModifierClasses = 51,
+    kIdExportWeb = 52,
+    kIdSyncTab = 53,
   };
 
   // The panel groups that the tab buttons switch.
-  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes };
+  enum class Panel { kEffects, kTextures, kGroups, kModifiers, kMeshes, kSync };
 
   // Starts with a fresh demo (one empty group "main") and registers itself
   // as the demo player. editing makes it the editor: the controls take
@@ -130,7 +136,12 @@ class CMosa : public Orka::App::CApplication,
   const CCostStrip& GetCostStrip() const { return session_.GetCostStrip(); }
   void LoopDemo() { session_.LoopDemo(); }
   void StartAt(double seconds) { session_.StartAt(seconds); }
+  // The player's clock stands still from its start, as after Space.
+  void StartPaused() { session_.StartPaused(); }
   bool IsPlayerPaused() const { return session_.IsPlayerPaused(); }
+  // Follows a sync tracker (not owned; null: none): see
+  // CPlaybackSession::FollowTracker.
+  void FollowTracker(CSyncClient* client) { session_.FollowTracker(client); }
 
   // CApplication and CHandler:
   void OnControlLeftDown(int id, float x, float y) override;
@@ -186,6 +197,8 @@ class CMosa : public Orka::App::CApplication,
   CGroup* FindGroup(const std::string& name) const { return demo->FindGroup(name); }
   // The group the group editor shows; null when none (or no controls).
   CGroup* GetShownGroup() const;
+  // The parameter list's drag, name picker and tool tip.
+  const CParameterTools& ParameterTools() const { return parameterTools_; }
   // The preview time of the group editor: the clock minus the offset while
   // playing, the paused position otherwise; 0 without controls.
   double GetPreviewTime() const;
@@ -200,8 +213,9 @@ class CMosa : public Orka::App::CApplication,
   // An empty demo, with every map of the demo, the object registry and the
   // effect registry emptied as a load does, and nothing picked.
   void NewDemo();
-  // Writes the current demo to fileName; a failure is reported. The status
-  // line says what was written ("Saved demo.dem (19 KB)").
+  // Writes the current demo to fileName; a failure is reported. The sync
+  // tracks its parameters name are made, as after a load. The status line
+  // says what was written ("Saved demo.dem (19 KB)").
   bool SaveDemo(const std::string& fileName);
   // Carries out proceed at once when the demo has no unsaved edits;
   // otherwise asks first, in the window, under the caption action: "Save"
@@ -335,9 +349,14 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CButton* groupsButton = nullptr;
   Orka::App::Controls::CButton* effectsButton = nullptr;
   Orka::App::Controls::CButton* modifiersButton = nullptr;
+  // The Sync tab and its panel: the sync tracks with their values, and keys
+  // set by hand (built after the layout above, before the File panel).
+  Orka::App::Controls::CButton* syncButton = nullptr;
+  std::unique_ptr<CSyncPanel> syncPanel;
   Orka::App::CControl* filePanel = nullptr;
   Orka::App::Controls::CButton* newDemoButton = nullptr;
   Orka::App::Controls::CButton* buildDemoButton = nullptr;
+  Orka::App::Controls::CButton* exportWebButton = nullptr;
   Orka::App::Controls::CButton* loadDemoButton = nullptr;
   Orka::App::Controls::CTextBox* loadFileBox = nullptr;
   Orka::App::Controls::CButton* saveDemoButton = nullptr;
@@ -406,6 +425,8 @@ class CMosa : public Orka::App::CApplication,
   void RestoreState(const std::string& document);
   // The demo alone: in place, or read whole when that cannot be.
   void RestoreDocument(const std::string& document);
+  // The sync tracks' keys of an undo state (see CSyncPanel::StateOf).
+  void RestoreSyncKeys(std::string_view keys);
 
   // IPlaybackHost:
   CDemo& PlayingDemo() override { return *demo; }
@@ -446,7 +467,9 @@ class CMosa : public Orka::App::CApplication,
   CRestoredObjects kept_;
   std::unique_ptr<Orka::Patterns::IBuilder<CThumbnail>> thumbnailBuilder_;
   std::vector<Orka::App::CControl*> roots_;
-  std::vector<Orka::App::CControl*> panels_[5];
+  std::vector<Orka::App::CControl*> panels_[6];
+  // Drags of numeric rows, the name picker and the tool tip.
+  CParameterTools parameterTools_;
 };
 
 }  // namespace Mosa

@@ -28,7 +28,7 @@ using Orka::Zef::CRect;
 // [SECTION] Analysis: one file's waveform and beat
 //-----------------------------------------------------------------------------
 
-MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop) {
+MusicOverview AnalyseMusic(const std::string& path, Orka::Compat::stop_token stop) {
   Orka::Platform::MusicScanSettings settings;
   settings.bucketFrames = kMusicBucketFrames;
   settings.step = kMusicBeatStep;

@@ -17,11 +17,11 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/std_compat.h"
 
 namespace Mosa {
 
@@ -50,14 +50,14 @@ inline constexpr uint32_t kMusicBucketFrames = 441;
 // Reads the whole file: its waveform, and its beat as the music effect
 // computes it at kMusicBeatStep. Empty when the file cannot be decoded or
 // stop is requested.
-MusicOverview AnalyseMusic(const std::string& path, std::stop_token stop);
+MusicOverview AnalyseMusic(const std::string& path, Orka::Compat::stop_token stop);
 
 // The overviews of the music files asked for, each made once on a worker
 // thread. Used from one thread (the editor's); only the workers run
 // elsewhere.
 class CMusicOverviews {
  public:
-  using Analyser = std::function<MusicOverview(const std::string& path, std::stop_token stop)>;
+  using Analyser = std::function<MusicOverview(const std::string& path, Orka::Compat::stop_token stop)>;
 
   explicit CMusicOverviews(Analyser analyser = AnalyseMusic);
   // Asks the running workers to stop and waits for them.
@@ -89,7 +89,7 @@ class CMusicOverviews {
 
   struct Entry {
     FileStamp stamp;
-    std::stop_source stop;
+    Orka::Compat::stop_source stop;
     std::future<MusicOverview> pending;
     std::unique_ptr<const MusicOverview> done;
   };

@@ -8,6 +8,7 @@
 // [SECTION] Keys
 #include "editor/playback_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/control.h"
@@ -15,6 +16,8 @@
 #include "demo/demo.h"
 #include "demo/demo_document.h"
 #include "demo/music_transport.h"
+#include "demo/sync.h"
+#include "demo/sync_client.h"
 #include "editor/effect_control.h"
 #include "engine/zef.h"
 #include "generators/mosa_mesh.h"
@@ -29,6 +32,42 @@ namespace Platform = Orka::Platform;
 //-----------------------------------------------------------------------------
 // [SECTION] Construction and options
 //-----------------------------------------------------------------------------
+
+// The clock a sync tracker moves: the player's, or the editor's preview.
+class CPlaybackSession::CTrackerClock : public ISyncClock {
+ public:
+  explicit CTrackerClock(CPlaybackSession& session) : session_(session) {}
+
+  double GetTime() const override { return session_.demoTime_; }
+  bool IsPlaying() const override {
+    if (session_.mode_ == Mode::kPlayer) return session_.playerClock_.IsPlaying();
+    return session_.host_.HasPreview() && session_.host_.IsPreviewPlaying();
+  }
+  void Seek(double t) override {
+    t = std::max(0.0, t);
+    if (session_.mode_ == Mode::kPlayer) {
+      session_.SeekPlayer(t);
+    } else if (session_.host_.HasPreview()) {
+      session_.host_.SeekPreviewTo(t);
+      session_.demoTime_ = session_.host_.PreviewTime();
+    }
+  }
+  void SetPlaying(bool playing) override {
+    if (playing == IsPlaying()) return;
+    if (session_.mode_ == Mode::kEditor) {
+      if (session_.host_.HasPreview()) session_.host_.TogglePreview();
+      return;
+    }
+    if (playing)
+      session_.playerClock_.Play();
+    else
+      session_.playerClock_.Pause();
+    GetMusicTransport().Hold(!playing);
+  }
+
+ private:
+  CPlaybackSession& session_;
+};
 
 CPlaybackSession::CPlaybackSession(Mode mode, IPlaybackHost& host, double& demoTime)
     : mode_(mode), host_(host), demoTime_(demoTime) {
@@ -138,9 +177,13 @@ void CPlaybackSession::DrawOverlay() const { overlay_.Draw(demoTime_, Paused());
 
 void CPlaybackSession::PlayerFrame() {
   demoTime_ = playerClock_.Advance();
+  if (syncClient_) FollowTrackerFrame();
   // Paused, the music stands at the demo time.
   GetMusicTransport().Hold(!playerClock_.IsPlaying());
   FollowDocumentChange();
+  // Track files saved meanwhile (by a tracker driving another run) are
+  // read again; a tracker of this run holds the keys itself.
+  if (!syncClient_) GetSync().FollowFileChanges();
 
   // Without a "main" group the demo has no end; it plays (draws nothing)
   // until the window closes.
@@ -168,6 +211,27 @@ void CPlaybackSession::FollowDocumentChange() {
   CDemo& demo = host_.PlayingDemo();
   GetMusicTransport().StartOver(demo);
   demo.SeekAll(demoTime_, nullptr);
+}
+
+void CPlaybackSession::FollowTracker(CSyncClient* client) {
+  syncClient_ = client;
+  if (client && !trackerClock_) trackerClock_ = std::make_unique<CTrackerClock>(*this);
+}
+
+void CPlaybackSession::FollowTrackerFrame() {
+  syncClient_->Update(*trackerClock_, Platform::GetTimer().Milliseconds());
+  if (syncClient_->StatusVersion() != syncStatusShown_) {
+    syncStatusShown_ = syncClient_->StatusVersion();
+    Platform::GetWindowTitle().Set(std::string(Orka::Zef::kWindowTitle) + " - " +
+                                   syncClient_->StatusText());
+  }
+  // A tracker seeks anywhere, and the player waits at the end of "main"
+  // for the next seek instead of ending.
+  const CGroup* main = mode_ == Mode::kPlayer ? host_.PlayingDemo().FindGroup("main") : nullptr;
+  if (main && demoTime_ > main->length) {
+    SeekPlayer(main->length);
+    trackerClock_->SetPlaying(false);
+  }
 }
 
 void CPlaybackSession::SeekPlayer(double t) {
@@ -198,6 +262,7 @@ void CPlaybackSession::EditorFrame() {
   // stands at the preview time.
   const bool preview = host_.HasPreview();
   demoTime_ = preview ? host_.AdvancePreview() : 0.0;
+  if (syncClient_) FollowTrackerFrame();
   // Past the end of its group the preview stops there, its last picture
   // held, or, looping, starts again.
   CGroup* shown = preview ? host_.PreviewedGroup() : nullptr;

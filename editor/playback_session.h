@@ -27,6 +27,7 @@ namespace Mosa {
 
 class CDemo;
 class CGroup;
+class CSyncClient;
 
 // What the session plays, as the application gives it.
 class IPlaybackHost {
@@ -105,7 +106,17 @@ class CPlaybackSession {
   bool OnKey(int key);
   void OnKeyUp(int key) { playbackKeys_.OnKeyUp(key); }
 
+  // Follows a sync tracker (not owned; null: none): every frame the client
+  // moves the player's clock, or the editor's preview, as the tracker
+  // seeks and pauses, and the window title says how the connection stands.
+  // The player then does not end with "main": it waits at its end for the
+  // next seek.
+  void FollowTracker(CSyncClient* client);
+  const CSyncClient* GetTracker() const { return syncClient_; }
+
   // Whether the player's clock stands still (Space).
+  // The player's clock stands still from its start, as after Space.
+  void StartPaused() { playerClock_.Pause(); }
   bool IsPlayerPaused() const { return !playerClock_.IsPlaying(); }
   bool IsOverlayShown() const { return overlay_.visible; }
 
@@ -124,6 +135,10 @@ class CPlaybackSession {
   void FollowDocumentChange();
   // The player's clock, the demo and its music go to t.
   void SeekPlayer(double t);
+  // The tracker's part of a frame: the client's poll, the title, and the
+  // player's stop at the end of "main".
+  void FollowTrackerFrame();
+  class CTrackerClock;
   // The profiler, if any, starts timing a frame at the demo time.
   void BeginProfiledFrame();
   bool Paused() const;
@@ -139,6 +154,9 @@ class CPlaybackSession {
   // The player's demo clock: it follows the millisecond timer from the
   // first drawn frame on, playing unless paused.
   CPreviewClock playerClock_;
+  CSyncClient* syncClient_ = nullptr;
+  std::unique_ptr<CTrackerClock> trackerClock_;
+  uint64_t syncStatusShown_ = 0;  // the client's status version in the title
   CPlaybackKeys playbackKeys_;
   CPlaybackOverlay overlay_;
   // Frame timing: the profiler in use, the editor's own one, the costs the

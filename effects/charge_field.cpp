@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/std_compat.h"
+
 namespace Mosa {
 namespace {
 
@@ -44,7 +46,7 @@ void CChargeField::Resize(int width, int height) {
 
 // Also built for AVX2, chosen at load time on processors that have it: the
 // same divisions and sums, eight nodes at a time.
-[[gnu::target_clones("avx2", "default")]] void CChargeField::ComputeField(float strength) {
+MOSA_TARGET_CLONES_AVX2 void CChargeField::ComputeField(float strength) {
   // Charge by charge along a row, each adding its term in the order of the
   // charges: the sums of a node-by-node loop, bit for bit, in a loop over
   // the row that the compiler vectorizes.

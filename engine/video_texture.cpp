@@ -79,6 +79,9 @@ bool CVideoTexture::StartPlayback(Platform::Device& device, std::string* failure
         return fail("Could not find output pin!  hr=0x%x", error.code);
       case Platform::VideoOpenStep::kDecoder:
         return fail("Could not connect pins!  hr=0x%x", error.code);
+      case Platform::VideoOpenStep::kUnsupported:
+        *failure = "Video textures play only in the desktop player: " + GetFileName();
+        return false;
       default:
         return fail("Could not add source filter to graph!  hr=0x%x", error.code);
     }

@@ -9,7 +9,6 @@ namespace Orka::Zef {
 namespace {
 CZef* g_engine = nullptr;
 
-constexpr const char* kWindowTitle = "Zef 2005 Window";
 constexpr uint32_t kSuggestedWidth = 1024;
 constexpr uint32_t kSuggestedHeight = 768;
 }  // namespace

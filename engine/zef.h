@@ -21,6 +21,9 @@
 
 namespace Orka::Zef {
 
+// The title of the framework window.
+inline constexpr const char* kWindowTitle = "Zef 2005 Window";
+
 // A 2D rectangle: left, right, top, bottom, in this order.
 struct CRect {
   float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
@@ -110,6 +113,9 @@ class CZef {
   // earlier ones.
   void DrawScreenRects(std::span<const CRect> rects, std::span<const Platform::Color> colors);
   void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
+  // The width DrawText gives text, as a fraction of the current viewport's
+  // width (the units of its rectangles); 0 without a font.
+  float MeasureText(const std::string& text) const;
   // The device's current viewport in pixels.
   CRect GetViewportRect() const;
   // Scissors drawing to rect, a fraction of the picture viewport.

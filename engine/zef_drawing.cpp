@@ -302,6 +302,14 @@ void CZef::DrawText(const CRect& rect, const std::string& text, Color color) {
                   Platform::kTextCenter | Platform::kTextVCenter | Platform::kTextNoClip, color);
 }
 
+float CZef::MeasureText(const std::string& text) const {
+  if (!font_ || text.empty()) return 0.0f;
+  const CRect vp = GetViewportRect();
+  const float width = vp.right - vp.left;
+  if (width <= 0.0f) return 0.0f;
+  return static_cast<float>(font_->MeasureText(text)) / width;
+}
+
 void CZef::SetClipRect(const CRect& rect) {
   Platform::Device* device = GetDevice();
   if (!device) return;

@@ -2,9 +2,10 @@
 #include "patterns/binary_io.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
+
+#include "platform/std_compat.h"
 
 namespace Orka::Patterns {
 
@@ -35,10 +36,10 @@ bool ReadLE32(std::istream& in, uint32_t& value) {
 void WriteU8(std::ostream& out, uint8_t value) { out.put(static_cast<char>(value)); }
 void WriteU32(std::ostream& out, uint32_t value) { WriteLE32(out, value); }
 void WriteI32(std::ostream& out, int32_t value) { WriteLE32(out, static_cast<uint32_t>(value)); }
-void WriteFloat(std::ostream& out, float value) { WriteLE32(out, std::bit_cast<uint32_t>(value)); }
+void WriteFloat(std::ostream& out, float value) { WriteLE32(out, Orka::Compat::BitCast<uint32_t>(value)); }
 
 void WriteDouble(std::ostream& out, double value) {
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t bits = Orka::Compat::BitCast<uint64_t>(value);
   WriteLE32(out, static_cast<uint32_t>(bits & 0xFFFFFFFFu));
   WriteLE32(out, static_cast<uint32_t>(bits >> 32));
 }
@@ -73,14 +74,14 @@ bool ReadI32(std::istream& in, int32_t& value) {
 bool ReadFloat(std::istream& in, float& value) {
   uint32_t bits = 0;
   if (!ReadLE32(in, bits)) return false;
-  value = std::bit_cast<float>(bits);
+  value = Orka::Compat::BitCast<float>(bits);
   return true;
 }
 
 bool ReadDouble(std::istream& in, double& value) {
   uint32_t low = 0, high = 0;
   if (!ReadLE32(in, low) || !ReadLE32(in, high)) return false;
-  value = std::bit_cast<double>((static_cast<uint64_t>(high) << 32) | low);
+  value = Orka::Compat::BitCast<double>((static_cast<uint64_t>(high) << 32) | low);
   return true;
 }
 

@@ -11,10 +11,12 @@
 // order its bases were constructed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <list>
 #include <ostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,25 +64,56 @@ class CParametrizableAgregation : public IParametrizableAgregation {
   }
   CParametrizableAgregation& operator=(const CParametrizableAgregation& other) {
     variables = other.variables;
+    indexed_ = false;
     return *this;
   }
 
   // Appends a variable; names are not checked for duplicates (the first
   // one wins in every lookup).
-  void AddVariable(const std::string& name, T value) { variables.emplace_back(name, std::move(value)); }
+  void AddVariable(const std::string& name, T value) {
+    variables.emplace_back(name, std::move(value));
+    indexed_ = false;
+  }
   void AddReference(const std::string& name, const std::string& objectName,
                     const std::string& variableName) {
     variables.emplace_back(name, objectName, variableName);
+    indexed_ = false;
   }
   // The variable does not own the source.
-  void AddSource(const std::string& name, IRunable<T>* source) { variables.emplace_back(name, source); }
+  void AddSource(const std::string& name, IRunable<T>* source) {
+    variables.emplace_back(name, source);
+    indexed_ = false;
+  }
 
-  // The first variable with that name, or null.
+  // The first variable with that name, or null. A set of a few variables
+  // (every class's parameters) is walked; one of many (the sync tracks, a
+  // variable each) is looked up through an index of the first position of
+  // each name, made again on the first lookup after the set changed.
   Variable* FindVariable(const std::string& name) {
-    for (Variable& variable : variables) {
-      if (variable.GetName() == name) return &variable;
+    if (variables.size() < kIndexedFrom) {
+      for (Variable& variable : variables) {
+        if (variable.GetName() == name) return &variable;
+      }
+      return nullptr;
     }
-    return nullptr;
+    if (!indexed_ || indexedCount_ != variables.size()) BuildIndex();
+    // A reference asks with the same string object frame after frame (its
+    // own variable reference), so the answer to that string is kept under
+    // its address and taken when the name there still matches.
+    RecentLookup& recent = recent_[(reinterpret_cast<uintptr_t>(&name) >> 4) % kRecentLookups];
+    if (recent.name == &name && recent.position < variables.size() &&
+        variables[recent.position].GetName() == name)
+      return &variables[recent.position];
+    // Open addressing in a table of at least twice as many slots as names.
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+      const uint32_t entry = slots_[slot];
+      if (entry == 0) return nullptr;
+      if (variables[entry - 1].GetName() == name) {
+        recent = RecentLookup{&name, entry - 1u};
+        return &variables[entry - 1];
+      }
+    }
   }
   const Variable* FindVariable(const std::string& name) const {
     return const_cast<CParametrizableAgregation*>(this)->FindVariable(name);
@@ -173,7 +206,50 @@ class CParametrizableAgregation : public IParametrizableAgregation {
   }
 
   // The variables in declaration order, for enumeration and editing.
+  // Variables are added through the Add operations, which keep the index
+  // of large sets true; names never change in place.
   std::vector<Variable> variables;
+
+ private:
+  // Measured with the sync tracks' reads: a walk over 16 names costs about
+  // what one hashed lookup does.
+  static constexpr size_t kIndexedFrom = 16;
+  // The standard hash takes the name eight bytes at a time; the table's
+  // size is a power of two, so a mask finds the slot without a division.
+  static size_t HashName(const std::string& name) {
+    const size_t hash = std::hash<std::string>{}(name);
+    return hash ^ (hash >> (sizeof(size_t) * 4));
+  }
+  // Each slot holds a position + 1 (0: empty); the first variable of a
+  // name takes its slot, so the first one wins as in the walk.
+  void BuildIndex() const {
+    size_t size = 64;
+    while (size < 2 * variables.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < variables.size(); ++i) {
+      const std::string& name = variables[i].GetName();
+      for (size_t slot = HashName(name) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+        if (slots_[slot] == 0) {
+          slots_[slot] = static_cast<uint32_t>(i + 1);
+          break;
+        }
+        if (variables[slots_[slot] - 1].GetName() == name) break;
+      }
+    }
+    recent_.assign(kRecentLookups, RecentLookup{});
+    indexedCount_ = variables.size();
+    indexed_ = true;
+  }
+
+  struct RecentLookup {
+    const std::string* name = nullptr;
+    size_t position = 0;
+  };
+  static constexpr size_t kRecentLookups = 64;
+  mutable std::vector<uint32_t> slots_;
+  mutable std::vector<RecentLookup> recent_;
+  mutable size_t indexedCount_ = 0;
+  mutable bool indexed_ = false;
 };
 
 }  // namespace Orka::Patterns

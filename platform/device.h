@@ -278,6 +278,8 @@ class Font {
   // 0 when nothing was drawn.
   virtual int32_t DrawText(const std::string& text, const PixelRect& rect,
                            uint32_t flags, Color color) = 0;
+  // Width in pixels that DrawText gives the text: its widest line.
+  virtual int32_t MeasureText(const std::string& text) = 0;
   virtual void OnLostDevice() = 0;
   virtual void OnResetDevice() = 0;
 };

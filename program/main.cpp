@@ -24,6 +24,8 @@
 #include "app/profile_session.h"
 #include "app/program_options.h"
 #include "app/quiet_output.h"
+#include "demo/sync.h"
+#include "demo/sync_client.h"
 #include "editor/mosa.h"
 #include "platform/file_watch.h"
 #include "platform/framework.h"
@@ -48,6 +50,19 @@ Orka::Platform::SdlFrameworkOptions FrameworkOptions(const Orka::App::CProgramOp
   return framework;
 }
 
+// The rate of the sync rows: the rate file's, with what the options give
+// in its place; given options are kept in the file, so that the player and
+// the editor of the folder agree.
+void ConfigureSyncRate(const Orka::App::CProgramOptions& options) {
+  const Mosa::CSyncRate stored = Mosa::ReadSyncRateFile(Mosa::kSyncRateFileName);
+  Mosa::CSyncRate rate = stored;
+  if (options.syncBpm) rate.bpm = *options.syncBpm;
+  if (options.syncRowsPerBeat) rate.rowsPerBeat = *options.syncRowsPerBeat;
+  if ((options.syncBpm || options.syncRowsPerBeat) && rate != stored)
+    Mosa::WriteSyncRateFile(Mosa::kSyncRateFileName, rate);
+  Mosa::GetSync().SetRate(rate);
+}
+
 int RunProgram(const Orka::App::CProgramOptions& options) {
   // A profile that cannot be written stops the run before it starts.
   std::unique_ptr<Orka::App::CProfileSession> profile;
@@ -69,6 +84,14 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   Orka::App::CQuietOutput quiet(Orka::Platform::GetDebugOutput());
   if (options.quiet) Orka::Platform::SetDebugOutput(&quiet);
   Orka::App::CBuilderSet builders;
+  ConfigureSyncRate(options);
+  std::unique_ptr<Mosa::CSyncClient> tracker;
+  if (options.sync) {
+    std::string host, why;
+    uint16_t port = 0;
+    Mosa::ParseSyncAddress(options.syncAddress, &host, &port, &why);  // checked with the options
+    tracker = std::make_unique<Mosa::CSyncClient>(Mosa::GetSync(), host, port);
+  }
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
   // Files the demo uses are reloaded when they change on disk, except in
@@ -86,6 +109,7 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
     if (profile) application->SetProfiler(&profile->Profiler());
     if (options.loop) application->LoopDemo();
     application->StartAt(options.start);
+    if (tracker) application->FollowTracker(tracker.get());
     // Full screen unless the framework's options say otherwise.
     exitCode = application->Run(true);
     // The device and its context still exist: the last GPU times can be read.

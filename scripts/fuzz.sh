@@ -3,7 +3,8 @@
 # runs one of them for a while.
 # Usage: scripts/fuzz.sh TARGET [SECONDS]     e.g. scripts/fuzz.sh scene 180
 # Targets: scene, document, document_text (mosa-doc's JSON form), import
-# (mosa-import's checks and conversion).
+# (mosa-import's checks and conversion), sync_track (the sync track reader
+# and the tracker's messages).
 # The fuzzer starts from the seeds in fuzz/corpus/TARGET/ and keeps what it
 # finds in build-fuzz/corpus/TARGET/ (the seed folder is only read); crashing
 # inputs go to build-fuzz/artifacts/TARGET/. Copy the few worth keeping into

@@ -50,7 +50,7 @@ bool AudioMixer::Init(int32_t device, uint32_t frequency, uint32_t flags) {
     output = givenOutput_.get();
   } else {
     if (device != 0) {
-      chosenOutput_ = CreateSdlAudioOutput();
+      chosenOutput_ = CreateSystemAudioOutput();
       if (!chosenOutput_->Open(this)) {
         DebugString("Audio: no audio device opened (" + chosenOutput_->LastError() +
                     "), playing on the null output\n");

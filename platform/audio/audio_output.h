@@ -59,6 +59,10 @@ class AudioOutput {
 // changes allowed. Open fails when no device opens (no sound card).
 std::unique_ptr<AudioOutput> CreateSdlAudioOutput();
 
+// The system's audio device, which the mixer opens: SDL's on the desktop,
+// Web Audio in the web player (audio_output_web.cpp).
+std::unique_ptr<AudioOutput> CreateSystemAudioOutput();
+
 // Consumes audio as its clock advances. Manual pacing: the owner moves the
 // clock (SetClock / Advance, e.g. once per rendered frame). Wall-clock
 // pacing: a thread of its own moves the clock with the steady clock every

@@ -82,4 +82,6 @@ class SdlAudioOutput : public AudioOutput {
 
 std::unique_ptr<AudioOutput> CreateSdlAudioOutput() { return std::make_unique<SdlAudioOutput>(); }
 
+std::unique_ptr<AudioOutput> CreateSystemAudioOutput() { return CreateSdlAudioOutput(); }
+
 }  // namespace Orka::Platform

@@ -42,7 +42,7 @@ class SpectrumWindow {
 }  // namespace
 
 bool ScanMusicFile(const std::string& path, const MusicScanSettings& settings, MusicScan* scan,
-                   std::stop_token stop) {
+                   Orka::Compat::stop_token stop) {
   if (!scan || settings.bucketFrames == 0 || !(settings.step > 0.0) ||
       !std::isfinite(settings.step) || settings.band >= kSpectrumBands)
     return false;

@@ -7,9 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <stop_token>
 #include <string>
 #include <vector>
+
+#include "platform/std_compat.h"
 
 namespace Orka::Platform {
 
@@ -36,6 +37,6 @@ struct MusicScan {
 // name it on the debug output), when the settings make no sense (no
 // bucket, no step, no such band), and when stop is requested meanwhile.
 bool ScanMusicFile(const std::string& path, const MusicScanSettings& settings, MusicScan* scan,
-                   std::stop_token stop = {});
+                   Orka::Compat::stop_token stop = {});
 
 }  // namespace Orka::Platform

@@ -8,11 +8,10 @@
 // [SECTION] Resource bookkeeping
 #include "platform/gl/gl_device.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_effect.h"
 #include "platform/gl/gl_instancing.h"
 #include "platform/gl/gl_resources.h"
@@ -91,7 +90,11 @@ GLenum Wrap(uint32_t address) {
   switch (address) {
     case kAddressMirror: return GL_MIRRORED_REPEAT;
     case kAddressClamp: return GL_CLAMP_TO_EDGE;
+#if MOSA_GLES
+    case kAddressBorder: return GL_CLAMP_TO_EDGE;  // ES 3.0 has no border colour
+#else
     case kAddressBorder: return GL_CLAMP_TO_BORDER;
+#endif
   }
   return GL_REPEAT;
 }
@@ -119,10 +122,12 @@ std::unique_ptr<GLDevice> GLDevice::Create(uint32_t width, uint32_t height, Targ
     if (error) *error = "back buffer size must not be zero";
     return nullptr;
   }
+#if !MOSA_GLES
   if (epoxy_gl_version() < 33 || !epoxy_is_desktop_gl()) {
     if (error) *error = "no current OpenGL 3.3 context";
     return nullptr;
   }
+#endif
   std::unique_ptr<GLDevice> device(new GLDevice(width, height, target));
   if (!device->Init(error)) return nullptr;
   return device;
@@ -147,7 +152,11 @@ bool GLDevice::Init(std::string* error) {
 
   // Direct3D's clip-space depth runs from 0 to 1; without clip control the
   // fixed programs remap it and effects keep GL's -1 to 1.
+#if MOSA_GLES
+  zeroToOneDepth_ = false;
+#else
   zeroToOneDepth_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+#endif
 
   glGenVertexArrays(1, &vertexArray_);
   glBindVertexArray(vertexArray_);
@@ -166,8 +175,10 @@ bool GLDevice::Init(std::string* error) {
   // Swizzled like every texture of the device (red and blue swapped): its
   // texel is the same either way, but the sampler's border colour goes in
   // swapped and comes out right only through the swizzle.
+#if !MOSA_GLES
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+#endif
 
   glGenSamplers(GLsizei(kTextureUnits), samplers_.data());
   glGenSamplers(1, &texelSampler_);
@@ -193,7 +204,9 @@ bool GLDevice::Init(std::string* error) {
 void GLDevice::SetInitialGLState() {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glBindVertexArray(vertexArray_);
+#if !MOSA_GLES
   if (zeroToOneDepth_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+#endif
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glDepthFunc(GL_LEQUAL);
@@ -329,7 +342,11 @@ Result GLDevice::Clear(uint32_t flags, Color color, float z, uint32_t stencil) {
   }
   if (flags & kClearZBuffer) {
     bits |= GL_DEPTH_BUFFER_BIT;
+#if MOSA_GLES
+    glClearDepthf(std::clamp(z, 0.0f, 1.0f));
+#else
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
+#endif
     if (!gl_.depthWrite) {
       glDepthMask(GL_TRUE);
       gl_.depthWrite = true;
@@ -386,9 +403,16 @@ Result GLDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
   argb->resize(rowTexels * height_);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   if (!framebuffer_) glReadBuffer(GL_BACK);
+#if MOSA_GLES
+  // ES reads RGBA only: swapped into ARGB words below.
+  glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_RGBA, GL_UNSIGNED_BYTE,
+               argb->data());
+  for (uint32_t& texel : *argb) texel = SwapRedBlue(texel);
+#else
   // BGRA bytes are ARGB words on this little-endian machine.
   glReadPixels(0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE,
                argb->data());
+#endif
   uint32_t* texels = argb->data();
   for (size_t top = 0, bottom = height_ ? height_ - 1 : 0; top < bottom; ++top, --bottom)
     std::swap_ranges(texels + top * rowTexels, texels + (top + 1) * rowTexels,
@@ -399,6 +423,10 @@ Result GLDevice::ReadBackBuffer(std::vector<uint32_t>* argb) {
 }
 
 Result GLDevice::StartBackBufferRead() {
+#if MOSA_GLES
+  // Offline output is desktop-only: WebGL2 cannot map a pixel buffer.
+  return kFail;
+#else
   if (PendingBackBufferReads() >= kPendingReads) return kFail;
   FlushDraws();
   const uint32_t bytes = width_ * height_ * 4;
@@ -419,10 +447,14 @@ Result GLDevice::StartBackBufferRead() {
   if (glGetError() != GL_NO_ERROR) return kFail;
   ++readsStarted_;
   return kOk;
+#endif
 }
 
 Result GLDevice::CollectBackBufferRead(std::vector<uint32_t>* bottomUpArgb) {
   if (!bottomUpArgb || PendingBackBufferReads() == 0) return kFail;
+#if MOSA_GLES
+  return kFail;
+#else
   glBindBuffer(GL_PIXEL_PACK_BUFFER, readBuffers_[readsCollected_ % kPendingReads]);
   ++readsCollected_;
   const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, readBufferBytes_, GL_MAP_READ_BIT);
@@ -434,6 +466,7 @@ Result GLDevice::CollectBackBufferRead(std::vector<uint32_t>* bottomUpArgb) {
   }
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   return result;
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -594,6 +627,7 @@ void GLDevice::ApplySamplerStates(uint32_t stage, bool all) {
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(Wrap(states.addressV)));
     ++counters_.stateCalls;
   }
+#if !MOSA_GLES
   if (all || states.borderColor != held.borderColor) {
     // Texels are stored with red and blue swapped and swizzled back, and the
     // swizzle applies to the border too: the colour goes in as B, G, R, A.
@@ -602,6 +636,7 @@ void GLDevice::ApplySamplerStates(uint32_t stage, bool all) {
     glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
     ++counters_.stateCalls;
   }
+#endif
   held = states;
 }
 
@@ -628,7 +663,11 @@ void GLDevice::ApplyViewport() {
   counters_.stateCalls += 2;
   glViewport(GLint(viewport_.x), GLint(height_) - GLint(viewport_.y + viewport_.height),
              GLsizei(viewport_.width), GLsizei(viewport_.height));
+#if MOSA_GLES
+  glDepthRangef(viewport_.minZ, viewport_.maxZ);
+#else
   glDepthRange(viewport_.minZ, viewport_.maxZ);
+#endif
   viewportDirty_ = false;
 }
 
@@ -751,7 +790,7 @@ Result GLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount,
     return kFail;
   if (!bytes) return kOk;
   uint32_t first = 0;
-  if (!StreamVertices(vertices, uint32_t(bytes), stride, &first)) return kFail;
+  if (!StreamVertices(vertices, uint32_t(bytes), stride, &first, fvf_)) return kFail;
   return Draw(type, first, VertexCount(type, primitiveCount), streamBuffer_, 0, stride, fvf_,
               DrawProgram::kCurrent, 0);
 }
@@ -854,9 +893,14 @@ void GLDevice::PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t strid
     glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at(24));
   } else {
     glVertexAttribPointer(kAttribPosition, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
+#if MOSA_GLES
+    // Swizzled to R, G, B, A bytes as they went into the buffer.
+    glVertexAttribPointer(kAttribDiffuse, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at(16));
+#else
     // ARGB words are B, G, R, A bytes: GL_BGRA hands the shader r, g, b, a.
     glVertexAttribPointer(kAttribDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
                           at(16));
+#endif
     glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at(20));
   }
   if (gl_.attribFvf != fvf) {
@@ -879,7 +923,7 @@ void GLDevice::PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t strid
 }
 
 bool GLDevice::StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
-                              uint32_t* firstVertex) {
+                              uint32_t* firstVertex, uint32_t fvf) {
   // A ring in one buffer: each upload goes after the previous one, at a
   // multiple of its stride so the attribute pointers stay put; when the end
   // is reached the storage is orphaned rather than waited for.
@@ -891,12 +935,25 @@ bool GLDevice::StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
     glBufferData(GL_ARRAY_BUFFER, streamCapacity_, nullptr, GL_STREAM_DRAW);
     start = 0;
   }
+#if MOSA_GLES
+  // WebGL2 maps no buffers: the vertices are written with glBufferSubData,
+  // screen vertices with their colours swizzled on the way.
+  const void* source = data;
+  if (fvf == kFvfScreenVertex) {
+    streamScratch_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+    SwizzleScreenColors(streamScratch_.data(), bytes, stride);
+    source = streamScratch_.data();
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, start, bytes, source);
+#else
+  (void)fvf;
   void* target = glMapBufferRange(
       GL_ARRAY_BUFFER, start, bytes,
       GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
   if (!target) return false;
   std::memcpy(target, data, bytes);
   glUnmapBuffer(GL_ARRAY_BUFFER);
+#endif
   streamUsed_ = start + bytes;
   *firstVertex = start / stride;
   return true;
@@ -923,7 +980,7 @@ Result GLDevice::DrawOverlays(const ScreenVertex* vertices, uint32_t count,
   uint32_t first = 0;
   Result result = kFail;
   if (StreamVertices(vertices, count * uint32_t(sizeof(ScreenVertex)), sizeof(ScreenVertex),
-                     &first)) {
+                     &first, kFvfScreenVertex)) {
     result = kOk;
     for (size_t k = 0; k < pieceCount && result == kOk; ++k)
       if (pieces[k].count)

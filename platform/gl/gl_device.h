@@ -1,4 +1,6 @@
-// GLDevice: the graphics device on OpenGL 3.3 core (through libepoxy).
+// GLDevice: the graphics device on OpenGL 3.3 core (through libepoxy), or
+// on OpenGL ES 3.0 as WebGL2 offers it in the web player (gl_api.h lists
+// what differs there).
 //
 // Constructed on a current GL context. In headless mode it renders into a
 // framebuffer object of its own (RGBA8 colour, 24-bit depth, 8-bit stencil)
@@ -263,8 +265,10 @@ class GLDevice final : public Device {
               uint32_t overlayTexture);
   // Copies vertices into the streaming buffer; *firstVertex receives their
   // index there for the given stride.
+  // fvf: what the vertices are (screen vertices are swizzled for ES), 0
+  // for other data.
   bool StreamVertices(const void* data, uint32_t bytes, uint32_t stride,
-                      uint32_t* firstVertex);
+                      uint32_t* firstVertex, uint32_t fvf);
   void PointAttributes(uint32_t buffer, uintptr_t offset, uint32_t stride, uint32_t fvf);
   void UpdateFixedUniforms(uint32_t fvf, bool overlay);
   // A draw of program that may join the waiting draws (gl_device_batch.cpp).
@@ -309,6 +313,7 @@ class GLDevice final : public Device {
   uint32_t vertexArray_ = 0;
   uint32_t streamBuffer_ = 0;
   uint32_t streamCapacity_ = 0, streamUsed_ = 0;
+  std::vector<uint8_t> streamScratch_;  // ES: swizzled screen vertices
   uint32_t whiteTexture_ = 0;
   std::unique_ptr<GLFixedPrograms> fixed_;
 

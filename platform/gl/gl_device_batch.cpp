@@ -1,10 +1,9 @@
 // GLDevice: draws that wait to join a batch, and batches issued as one
 // instanced draw (gl_instancing.h says how the programs take their
 // per-draw matrices).
-#include <epoxy/gl.h>
-
 #include <algorithm>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_instancing.h"
 
@@ -66,7 +65,7 @@ void GLDevice::IssuePendingDraws() {
   const uint32_t stride = matrices * 64;
   uint32_t firstInstance = 0;
   if (!StreamVertices(instanceData_.data(), uint32_t(instanceData_.size() * sizeof(float)),
-                      stride, &firstInstance))
+                      stride, &firstInstance, 0))
     return oneByOne();
 
   UseProgram(instanced);

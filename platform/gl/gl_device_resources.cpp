@@ -1,10 +1,9 @@
 // Textures and vertex buffers of the GL device.
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/image/image_file.h"
@@ -35,9 +34,11 @@ std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link,
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
   // How the texture is filtered and addressed is the sampler state of the
   // stage it is bound to (the device's sampler objects), not the texture's.
+#if !MOSA_GLES
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
   if (format == Format::kX8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+#endif
   texture->levels_.resize(levels);
   uint32_t w = width, h = height;
   for (uint32_t level = 0; level < levels; ++level) {
@@ -51,9 +52,11 @@ std::unique_ptr<GLTexture> GLTexture::Create(std::shared_ptr<GLDeviceLink> link,
   // A level GL could not allocate has no size (asked without taking the
   // error flag, which belongs to whoever reads it). The destructor deletes
   // the name.
+#if !MOSA_GLES  // ES 3.0 cannot ask; WebGL reports a failed allocation as lost context
   GLint allocated = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &allocated);
   if (uint32_t(allocated) != width) return nullptr;
+#endif
   return texture;
 }
 
@@ -82,8 +85,7 @@ Result GLTexture::LockRect(uint32_t level, LockedRect* out, bool readOnly) {
     } catch (const std::bad_alloc&) {
       return kFail;
     }
-    device->EditTexture(name_);
-    glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+    ReadLevel(uint32_t(level), l.texels.data());
   }
   l.locked = true;
   l.readOnly = readOnly;
@@ -109,8 +111,7 @@ void GLTexture::UploadWrittenLevels() {
     Level& l = levels_[level];
     if (!l.pending || l.locked) continue;
     link_->device->EditTexture(name_);
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
-                    GL_RGBA, GL_UNSIGNED_BYTE, l.texels.data());
+    UploadLevel(uint32_t(level), l.texels.data());
     l.pending = false;
     topUploaded = topUploaded || level == 0;
   }
@@ -136,8 +137,7 @@ void GLTexture::GenerateLowerLevels(const uint32_t* top) {
     Level& l = levels_[level];
     lower.resize(size_t(l.width) * l.height);
     MakeLowerLevel(source, above.width, above.height, lower.data());
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
-                    GL_RGBA, GL_UNSIGNED_BYTE, lower.data());
+    UploadLevel(uint32_t(level), lower.data());
     upper.swap(lower);
     source = upper.data();
   }
@@ -149,10 +149,45 @@ void GLTexture::GenerateLowerLevels(const uint32_t* top) {
 void GLTexture::UploadImage(const uint32_t* argb) {
   Level& top = levels_[0];
   link_->device->EditTexture(name_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(top.width), GLsizei(top.height), GL_RGBA,
-                  GL_UNSIGNED_BYTE, argb);
+  UploadLevel(0, argb);
   std::vector<uint32_t>().swap(top.texels);
   GenerateLowerLevels(argb);
+}
+
+void GLTexture::UploadLevel(uint32_t level, const uint32_t* argb) {
+  const Level& l = levels_[level];
+#if MOSA_GLES
+  // No swizzles in WebGL2: the texels go in as R, G, B, A bytes, with the
+  // alpha of an X8R8G8B8 texture set.
+  // One scratch level for all textures: the web player has one thread.
+  static std::vector<uint32_t> scratch;
+  const uint32_t alpha = format_ == Format::kX8R8G8B8 ? 0xFF000000u : 0;
+  scratch.resize(size_t(l.width) * l.height);
+  for (size_t i = 0; i < scratch.size(); ++i) scratch[i] = SwapRedBlue(argb[i]) | alpha;
+  argb = scratch.data();
+#endif
+  glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(l.width), GLsizei(l.height),
+                  GL_RGBA, GL_UNSIGNED_BYTE, argb);
+}
+
+void GLTexture::ReadLevel(uint32_t level, uint32_t* argb) {
+  GLDevice* device = link_->device;
+#if MOSA_GLES
+  // No glGetTexImage in ES: the level is read through a framebuffer.
+  const Level& l = levels_[level];
+  device->FlushDraws();
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, GLint(level));
+  glReadPixels(0, 0, GLsizei(l.width), GLsizei(l.height), GL_RGBA, GL_UNSIGNED_BYTE, argb);
+  glBindFramebuffer(GL_FRAMEBUFFER, device->framebuffer_);
+  glDeleteFramebuffers(1, &framebuffer);
+  for (size_t i = 0, n = size_t(l.width) * l.height; i < n; ++i) argb[i] = SwapRedBlue(argb[i]);
+#else
+  device->EditTexture(name_);
+  glGetTexImage(GL_TEXTURE_2D, GLint(level), GL_RGBA, GL_UNSIGNED_BYTE, argb);
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -172,7 +207,7 @@ std::unique_ptr<GLVertexBuffer> GLVertexBuffer::Create(std::shared_ptr<GLDeviceL
   }
   glGenBuffers(1, &buffer->name_);
   buffer->link_->device->BindArrayBuffer(buffer->name_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), buffer->data_.data(), GL_STATIC_DRAW);
+  buffer->Upload();
   GLint allocated = 0;  // as for textures: storage GL could not allocate has no size
   glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &allocated);
   if (uint32_t(allocated) != bytes) return nullptr;  // the destructor deletes the name
@@ -204,9 +239,22 @@ Result GLVertexBuffer::Unlock() {
   if (readOnly_) return kOk;
   device->FlushDraws();  // waiting draws were made with the old contents
   device->BindArrayBuffer(name_);
-  // Orphan the old storage so an upload never waits for draws still using it.
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_STATIC_DRAW);
+  Upload();
   return kOk;
+}
+
+void GLVertexBuffer::Upload() {
+  // Orphans the old storage so an upload never waits for draws still using it.
+#if MOSA_GLES
+  if (fvf_ == kFvfScreenVertex) {
+    // Colours as R, G, B, A bytes (see gl_api.h).
+    std::vector<uint8_t> swizzled(data_);
+    SwizzleScreenColors(swizzled.data(), swizzled.size(), sizeof(ScreenVertex));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(swizzled.size()), swizzled.data(), GL_STATIC_DRAW);
+    return;
+  }
+#endif
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_STATIC_DRAW);
 }
 
 // ---------------------------------------------------------------------------

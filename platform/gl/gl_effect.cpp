@@ -5,10 +5,11 @@
 // Sections: GLEffectFile, GLEffectFiles, GLEffect, the device entry point.
 #include "platform/gl/gl_effect.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
+#include <map>
+#include <regex>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_resources.h"
 #include "platform/services.h"
 #include "platform/startup_trace.h"
@@ -19,6 +20,16 @@ namespace {
 
 bool IsSampler(uint32_t type) {
   switch (type) {
+#if MOSA_GLES
+    // The sampler types of GLSL ES 3.00.
+    case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE: case GL_SAMPLER_2D_SHADOW:
+    case GL_SAMPLER_2D_ARRAY: case GL_SAMPLER_2D_ARRAY_SHADOW: case GL_SAMPLER_CUBE_SHADOW:
+    case GL_INT_SAMPLER_2D: case GL_INT_SAMPLER_3D: case GL_INT_SAMPLER_CUBE:
+    case GL_INT_SAMPLER_2D_ARRAY: case GL_UNSIGNED_INT_SAMPLER_2D:
+    case GL_UNSIGNED_INT_SAMPLER_3D: case GL_UNSIGNED_INT_SAMPLER_CUBE:
+    case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
+      return true;
+#else
     case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
     case GL_SAMPLER_1D_SHADOW: case GL_SAMPLER_2D_SHADOW: case GL_SAMPLER_1D_ARRAY:
     case GL_SAMPLER_2D_ARRAY: case GL_SAMPLER_1D_ARRAY_SHADOW: case GL_SAMPLER_2D_ARRAY_SHADOW:
@@ -35,9 +46,101 @@ bool IsSampler(uint32_t type) {
     case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE_ARRAY: case GL_UNSIGNED_INT_SAMPLER_BUFFER:
     case GL_UNSIGNED_INT_SAMPLER_2D_RECT:
       return true;
+#endif
   }
   return false;
 }
+
+#if MOSA_GLES
+// ES 3.0 has no border colour: a pass whose sampler asks for border
+// addressing samples it through a function of its own that returns the
+// border colour outside 0..1 in the bordered directions (the texel is
+// clamped at the edge otherwise). The function goes in after the sampler's
+// declaration, with a #line after it so that compiler messages keep the
+// file's line numbers; texture(NAME, ...) calls then go through it. Only
+// the pass that names the states is rewritten, with the values it names.
+void EmulateBorders(EffectSource::Pass* pass) {
+  struct Border {
+    bool u = false, v = false;
+    bool linear = false;  // a linear filter: the texels near the edge blend into the border
+    bool mipLinear = false;
+    Color color = 0;
+  };
+  std::map<std::string, Border> borders;
+  for (const EffectSource::SamplerSetting& setting : pass->samplerSettings) {
+    Border& border = borders[setting.sampler];
+    if (setting.state == SamplerState::kAddressU) border.u = setting.value == kAddressBorder;
+    if (setting.state == SamplerState::kAddressV) border.v = setting.value == kAddressBorder;
+    if (setting.state == SamplerState::kBorderColor) border.color = setting.value;
+    if (setting.state == SamplerState::kMagFilter || setting.state == SamplerState::kMinFilter)
+      border.linear = border.linear || setting.value == kFilterLinear;
+    if (setting.state == SamplerState::kMipFilter) border.mipLinear = setting.value == kFilterLinear;
+  }
+  static const std::regex identifier("[A-Za-z_][A-Za-z0-9_]*");
+  for (const auto& [name, border] : borders) {
+    if ((!border.u && !border.v) || !std::regex_match(name, identifier)) continue;
+    const std::string helper = "mosaBorder_" + name;
+    const std::regex declaration("\\buniform\\s+(\\w+\\s+)?sampler2D\\s+" + name + "\\s*;");
+    std::smatch found;
+    if (!std::regex_search(pass->fragment, found, declaration)) continue;
+    // After the declaration's line.
+    size_t end = pass->fragment.find('\n', size_t(found.position(0) + found.length(0)));
+    end = end == std::string::npos ? pass->fragment.size() : end + 1;
+    const int nextLine = pass->fragmentLine +
+                         int(std::count(pass->fragment.begin(), pass->fragment.begin() + end, '\n'));
+    const Color color = border.color;
+    const auto channel = [color](int shift) {
+      return std::to_string(float((color >> shift) & 0xFF) / 255.0f);
+    };
+    // Filtered linearly, as GL does: the share of the 2 x 2 texels under
+    // the sample that lie outside is the border's; the texels inside are
+    // those of the edge (the coordinates clamped to its centre). Point
+    // filtered, a sample is the border's or the texel's.
+    const std::string colour = "vec4(" + channel(16) + ", " + channel(8) + ", " + channel(0) +
+                               ", " + channel(24) + ")";
+    const std::string bordered = std::string("bvec2(") + (border.u ? "true" : "false") + ", " +
+                                 (border.v ? "true" : "false") + ")";
+    std::string function = "vec4 " + helper + "(sampler2D s, vec2 uv) {\n";
+    if (border.linear) {
+      // The level of detail from the coordinates' derivatives, as GL picks
+      // it; between two levels the border shares of both are mixed.
+      function +=
+          "  vec2 size0 = vec2(textureSize(s, 0));\n"
+          "  vec2 texels = uv * size0;\n"
+          "  float lod = clamp(log2(max(max(length(dFdx(texels)), length(dFdy(texels))), 1e-8)), 0.0,"
+          " log2(max(size0.x, size0.y)));\n"
+          "  float level = floor(lod);\n"
+          "  vec2 inside0 = " + helper + "_inside(uv, max(size0 / exp2(level), vec2(1.0)));\n"
+          "  vec2 inside1 = " + helper + "_inside(uv, max(size0 / exp2(level + 1.0), vec2(1.0)));\n"
+          "  float share = mix(inside0.x * inside0.y, inside1.x * inside1.y, " +
+          (border.mipLinear ? "fract(lod)" : "0.0") + ");\n"
+          "  vec2 edge = 0.5 / max(size0 / exp2(level), vec2(1.0));\n"
+          "  vec2 at = mix(uv, clamp(uv, edge, vec2(1.0) - edge), " + bordered + ");\n"
+          "  return mix(" + colour + ", texture(s, at), share);\n";
+      // The share of the 2 x 2 texels under a sample at a level of that
+      // size that lie inside, per direction.
+      function = "vec2 " + helper + "_inside(vec2 uv, vec2 size) {\n"
+                 "  vec2 t = uv * size - 0.5;\n"
+                 "  vec2 f = fract(t);\n"
+                 "  vec2 first = floor(t);\n"
+                 "  vec2 last = first + 1.0;\n"
+                 "  vec2 inside = (1.0 - f) * step(0.0, first) * step(first, size - 1.0) +\n"
+                 "                f * step(0.0, last) * step(last, size - 1.0);\n"
+                 "  return mix(vec2(1.0), inside, " + bordered + ");\n"
+                 "}\n" + function;
+    } else {
+      function += "  bvec2 out_ = bvec2(uv.x < 0.0 || uv.x >= 1.0, uv.y < 0.0 || uv.y >= 1.0);\n"
+                  "  return any(bvec2(out_.x && " + bordered + ".x, out_.y && " + bordered +
+                  ".y)) ? " + colour + " : texture(s, uv);\n";
+    }
+    function += "}\n#line " + std::to_string(nextLine) + "\n";
+    std::string rest = pass->fragment.substr(end);
+    rest = std::regex_replace(rest, std::regex("\\btexture\\s*\\(\\s*" + name + "\\s*,"),
+                              helper + "(" + name + ",");
+    pass->fragment = pass->fragment.substr(0, end) + function + rest;
+  }
+}
+#endif
 
 }  // namespace
 
@@ -55,6 +158,10 @@ std::shared_ptr<GLEffectFile> GLEffectFile::Create(std::shared_ptr<GLDeviceLink>
   const StartupSpan span("compile " + path);
   std::shared_ptr<GLEffectFile> file(new GLEffectFile(std::move(link), path, text));
   if (!ParseEffectSource(text, path, &file->source_, log)) return nullptr;
+#if MOSA_GLES
+  for (auto& techniqueSource : file->source_.techniques)
+    for (auto& pass : techniqueSource.passes) EmulateBorders(&pass);
+#endif
   // Every stage compiles now, so a file with an error anywhere yields no
   // effect; linking waits until a technique is used.
   bool ok = true;

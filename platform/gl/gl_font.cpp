@@ -1,20 +1,14 @@
-// FreeType fonts with a glyph atlas, drawn through the device's overlay path.
+// Fonts of the GL device: a glyph atlas, filled glyph by glyph by the
+// font's rasteriser (FreeType in gl_font_freetype.cpp, the browser's canvas
+// in gl_font_web.cpp), drawn through the device's overlay path.
 #include "platform/gl/gl_font.h"
-
-#include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <future>
-#include <mutex>
 #include <string_view>
 
+#include "platform/gl/gl_api.h"
 #include "platform/startup_trace.h"
 
 namespace Orka::Platform {
@@ -22,7 +16,6 @@ namespace Orka::Platform {
 namespace {
 
 constexpr uint32_t kMaxAtlasSize = 4096;
-constexpr int32_t kDefaultPixelsPerEm = 16;
 constexpr uint32_t kReplacement = 0xFFFD;
 
 // Decodes the next UTF-8 code point at text[*i]; malformed bytes yield
@@ -51,35 +44,7 @@ uint32_t NextCodePoint(std::string_view text, size_t* i) {
   return code;
 }
 
-// Fontconfig's configuration is loaded once per process and released at
-// exit (the fonts keep nothing of fontconfig after they opened their face).
-bool LoadFontconfig() {
-  static const bool ready = [] {
-    if (!FcInit()) return false;
-    std::atexit([] { FcFini(); });
-    return true;
-  }();
-  return ready;
-}
-
-// The preload's thread, joined by the first font or at exit.
-std::mutex g_preloadMutex;
-std::future<bool> g_preload;
-
-bool InitFontconfig() {
-  {
-    std::lock_guard lock(g_preloadMutex);
-    if (g_preload.valid()) g_preload.wait();
-  }
-  return LoadFontconfig();
-}
-
 }  // namespace
-
-void PreloadFontConfiguration() {
-  std::lock_guard lock(g_preloadMutex);
-  if (!g_preload.valid()) g_preload = std::async(std::launch::async, LoadFontconfig);
-}
 
 GLFont::GLFont(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
 
@@ -93,53 +58,7 @@ std::unique_ptr<GLFont> GLFont::Create(std::shared_ptr<GLDeviceLink> link,
 }
 
 bool GLFont::Open(const FontDesc& desc) {
-  if (!InitFontconfig()) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(desc.face.empty() ? "Arial"
-                                                                        : desc.face.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT,
-                      FcWeightFromOpenType(int(std::clamp<uint32_t>(desc.weight ? desc.weight : 400, 1, 1000))));
-  FcPatternAddInteger(pattern, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  if (!match) return false;
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-    filePath_ = reinterpret_cast<const char*>(file);
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  FcPatternDestroy(match);
-  if (filePath_.empty()) return false;
-
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library)) return false;
-  library_ = library;
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, filePath_.c_str(), index, &face)) return false;
-  face_ = face;
-
-  // Windows measures a cell as the OS/2 table's Windows ascent plus descent.
-  double cellAscent = face->ascender, cellDescent = -face->descender;
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-      os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-    cellAscent = os2->usWinAscent;
-    cellDescent = os2->usWinDescent;
-  }
-  const double unitsPerEm = face->units_per_EM ? face->units_per_EM : 2048;
-  double pixelsPerEm = kDefaultPixelsPerEm;
-  if (desc.height < 0) pixelsPerEm = -double(desc.height);
-  if (desc.height > 0 && cellAscent + cellDescent > 0)
-    pixelsPerEm = desc.height * unitsPerEm / (cellAscent + cellDescent);
-  if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(pixelsPerEm * 64)), 72, 72))
-    return false;
-  ascent_ = int32_t(std::lround(cellAscent * pixelsPerEm / unitsPerEm));
-  lineHeight_ = ascent_ + int32_t(std::lround(cellDescent * pixelsPerEm / unitsPerEm));
-
+  if (!OpenFace(desc)) return false;
   atlas_.assign(size_t(atlasWidth_) * atlasHeight_, 0);
   GLDevice* device = link_->device;
   glGenTextures(1, &atlasTexture_);
@@ -149,17 +68,18 @@ bool GLFont::Open(const FontDesc& desc) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#if !MOSA_GLES
   // Coverage is the alpha of a white texel.
   const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
   atlasDirty_ = true;
   UploadAtlas();
   return true;
 }
 
 GLFont::~GLFont() {
-  if (face_) FT_Done_Face(static_cast<FT_Face>(face_));
-  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+  CloseFace();
   if (GLDevice* device = link_ ? link_->device : nullptr) device->DeleteTexture(atlasTexture_);
 }
 
@@ -192,28 +112,34 @@ void GLFont::GrowAtlas() {
 void GLFont::UploadAtlas() {
   if (!atlasDirty_) return;
   link_->device->EditTexture(atlasTexture_);
+#if MOSA_GLES
+  // No swizzles in WebGL2: the coverage goes in as the alpha of white texels.
+  std::vector<uint32_t> texels(atlas_.size());
+  for (size_t i = 0; i < atlas_.size(); ++i) texels[i] = uint32_t(atlas_[i]) << 24 | 0xFFFFFFu;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(atlasWidth_), GLsizei(atlasHeight_), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, texels.data());
+#else
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GLsizei(atlasWidth_), GLsizei(atlasHeight_), 0, GL_RED,
                GL_UNSIGNED_BYTE, atlas_.data());
+#endif
   atlasDirty_ = false;
 }
 
 const GLFont::Glyph* GLFont::GlyphFor(uint32_t codePoint) {
   if (auto it = glyphs_.find(codePoint); it != glyphs_.end()) return &it->second;
-  auto face = static_cast<FT_Face>(face_);
   Glyph glyph;
-  if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0) {
-    const FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bitmap = slot->bitmap;
-    glyph.advance = float(slot->advance.x) / 64.0f;
-    glyph.left = slot->bitmap_left;
-    glyph.top = slot->bitmap_top;
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.width && bitmap.rows &&
-        Place(bitmap.width, bitmap.rows, &glyph.atlasX, &glyph.atlasY)) {
+  GlyphBitmap bitmap;
+  if (RasterizeGlyph(codePoint, &bitmap)) {
+    glyph.advance = bitmap.advance;
+    glyph.left = bitmap.left;
+    glyph.top = bitmap.top;
+    if (bitmap.width && bitmap.height &&
+        Place(bitmap.width, bitmap.height, &glyph.atlasX, &glyph.atlasY)) {
       glyph.width = bitmap.width;
-      glyph.height = bitmap.rows;
-      for (uint32_t row = 0; row < bitmap.rows; ++row)
+      glyph.height = bitmap.height;
+      for (uint32_t row = 0; row < bitmap.height; ++row)
         std::memcpy(&atlas_[size_t(glyph.atlasY + row) * atlasWidth_ + glyph.atlasX],
-                    bitmap.buffer + ptrdiff_t(row) * bitmap.pitch, bitmap.width);
+                    bitmap.coverage + ptrdiff_t(row) * bitmap.pitch, bitmap.width);
       atlasDirty_ = true;
     }
   }
@@ -224,6 +150,21 @@ int32_t GLFont::MeasureLine(std::string_view line) {
   float pen = 0.0f;
   for (size_t i = 0; i < line.size();) pen += GlyphFor(NextCodePoint(line, &i))->advance;
   return int32_t(std::lround(pen));
+}
+
+int32_t GLFont::MeasureText(const std::string& text) {
+  int32_t widest = 0;
+  size_t lineStart = 0;
+  while (lineStart <= text.size()) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = text.size();
+    size_t contentEnd = lineEnd;
+    if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
+    widest = std::max(widest,
+                      MeasureLine(std::string_view(text).substr(lineStart, contentEnd - lineStart)));
+    lineStart = lineEnd + 1;
+  }
+  return widest;
 }
 
 int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_t flags,

@@ -1,6 +1,8 @@
 // Fonts of the GL device: a face found through fontconfig ("Arial" resolves
 // to a metric-compatible face such as Liberation Sans), rasterised by
 // FreeType into a glyph atlas, drawn as textured quads over the picture.
+// In the web player the browser's canvas rasterises the glyphs instead
+// (gl_font_web.cpp: the page's "Arial" or its sans-serif stand-in).
 //
 // Heights follow Windows' LOGFONT: a negative height is the character (em)
 // height in pixels, a positive one the cell height (ascent plus descent),
@@ -35,6 +37,8 @@ class GLFont final : public Font {
   // Lines break at "\n". Returns the height of all lines in pixels.
   int32_t DrawText(const std::string& text, const PixelRect& rect, uint32_t flags,
                    Color color) override;
+  // The widest line, a carriage return before a line break not counted.
+  int32_t MeasureText(const std::string& text) override;
   void OnLostDevice() override {}
   void OnResetDevice() override {}
 
@@ -53,8 +57,23 @@ class GLFont final : public Font {
     float advance = 0.0f;               // pen advance in pixels
   };
 
+  // One glyph as the rasteriser draws it: coverage rows of pitch bytes.
+  struct GlyphBitmap {
+    float advance = 0.0f;
+    int32_t left = 0, top = 0;
+    uint32_t width = 0, height = 0;
+    const uint8_t* coverage = nullptr;
+    int32_t pitch = 0;
+  };
+
   explicit GLFont(std::shared_ptr<GLDeviceLink> link);
   bool Open(const FontDesc& desc);
+  // The rasteriser's part (gl_font_freetype.cpp or gl_font_web.cpp): opens
+  // the face at the size desc asks (sets ascent_ and lineHeight_), draws
+  // one glyph (false when the face cannot), and closes the face.
+  bool OpenFace(const FontDesc& desc);
+  bool RasterizeGlyph(uint32_t codePoint, GlyphBitmap* out);
+  void CloseFace();
   const Glyph* GlyphFor(uint32_t codePoint);
   bool Place(uint32_t width, uint32_t height, uint32_t* x, uint32_t* y);
   void GrowAtlas();
@@ -64,6 +83,8 @@ class GLFont final : public Font {
   std::string filePath_;
   void* library_ = nullptr;  // FT_Library
   void* face_ = nullptr;     // FT_Face
+  std::string cssFont_;      // the web's face, as a CSS font
+  std::vector<uint8_t> glyphScratch_;  // the web's last glyph
   int32_t ascent_ = 0, lineHeight_ = 0;
 
   std::unordered_map<uint32_t, Glyph> glyphs_;  // by code point

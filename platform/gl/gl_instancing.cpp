@@ -2,10 +2,9 @@
 // the instanced form of a program, and the uniforms both forms hold.
 #include "platform/gl/gl_instancing.h"
 
-#include <epoxy/gl.h>
-
 #include <regex>
 
+#include "platform/gl/gl_api.h"
 #include "platform/services.h"
 
 namespace Orka::Platform {

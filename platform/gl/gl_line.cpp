@@ -1,9 +1,9 @@
 // Screen-space polylines.
 #include "platform/gl/gl_line.h"
 
-#include <epoxy/gl.h>
-
 #include <cmath>
+
+#include "platform/gl/gl_api.h"
 
 namespace Orka::Platform {
 

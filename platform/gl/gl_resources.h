@@ -16,7 +16,8 @@ namespace Orka::Platform {
 
 // A 2D texture of 32-bit ARGB texels. The texels are stored as GL_RGBA
 // bytes (B, G, R, A in memory) and the texture swizzles red and blue back;
-// X8R8G8B8 textures also read alpha as 1.
+// X8R8G8B8 textures also read alpha as 1. Under ES (no swizzles) they are
+// swapped at upload and back at read-back instead.
 class GLTexture final : public Texture {
  public:
   // Null when the size, the level count or the format is not usable.
@@ -53,6 +54,10 @@ class GLTexture final : public Texture {
   GLTexture(std::shared_ptr<GLDeviceLink> link, Format format);
   // Derives every level below the top one from the top level's texels.
   void GenerateLowerLevels(const uint32_t* top);
+  // Writes a whole level of ARGB texels into the bound texture (bound by
+  // EditTexture), and reads one back from GL.
+  void UploadLevel(uint32_t level, const uint32_t* argb);
+  void ReadLevel(uint32_t level, uint32_t* argb);
 
   std::shared_ptr<GLDeviceLink> link_;
   Format format_;
@@ -76,6 +81,8 @@ class GLVertexBuffer final : public VertexBuffer {
 
  private:
   GLVertexBuffer(std::shared_ptr<GLDeviceLink> link, uint32_t fvf);
+  // Hands the CPU copy to the bound GL buffer.
+  void Upload();
 
   std::shared_ptr<GLDeviceLink> link_;
   uint32_t fvf_;

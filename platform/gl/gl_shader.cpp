@@ -1,9 +1,9 @@
 // GLSL compiling and linking, and the fixed-pipeline programs.
 #include "platform/gl/gl_shader.h"
 
-#include <epoxy/gl.h>
-
 #include <sstream>
+
+#include "platform/gl/gl_api.h"
 
 namespace Orka::Platform {
 
@@ -46,7 +46,7 @@ uint32_t CompileShader(uint32_t kind, const std::string& source, int firstLine,
   if (HasVersion(source)) {
     text = source;
   } else {
-    text = "#version 330 core\n#line " + std::to_string(firstLine) + "\n" + source;
+    text = std::string(GLShaderPrefix()) + "#line " + std::to_string(firstLine) + "\n" + source;
   }
   GLuint shader = glCreateShader(kind);
   const char* pointer = text.c_str();

@@ -1,21 +1,27 @@
 // GPU time stamps on a ring of GL_TIMESTAMP query objects.
 #include "platform/gl/gl_timestamps.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 
+#include "platform/gl/gl_api.h"
 #include "platform/gl/gl_device.h"
 
 namespace Orka::Platform {
 
+#if !MOSA_GLES
 namespace {
 
 constexpr uint32_t kInitialQueries = 256;
 
 }  // namespace
+#endif
 
 std::unique_ptr<GLTimestamps> GLTimestamps::Create(std::function<void()> beforeStamp) {
+#if MOSA_GLES
+  // WebGL2 has no time stamp queries.
+  (void)beforeStamp;
+  return nullptr;
+#else
   GLint bits = 0;
   glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
   if (bits <= 0) return nullptr;
@@ -24,6 +30,7 @@ std::unique_ptr<GLTimestamps> GLTimestamps::Create(std::function<void()> beforeS
   stamps->queries_.resize(kInitialQueries);
   glGenQueries(GLsizei(kInitialQueries), stamps->queries_.data());
   return stamps;
+#endif
 }
 
 GLTimestamps::~GLTimestamps() {
@@ -48,8 +55,10 @@ bool GLTimestamps::Grow() {
 uint64_t GLTimestamps::Place() {
   if (beforeStamp_) beforeStamp_();
   if (!Grow()) return 0;
+#if !MOSA_GLES
   const uint32_t slot = (oldest_ + count_) % static_cast<uint32_t>(queries_.size());
   glQueryCounter(queries_[slot], GL_TIMESTAMP);
+#endif
   ++count_;
   return nextId_++;
 }
@@ -66,7 +75,9 @@ void GLTimestamps::Collect(std::vector<GpuStamp>* arrived, bool waitForAll) {
       if (!available) return;
     }
     GLuint64 nanoseconds = 0;
+#if !MOSA_GLES
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &nanoseconds);
+#endif
     arrived->push_back(GpuStamp{nextId_ - count_, nanoseconds});
     oldest_ = (oldest_ + 1) % size;
     --count_;

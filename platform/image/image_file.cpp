@@ -5,10 +5,14 @@
 // PNG output goes through libpng rather than stb_image_write because
 // offline rendering writes one 1024 x 768 picture per frame: libpng at a
 // light compression level writes such a frame several times faster than
-// stb_image_write, with files of much the same size.
+// stb_image_write, with files of much the same size. The web player, which
+// writes no frames and has no libpng, writes PNG files through
+// stb_image_write.
 #include "platform/image/image_file.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <png.h>
+#endif
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -79,6 +83,34 @@ bool DecodeImageFile(const std::string& path, Image* image) {
 
 namespace {
 
+// The RGBA bytes of one row of ARGB texels.
+void RowBytes(const uint32_t* source, uint32_t width, uint32_t alpha, unsigned char* row) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t c = source[x] | alpha;
+    row[x * 4 + 0] = static_cast<unsigned char>(c >> 16);
+    row[x * 4 + 1] = static_cast<unsigned char>(c >> 8);
+    row[x * 4 + 2] = static_cast<unsigned char>(c);
+    row[x * 4 + 3] = static_cast<unsigned char>(c >> 24);
+  }
+}
+
+#if defined(__EMSCRIPTEN__)
+bool WritePngRows(std::FILE* file, uint32_t width, uint32_t height, const uint32_t* argb,
+                  unsigned char*, const PngWriteOptions& options) {
+  const uint32_t alpha = options.opaque ? 0xFF000000u : 0u;
+  std::vector<unsigned char> rgba(size_t(width) * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint32_t sourceRow = options.bottomRowFirst ? height - 1 - y : y;
+    RowBytes(argb + size_t(sourceRow) * width, width, alpha, rgba.data() + size_t(y) * width * 4);
+  }
+  const auto write = [](void* context, void* data, int size) {
+    std::fwrite(data, 1, size_t(size), static_cast<std::FILE*>(context));
+  };
+  return stbi_write_png_to_func(write, file, int(width), int(height), 4, rgba.data(),
+                                int(width * 4)) != 0 &&
+         !std::ferror(file);
+}
+#else
 // Writes the rows through an already opened file. Only plain data lives in
 // this frame, since libpng reports errors by a long jump out of it.
 bool WritePngRows(std::FILE* file, uint32_t width, uint32_t height, const uint32_t* argb,
@@ -103,20 +135,14 @@ bool WritePngRows(std::FILE* file, uint32_t width, uint32_t height, const uint32
   const uint32_t alpha = options.opaque ? 0xFF000000u : 0u;
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t sourceRow = options.bottomRowFirst ? height - 1 - y : y;
-    const uint32_t* source = argb + size_t(sourceRow) * width;
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t c = source[x] | alpha;
-      row[x * 4 + 0] = static_cast<unsigned char>(c >> 16);
-      row[x * 4 + 1] = static_cast<unsigned char>(c >> 8);
-      row[x * 4 + 2] = static_cast<unsigned char>(c);
-      row[x * 4 + 3] = static_cast<unsigned char>(c >> 24);
-    }
+    RowBytes(argb + size_t(sourceRow) * width, width, alpha, row);
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
+#endif
 
 }  // namespace
 

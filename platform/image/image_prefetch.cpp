@@ -160,7 +160,15 @@ Prefetcher& GetPrefetcher() {
 
 }  // namespace
 
-void PrefetchImageFiles(const std::vector<std::string>& paths) { GetPrefetcher().Add(paths); }
+void PrefetchImageFiles(const std::vector<std::string>& paths) {
+#if defined(__EMSCRIPTEN__)
+  // The web player has no threads to decode on: each file is decoded as
+  // it is loaded.
+  (void)paths;
+#else
+  GetPrefetcher().Add(paths);
+#endif
+}
 
 void DropPrefetchedImages() { GetPrefetcher().Drop(); }
 

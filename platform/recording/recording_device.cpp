@@ -504,6 +504,15 @@ bool RecordingEffect::HasTexture(const std::string& name) const {
   return textures_.count(name) != 0;
 }
 
+namespace {
+
+// The line height a recording font counts: the font height, 16 when unset.
+int32_t LineHeightOf(const FontDesc& desc) {
+  return desc.height < 0 ? -desc.height : (desc.height > 0 ? desc.height : 16);
+}
+
+}  // namespace
+
 RecordingFont::RecordingFont(std::shared_ptr<RecordingJournal> journal, FontDesc desc)
     : journal_(std::move(journal)), desc_(std::move(desc)) {
   ++journal_->liveFonts;
@@ -523,9 +532,22 @@ int32_t RecordingFont::DrawText(const std::string& text, const PixelRect& rect, 
   call.color = color;
   call.font = desc_;
   if (text.empty()) return 0;
-  const int32_t lineHeight = desc_.height < 0 ? -desc_.height : (desc_.height > 0 ? desc_.height : 16);
   const int32_t lines = 1 + static_cast<int32_t>(std::count(text.begin(), text.end(), '\n'));
-  return lineHeight * lines;
+  return LineHeightOf(desc_) * lines;
+}
+
+int32_t RecordingFont::MeasureText(const std::string& text) {
+  int32_t widest = 0, characters = 0;
+  for (const char c : text) {
+    if (c == '\n') {
+      widest = std::max(widest, characters);
+      characters = 0;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++characters;  // a byte that starts a code point
+    }
+  }
+  widest = std::max(widest, characters);
+  return widest * LineHeightOf(desc_) / 2;
 }
 
 void RecordingFont::OnLostDevice() { journal_->Record(CallKind::kFontLost, kOk, this); }

@@ -323,6 +323,10 @@ class RecordingFont : public Font {
   // number of lines, 0 for an empty text.
   int32_t DrawText(const std::string& text, const PixelRect& rect, uint32_t flags,
                    Color color) override;
+  // Deterministic, so that tests can predict it: half the line height (as
+  // DrawText counts it) per character of the widest line, characters
+  // counted as UTF-8 code points. Nothing is recorded.
+  int32_t MeasureText(const std::string& text) override;
   void OnLostDevice() override;
   void OnResetDevice() override;
 

@@ -36,6 +36,7 @@ enum class VideoOpenStep {
   kSource,  // the file is missing, no regular file, or no media file
   kStream,  // it holds no video stream
   kDecoder, // no decoder or converter for the stream's pictures
+  kUnsupported,  // this build plays no video (the web player)
 };
 
 struct VideoOpenError {

@@ -217,3 +217,66 @@ TEST(ProgramOptionsTest, RelativeOutputPathsAreTakenFromTheFolderTheCommandRunsI
 
 }  // namespace
 }  // namespace Orka::App
+
+namespace Orka::App {
+namespace {
+
+TEST(ProgramOptionsTest, SyncTakesAnAddressUnlessAnOptionFollows) {
+  struct Case {
+    std::vector<std::string> args;
+    bool sync;
+    std::string address;
+    bool windowed;
+  };
+  const Case cases[] = {
+      {{"--sync"}, true, "localhost:1338", false},
+      {{"--sync", "--windowed"}, true, "localhost:1338", true},
+      {{"--sync", "10.1.2.3:4000", "--windowed"}, true, "10.1.2.3:4000", true},
+      {{"--edit", "--sync", "tracker"}, true, "tracker", false},
+      {{"--windowed"}, false, "localhost:1338", true},
+  };
+  for (const Case& c : cases) {
+    CProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(c.args, &options, &error)) << error;
+    EXPECT_EQ(options.sync, c.sync);
+    EXPECT_EQ(options.syncAddress, c.address);
+    EXPECT_EQ(options.windowed, c.windowed);
+  }
+  CProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseProgramOptions({"--sync-bpm", "97.5", "--sync-rows-per-beat", "6"}, &options, &error));
+  EXPECT_EQ(options.syncBpm, 97.5);
+  EXPECT_EQ(options.syncRowsPerBeat, 6u);
+  ASSERT_TRUE(ParseProgramOptions({}, &options, &error));
+  EXPECT_FALSE(options.syncBpm.has_value());
+  EXPECT_FALSE(options.syncRowsPerBeat.has_value());
+}
+
+TEST(ProgramOptionsTest, RejectsBadSyncArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--sync", "host:0"}, "--sync: the port"},
+      {{"--sync", "host:99999"}, "--sync: the port"},
+      {{"--sync-bpm"}, "--sync-bpm needs"},
+      {{"--sync-bpm", "0"}, "--sync-bpm needs"},
+      {{"--sync-bpm", "-5"}, "--sync-bpm needs"},
+      {{"--sync-bpm", "20000"}, "--sync-bpm needs"},
+      {{"--sync-rows-per-beat", "0"}, "--sync-rows-per-beat needs"},
+      {{"--sync-rows-per-beat", "2.5"}, "--sync-rows-per-beat needs"},
+      {{"--sync-rows-per-beat", "2000"}, "--sync-rows-per-beat needs"},
+      {{"--sync", "--render", "out", "--fps", "30"}, "--sync follows a tracker live"},
+  };
+  for (const Case& c : cases) {
+    CProgramOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseProgramOptions(c.args, &options, &error)) << c.args[0];
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+}  // namespace
+}  // namespace Orka::App

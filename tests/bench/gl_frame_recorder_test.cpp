@@ -270,7 +270,10 @@ TEST(GLFrameRecorderFunctions, EveryGLFunctionOfTheDeviceIsKnown) {
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();
-    const std::string source = text.str();
+    // The web player's OpenGL ES forms (#if MOSA_GLES up to its #else or
+    // #endif, see gl_api.h) never run on the desktop.
+    static const std::regex gles(R"(#if MOSA_GLES\b[\s\S]*?#(else|endif))");
+    const std::string source = std::regex_replace(text.str(), gles, "");
     ++files;
     for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it)
       EXPECT_TRUE(knownSet.count(it->str())) << it->str() << " in " << name

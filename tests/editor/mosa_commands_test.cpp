@@ -20,6 +20,7 @@
 
 #include "demo/curve.h"
 #include "demo/mosa_modifier.h"
+#include "demo/sync.h"
 #include "editor/curve_control.h"
 #include "editor/curve_editor.h"
 #include "editor/group_editor.h"
@@ -505,7 +506,9 @@ TEST_F(MosaCommandsTest, NewDemoEmptiesEveryMapAndTheRegistryAndForgetsThePicks)
   EXPECT_THAT(GetMeshMap(), IsEmpty());
   EXPECT_THAT(GetOperatorMap(), IsEmpty());
   EXPECT_THAT(GetCurveMap(), IsEmpty());
-  EXPECT_THAT(Orka::Patterns::RegisteredObjects(), IsEmpty());
+  // Only the sync tracks, which every load and new demo enter again.
+  EXPECT_THAT(Orka::Patterns::RegisteredObjects(),
+              ::testing::ElementsAre(::testing::Pair("sync", &GetSync())));
   EXPECT_EQ(app->currentMesh, nullptr);
   EXPECT_EQ(app->parameterSubject, nullptr);
   EXPECT_EQ(app->imageBrowser->pickedTexture, nullptr);

@@ -13,6 +13,7 @@
 #include "editor/group_editor.h"
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
+#include "editor/sync_panel.h"
 #include "generators/mesh_modifier.h"
 #include "generators/texture_modifier.h"
 #include "tests/editor/editor_shell_fixture.h"
@@ -162,14 +163,31 @@ TEST_F(MosaLayoutTest, ClassListsShowTheRegisteredNamesInRegistryOrder) {
   EXPECT_EQ(app->groupEditor->panel->group, app->FindGroup("main"));
 }
 
-TEST_F(MosaLayoutTest, TheFilePanelHoldsItsElevenControlsInItsOwnOrder) {
+TEST_F(MosaLayoutTest, TheFilePanelHoldsItsElevenControlsInItsOwnOrderThenExportWeb) {
   const CMosa& m = *app;
   EXPECT_THAT(m.filePanel->children,
               ElementsAre(m.newDemoButton, m.saveDemoButton, m.loadDemoButton, m.exitButton,
                           m.buildDemoButton, m.importSceneButton, m.importTextureButton,
-                          m.imageFileBox, m.sceneFileBox, m.loadFileBox, m.saveFileBox));
-  // The roots are the layout's controls but the File panel's children.
-  EXPECT_EQ(m.Roots().size(), 45u);
+                          m.imageFileBox, m.sceneFileBox, m.loadFileBox, m.saveFileBox,
+                          m.exportWebButton));
+  // "Export Web" sits in free space of the panel, beside "Build Demo".
+  const CControl& web = *m.exportWebButton;
+  ASSERT_EQ(web.handlers.size(), 1u);
+  EXPECT_EQ(web.handlers[0].id, CMosa::kIdExportWeb);
+  EXPECT_GE(web.left, m.filePanel->left);
+  EXPECT_LE(web.right, m.filePanel->right);
+  for (const CControl* other : m.filePanel->children) {
+    if (other == &web) continue;
+    const bool apart = web.right <= other->left || other->right <= web.left ||
+                       web.bottom <= other->top || other->bottom <= web.top;
+    EXPECT_TRUE(apart) << "overlaps a control at " << other->left << ", " << other->top;
+  }
+  // The roots are the layout's controls but the File panel's children,
+  // and the Sync tab with the six controls of its panel.
+  EXPECT_EQ(m.Roots().size(), 45u + 7u);
+  ASSERT_NE(m.syncPanel, nullptr);
+  EXPECT_EQ(std::count(m.Roots().begin(), m.Roots().end(), m.syncButton), 1);
+  EXPECT_EQ(std::count(m.Roots().begin(), m.Roots().end(), m.syncPanel->statusLine), 1);
   EXPECT_EQ(m.Roots().back(), m.filePanel);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "demo/sync.h"
 #include "editor/mosa.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/manual_framework.h"
@@ -250,7 +251,9 @@ TEST_F(MosaTest, LoadingEmptiesTheMapsAndKeepsTheReplacedDemoAlive) {
   app->LoadDemo("missing.dem");
   EXPECT_THAT(services.messageBoxes.shown, ElementsAre(ShownMessageBox{"File doesn't exist", "error"}));
   EXPECT_THAT(GetOperatorMap(), IsEmpty());
-  EXPECT_THAT(Orka::Patterns::RegisteredObjects(), IsEmpty());
+  // Only the sync tracks, which every load and new demo enter again.
+  EXPECT_THAT(Orka::Patterns::RegisteredObjects(),
+              ::testing::ElementsAre(::testing::Pair("sync", &GetSync())));
   EXPECT_THAT(app->demo->FindGroup("main")->effects, IsEmpty());
   // Whatever still points at the old demo's effects stays valid.
   EXPECT_EQ(old->name, "glow");

@@ -299,6 +299,15 @@ TEST_F(DrawingTest, TextIsCentredUnclippedInItsTruncatedRect) {
             Platform::kTextCenter | Platform::kTextVCenter | Platform::kTextNoClip);
 }
 
+// The recording font gives 5 pixels a character at the default height of
+// -10: a fraction of the viewport's width.
+TEST_F(DrawingTest, MeasureTextIsAFractionOfTheViewportsWidth) {
+  EXPECT_FLOAT_EQ(engine.MeasureText("abcd"), 20.0f / 1024.0f);
+  EXPECT_FLOAT_EQ(engine.MeasureText(""), 0.0f);
+  Lose();
+  EXPECT_FLOAT_EQ(engine.MeasureText("abcd"), 0.0f) << "no font between a loss and a reset";
+}
+
 TEST_F(DrawingTest, FontIsMadeAtEveryResetAndReleasedAtEveryLoss) {
   const auto fonts = device.CallsOf(CallKind::kCreateFont);
   ASSERT_EQ(fonts.size(), 1u);

@@ -343,5 +343,36 @@ TEST_F(RegistryTest, ClearEmptiesAndLeavesObjectsAlive) {
   EXPECT_EQ(object.Floats().GetValue("x"), 1.0f);
 }
 
+// A set of many variables finds names through an index: the first of a
+// name still wins, a variable added later is found, a name asked through
+// another string of the same text is found, and a copy finds its own
+// variables, not the original's.
+TEST_F(EvaluationTest, LargeSetsFindTheFirstVariableOfANameAsSmallOnesDo) {
+  CParametrizableAgregation<float> set;
+  for (int i = 0; i < 40; ++i) set.AddVariable("v" + std::to_string(i), static_cast<float>(i));
+  set.AddVariable("v7", 700.0f);  // a second "v7" never wins
+  const std::string seven = "v7";
+  for (int round = 0; round < 2; ++round) {  // the second round from the kept answers
+    EXPECT_EQ(set.GetValue(seven), 7.0f);
+    EXPECT_EQ(set.GetValue(std::string("v39")), 39.0f);
+    EXPECT_EQ(set.FindVariable("v40"), nullptr);
+  }
+  set.AddVariable("v40", 40.0f);
+  EXPECT_EQ(set.GetValue("v40"), 40.0f);
+  EXPECT_EQ(set.GetValue(seven), 7.0f);
+
+  CParametrizableAgregation<float> copy(set);
+  ASSERT_TRUE(copy.SetValue("v3", -3.0f));
+  EXPECT_EQ(copy.GetValue("v3"), -3.0f);
+  EXPECT_EQ(set.GetValue("v3"), 3.0f);
+  const auto* found = copy.FindVariable(seven);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, &copy.variables[7]);
+  CParametrizableAgregation<float> assigned;
+  assigned.FindVariable(seven);
+  assigned = set;
+  EXPECT_EQ(assigned.FindVariable(seven), &assigned.variables[7]);
+}
+
 }  // namespace
 }  // namespace Orka::Patterns::Testing

@@ -102,7 +102,7 @@ bool EditorSession::WaitForEditor() {
 bool EditorSession::WaitForWindow() {
   const auto deadline = DeadlineIn(kEditorDeadline);
   while (Clock::now() < deadline && program_.Running()) {
-    const ChildOutcome found = Xdotool({"search", "--name", "^Zef 2005 Window$"});
+    const ChildOutcome found = Xdotool({"search", "--name", "^Zef 2005 Window( - .*)?$"});
     if (found.exitCode == 0 && !found.out.empty()) {
       window_ = found.out.substr(0, found.out.find('\n'));
       break;

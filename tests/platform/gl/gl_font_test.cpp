@@ -172,5 +172,28 @@ TEST_F(GLFontTest, ExtremeHeightsYieldNoFontOrAWorkingOne) {
   }
 }
 
+// The measure is the ink's extent of a left-aligned line (give or take the
+// side bearings), the widest line of several, and grows with the text.
+TEST_F(GLFontTest, MeasureTextIsTheWidthTheTextDraws) {
+  auto font = Arial(-16);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->MeasureText(""), 0);
+  const int32_t short_ = font->MeasureText("Mosa");
+  const int32_t long_ = font->MeasureText("Mosa::CEffectDrawGroup");
+  EXPECT_GT(short_, 20);
+  EXPECT_GT(long_, 3 * short_);
+  EXPECT_EQ(font->MeasureText("Mosa\nMosa::CEffectDrawGroup\nab"), long_);
+  EXPECT_EQ(font->MeasureText("Mosa\r\n"), short_) << "a carriage return before a break is no ink";
+
+  // The back buffer is 64 pixels wide: a short text's ink.
+  device_->Clear(kClearTarget | kClearZBuffer, kBlack, 1.0f, 0);
+  font->DrawText("Mosa", PixelRect{2, 0, 60, 40}, kTextVCenter, 0xFFFFFFFF);
+  Read();
+  const Box ink = Ink();
+  ASSERT_GT(ink.count, 0);
+  EXPECT_NEAR(ink.right - ink.left, short_, 4);
+}
+
+
 }  // namespace
 }  // namespace Orka::Platform::Testing

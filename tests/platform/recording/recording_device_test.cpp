@@ -438,6 +438,18 @@ TEST_F(RecordingDeviceTest, FontsAndLinesRecordWhatTheyDraw) {
   EXPECT_EQ(texts[0].font.height, -12);
   EXPECT_EQ(texts[0].object, font.get());
 
+  // Half the line height per character of the widest line, code points
+  // counted, and nothing recorded: tests can predict what a text measures.
+  device.ClearLog();
+  const struct {
+    const char* text;
+    int32_t width;
+  } measures[] = {{"", 0}, {"abc", 18}, {"two\nlines", 30}, {"\xC3\xA9t\xC3\xA9", 18}};
+  for (const auto& measure : measures) {
+    EXPECT_EQ(font->MeasureText(measure.text), measure.width) << measure.text;
+  }
+  EXPECT_TRUE(device.Texts().empty());
+
   auto line = device.CreateLine();
   ASSERT_TRUE(line);
   const LinePoint points[2] = {{1, 2}, {3, 4}};
