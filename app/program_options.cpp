@@ -215,8 +215,11 @@ std::string ProgramUsage(const std::string& programName) {
          "  Left, Right           one second back, on (with Shift: ten seconds)\n"
          "  Home                  back to the start\n"
          "  F1                    show or hide demo time, frame rate and frame time\n"
-         "  Escape                quit\n"
+         "  Escape                quit (the editor asks first about unsaved edits)\n"
          "  Alt+Enter             full screen or window\n"
+         "In the editor:\n"
+         "  F2                    hide or show the panels beside the preview\n"
+         "  Ctrl+Z, Ctrl+Y        undo, redo\n"
          "In the editor the keys type into a text box while it has the focus.\n";
 }
 

@@ -178,7 +178,11 @@ std::vector<std::string> DocumentChanges(const std::string& before, const std::s
 
 std::string DescribeDocumentChange(const std::string& before, const std::string& after,
                                    const std::set<std::string>& ignored) {
-  std::vector<std::string> changes = DocumentChanges(before, after);
+  return DescribeChanges(DocumentChanges(before, after), ignored);
+}
+
+std::string DescribeChanges(std::vector<std::string> changes,
+                            const std::set<std::string>& ignored) {
   std::vector<std::string> kept;
   for (const std::string& change : changes) {
     if (!ignored.count(change)) kept.push_back(change);

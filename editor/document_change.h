@@ -22,5 +22,8 @@ std::vector<std::string> DocumentChanges(const std::string& before, const std::s
 // while it plays); "Edit" when nothing that has a name differs.
 std::string DescribeDocumentChange(const std::string& before, const std::string& after,
                                    const std::set<std::string>& ignored = {});
+// The same name for changes that DocumentChanges gave already.
+std::string DescribeChanges(std::vector<std::string> changes,
+                            const std::set<std::string>& ignored = {});
 
 }  // namespace Mosa

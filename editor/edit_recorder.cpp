@@ -67,8 +67,10 @@ void CEditRecorder::EndAction(const std::string& runKey) {
   if (!actionOpen_) return;
   actionOpen_ = false;
   if (actionEdited_) {
-    const std::string label = DescribeDocumentChange(actionStart_, latest_, drift_);
+    const std::vector<std::string> changes = DocumentChanges(actionStart_, latest_);
+    const std::string label = DescribeChanges(changes, drift_);
     history_.Record(std::move(actionStart_), latest_, label, runKey);
+    if (onStep) onStep(changes);
   }
   actionStart_.clear();
 }

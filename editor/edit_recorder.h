@@ -16,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "editor/edit_history.h"
 
@@ -29,6 +30,10 @@ class CEditRecorder {
   using RestoreFn = std::function<void(const std::string&)>;
 
   CEditRecorder(DocumentFn document, RestoreFn restore);
+
+  // Told of every step input records, with the step's named changes (see
+  // DocumentChanges); not of undo and redo.
+  std::function<void(const std::vector<std::string>& changes)> onStep;
 
   // A new, empty history from the document as it stands (a load, a new demo).
   void Start();

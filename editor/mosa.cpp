@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -49,11 +50,13 @@
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
+#include "editor/object_referrers.h"
 #include "editor/scene_import.h"
 #include "editor/subject_place.h"
 #include "editor/sync_panel.h"
 #include "editor/thumbnail.h"
 #include "editor/timeline_layout.h"
+#include "editor/unsaved_prompt.h"
 #include "editor/web_export.h"
 #include "generators/mesh_modifier.h"
 #include "generators/mosa_mesh.h"
@@ -62,6 +65,7 @@
 #include "generators/texture_modifier_file.h"
 #include "patterns/builder.h"
 #include "patterns/object_registry.h"
+#include "platform/framework.h"
 #include "platform/memory.h"
 #include "platform/services.h"
 
@@ -86,6 +90,19 @@ CRect FileRow(float left, float right, int row) {
 }
 
 constexpr int kNoId = -1;
+
+// How long a deletion that left references without a target is told
+// before the errors of those references take the status line.
+constexpr uint32_t kDeletionHoldMs = 4000;
+
+// Hides and shows the panels.
+constexpr int kPanelsKey = Orka::Platform::VK::kF1 + 1;  // F2
+
+// "19 KB" for a file of about 19 kibibytes, "640 bytes" below one.
+std::string SizeText(uintmax_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  return std::to_string((bytes + 512) / 1024) + " KB";
+}
 
 CButton* MakeButton(const CRect& rect, const char* caption) {
   auto* button = new CButton(rect);
@@ -151,15 +168,32 @@ CMosa::CMosa(bool editing)
                   ReleaseUnused(false);
                 }) {
   SetDemoPlayer(this);
-  if (editing) ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
+  if (!editing) return;
+  ownMessageBoxes_ = std::make_unique<CScopedMessageBoxes>(messageBoxes);
+  previousDebugOutput_ = &Platform::GetDebugOutput();
+  statusErrors_ = std::make_unique<CStatusErrors>(*previousDebugOutput_, statusLine);
+  Platform::SetDebugOutput(statusErrors_.get());
+  previousTitle_ = &Platform::GetWindowTitle();
+  dirtyTitle_ = std::make_unique<CDirtyTitle>(*previousTitle_, [this] { return IsDirty(); });
+  Platform::SetWindowTitle(dirtyTitle_.get());
+  effectFileCopy_ = std::make_unique<CScopedEffectFileCopy>(statusLine);
+  recorder_.onStep = [this](const std::vector<std::string>& changes) { SayDeletions(changes); };
 }
 
 CMosa::~CMosa() {
   // Controls report to this object: none may outlive it.
+  if (unsavedPrompt) unsavedPrompt->Release();
   if (messageBox) messageBox->Release();
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) (*it)->Release();
   roots_.clear();
   ownMessageBoxes_.reset();
+  effectFileCopy_.reset();
+  // The services go back to what they were, unless someone replaced them
+  // meanwhile.
+  if (dirtyTitle_ && &Platform::GetWindowTitle() == dirtyTitle_.get())
+    Platform::SetWindowTitle(previousTitle_);
+  if (statusErrors_ && &Platform::GetDebugOutput() == statusErrors_.get())
+    Platform::SetDebugOutput(previousDebugOutput_);
   for (const CQueuedMessage& message : messageBoxes.Pending())
     Platform::DebugString(message.caption + ": " + message.text + "\n");
   if (GetDemoPlayer() == this) SetDemoPlayer(nullptr);
@@ -167,6 +201,7 @@ CMosa::~CMosa() {
 
 CControl* CMosa::GetModalControl() {
   CControl* modal = messageBox && messageBox->Update() ? messageBox : nullptr;
+  if (!modal && unsavedPrompt && unsavedPrompt->IsAsking()) modal = unsavedPrompt;
   // The application hears no key while a message shows, so no release of
   // Ctrl or Shift either: they count as up afterwards.
   if (modal) recorder_.ForgetModifiers();
@@ -327,8 +362,10 @@ void CMosa::OnCreateDevice() {
   HideAllPanels();
   ShowPanel(P::kEffects);
 
-  // Last, so that it is the newest control: the editor's message box.
+  // Last, so that they are the newest controls: the editor's message box
+  // and its unsaved-edits question.
   messageBox = new CMessageBox(CMessageBox::kRect, &messageBoxes);
+  unsavedPrompt = new CUnsavedPrompt();
 }
 
 //-----------------------------------------------------------------------------
@@ -354,6 +391,33 @@ void CMosa::CloseFilePanel() {
   ShowPanel(Panel::kTextures);
 }
 
+void CMosa::TogglePanels() {
+  if (!controlsBuilt_) return;
+  if (PanelsHidden()) {
+    for (CControl* control : hiddenPanels_) control->SetVisible(true);
+    hiddenPanels_.clear();
+    return;
+  }
+  // Everything left of the preview; the timeline row and the timeline (or
+  // curve editor) stay.
+  const std::initializer_list<const CControl*> staying = {
+      groupEditor, curveEditor, lengthBox, playButton, curvesTimelineButton, startBox, endBox};
+  for (CControl* root : roots_) {
+    if (!root->visible || std::find(staying.begin(), staying.end(), root) != staying.end())
+      continue;
+    root->SetVisible(false);
+    hiddenPanels_.push_back(root);
+  }
+  // A hidden box must not go on taking the keys.
+  const CControl* focused = Orka::App::GetFocusedControl();
+  for (const CControl* hidden = focused; hidden; hidden = hidden->parent) {
+    if (!hidden->visible) {
+      Orka::App::MoveFocus(nullptr);
+      break;
+    }
+  }
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Commands
 //-----------------------------------------------------------------------------
@@ -376,11 +440,18 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       if (!filePanel->ChildAt(x, y)) CloseFilePanel();
       break;
     case kIdNewDemo:
-      NewDemo();
       CloseFilePanel();
+      ProceedUnlessUnsaved("New Demo", [this] {
+        NewDemo();
+        Say("New demo");
+      });
       break;
     case kIdBuildDemo:
-      BuildDemo(DemoPackageSettings::FromEnvironment());
+      if (BuildDemo(DemoPackageSettings::FromEnvironment()))
+        Say(std::string("Built ") + kArchiveFolder + "/" + kArchiveName);
+      else
+        Say("Demo build failed (" + Platform::GetWindowTitle().Get() + ")",
+            CStatusLine::Kind::kError);
       CloseFilePanel();
       break;
     case kIdExportWeb:
@@ -388,23 +459,40 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
       CloseFilePanel();
       break;
     case kIdLoadDemo:
-      LoadDemo(loadFileBox->text);
       ShowPanel(Panel::kTextures);
       filePanel->SetVisible(false);
+      ProceedUnlessUnsaved("Load Demo", [this] {
+        const std::string fileName = loadFileBox->text;
+        LoadDemo(fileName);
+        Say("Loaded " + fileName);
+      });
       break;
     case kIdSaveDemo:
       SaveDemo(saveFileBox->text);
       CloseFilePanel();
       break;
-    case kIdImportScene:
-      ImportScene(*this, sceneFileBox->text);
+    case kIdImportScene: {
+      const std::string fileName = sceneFileBox->text;
+      const SceneImportNames names(fileName);
+      const bool existed = FindGroup(names.group) != nullptr;
+      ImportScene(*this, fileName);
+      if (const CGroup* group = FindGroup(names.group); group && !existed)
+        Say("Imported " + fileName + " as group " + group->name + " (" +
+            std::to_string(group->effects.size()) + " effects)");
+      else if (existed)
+        Say("Not imported: group " + names.group + " exists already", CStatusLine::Kind::kError);
+      else
+        Say("Could not import " + fileName, CStatusLine::Kind::kError);
       CloseFilePanel();
       break;
+    }
     case kIdImportTexture:
       ImportTexture(imageFileBox->text);
       CloseFilePanel();
       break;
-    case kIdExit: Platform::GetProcessExit().Exit(0); break;
+    case kIdExit:
+      ProceedUnlessUnsaved("Exit", [] { Platform::GetProcessExit().Exit(0); });
+      break;
     case kIdCreateEffect: CreateEffectFromPanel(); break;
     case kIdNewModifier:
       if (!NewModifier(operatorClassList->GetSelected().text, modifierNameBox->text))
@@ -614,6 +702,10 @@ void CMosa::OnKeyDown(int key) {
   if (!controlsBuilt_ || OnHistoryKey(key)) return;
   // Ctrl+C, Ctrl+V, Ctrl+D: the timeline's clipboard, unless a box types.
   const bool typing = dynamic_cast<CTextBox*>(Orka::App::GetFocusedControl()) != nullptr;
+  if (key == kPanelsKey && !typing) {
+    TogglePanels();
+    return;
+  }
   if (Orka::App::HeldModifierKeys().control && !typing) groupEditor->OnShortcut(key);
   if (key == Platform::VK::kDelete && Orka::App::GetFocusedControl() == meshList) {
     auto& meshes = GetMeshMap();
@@ -926,14 +1018,70 @@ bool CMosa::SaveDemo(const std::string& fileName) {
     // The document is saved all the same; the tracks are tried again by
     // the next save.
     if (!tracksWritten) ShowMessage("Could not save every sync track", "error");
+    std::error_code failure;
+    const uintmax_t bytes = std::filesystem::file_size(fileName, failure);
+    const std::string saved =
+        "Saved " + fileName + (failure ? std::string() : " (" + SizeText(bytes) + ")");
+    if (tracksWritten)
+      Say(saved);
+    else
+      Say(saved + "; could not save every sync track", CStatusLine::Kind::kError);
     return true;
   }
-  // Why, for the error output (and the status line that shows it).
+  // Why, for the error output and the status line.
   const int why = errno;
-  Platform::ErrorString("Could not save " + fileName +
-                        (why ? ": " + std::string(std::strerror(why)) : std::string()) + "\n");
+  const std::string reason = why ? ": " + std::string(std::strerror(why)) : std::string();
+  Platform::ErrorString("Could not save " + fileName + reason + "\n");
   ShowMessage("Could not save " + fileName, "error");
+  Say("Could not save " + fileName + reason, CStatusLine::Kind::kError);
   return false;
+}
+
+void CMosa::ProceedUnlessUnsaved(const std::string& action, std::function<void()> proceed) {
+  // An edit made by a command the recorder has not seen yet counts.
+  RecordEdit();
+  if (!IsDirty() || !unsavedPrompt) {
+    proceed();
+    return;
+  }
+  unsavedPrompt->Ask(action, [this, proceed = std::move(proceed)](CUnsavedPrompt::Answer answer) {
+    switch (answer) {
+      case CUnsavedPrompt::Answer::kSave:
+        if (saveFileBox && SaveDemo(saveFileBox->text)) proceed();
+        break;
+      case CUnsavedPrompt::Answer::kDiscard: proceed(); break;
+      case CUnsavedPrompt::Answer::kCancel: break;
+    }
+  });
+}
+
+bool CMosa::OnCloseRequest() {
+  if (!IsEditing()) return true;
+  // Asked already: the question stays until it is answered.
+  if (unsavedPrompt && unsavedPrompt->IsAsking()) return false;
+  RecordEdit();
+  if (!IsDirty() || !unsavedPrompt) return true;
+  ProceedUnlessUnsaved("Exit", [] {
+    if (Platform::Framework* framework = Platform::GetFramework()) framework->Close();
+  });
+  return false;
+}
+
+void CMosa::Say(const std::string& text, CStatusLine::Kind kind) {
+  statusLine.Say(text, kind);
+}
+
+void CMosa::SayDeletions(const std::vector<std::string>& changes) {
+  bool referred = false;
+  const std::string text = DescribeDeletions(*demo, changes, &referred);
+  if (text.empty()) return;
+  if (!referred) {
+    Say(text);
+    return;
+  }
+  // The frames that follow report the references left without a target;
+  // who refers to the deleted object stays readable first.
+  statusLine.Hold(text, CStatusLine::Kind::kError, kDeletionHoldMs);
 }
 
 //-----------------------------------------------------------------------------
@@ -970,6 +1118,7 @@ void CMosa::ImportTexture(const std::string& fileName) {
     texture->AddModifier(file);
   }
   RefreshImageBrowser();
+  Say("Imported texture " + texture->name + " from " + fileName);
 }
 
 void CMosa::NewMesh(const std::string& name) {
@@ -1223,6 +1372,7 @@ int CMosa::OnFrameRender(double, const std::string&) {
   session_.Frame();
   // What the frame changed in the demo is its own doing, no edit.
   recorder_.FrameDone();
+  if (dirtyTitle_) dirtyTitle_->Refresh();
   if (syncPanel && syncPanel->trackList->visible) {
     // Set Key and Delete Key act on the row the preview shows.
     syncPanel->cursorTime = GetPreviewTime();
@@ -1272,9 +1422,13 @@ void CMosa::DrawControls() {
     if (root != filePanel) order.push_back(root);
   }
   order.push_back(filePanel);
-  if (GetModalControl()) order.push_back(messageBox);
   Orka::App::DrawControls(order);
+  {
+    Orka::App::CControlDrawingScope scope;
+    statusLine.Draw();
+  }
   parameterTools_.Draw(currentParameter, demoTime, GetModalControl() != nullptr);
+  if (CControl* modal = GetModalControl()) Orka::App::DrawControls(std::span<CControl* const>(&modal, 1));
 }
 
 }  // namespace Mosa

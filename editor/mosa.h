@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,13 +16,16 @@
 #include "app/application.h"
 #include "base/demo_player.h"
 #include "demo/demo.h"
+#include "editor/dirty_title.h"
 #include "editor/document_restore.h"
 #include "editor/edit_recorder.h"
+#include "editor/effect_file_copy.h"
 #include "editor/group_editor_host.h"
 #include "editor/image_browser_host.h"
 #include "editor/message_box.h"
 #include "editor/parameter_tools.h"
 #include "editor/playback_session.h"
+#include "editor/status_line.h"
 
 namespace Orka::App {
 class CControl;
@@ -48,6 +52,7 @@ class CImageBrowser;
 class CMosaMesh;
 class CTexture;
 class CThumbnail;
+class CUnsavedPrompt;
 class IMeshModifier;
 class IMosaModifier;
 class ITextureModifier;
@@ -157,8 +162,13 @@ class CMosa : public Orka::App::CApplication,
   bool ControlsTakeInput() const override { return IsEditing(); }
   // Lets the edit recorder take the document as the frames left it.
   void BeforeRouting(const Orka::Platform::WindowMessage& message) override;
-  // The message box while it shows a message; null otherwise.
+  // The message box while it shows a message, else the unsaved-edits
+  // question while it asks; null otherwise.
   Orka::App::CControl* GetModalControl() override;
+  // Escape and the window's close button: at once when nothing is unsaved
+  // (or in the player); otherwise the unsaved-edits question asks first and
+  // the framework is told to close once the answer allows it.
+  bool OnCloseRequest() override;
 
   // IDemoPlayer:
   double GetDemoTime() const override { return demoTime; }
@@ -204,8 +214,15 @@ class CMosa : public Orka::App::CApplication,
   // effect registry emptied as a load does, and nothing picked.
   void NewDemo();
   // Writes the current demo to fileName; a failure is reported. The sync
-  // tracks its parameters name are made, as after a load.
+  // tracks its parameters name are made, as after a load. The status line
+  // says what was written ("Saved demo.dem (19 KB)").
   bool SaveDemo(const std::string& fileName);
+  // Carries out proceed at once when the demo has no unsaved edits;
+  // otherwise asks first, in the window, under the caption action: "Save"
+  // saves to the File panel's save-file name and proceeds when that worked,
+  // "Discard" proceeds, "Cancel" does nothing. Without the question box
+  // (no controls) it proceeds.
+  void ProceedUnlessUnsaved(const std::string& action, std::function<void()> proceed);
   // An empty texture object entered in the texture map and the image
   // browser; null (reported) when the name exists.
   CTexture* NewTexture(const std::string& name);
@@ -253,6 +270,11 @@ class CMosa : public Orka::App::CApplication,
   void RefreshDemoLists();
 
   // Panels:
+  // F2: hides the panels on the left (tabs, panel groups, File panel,
+  // parameters), leaving the preview, the timeline row and the timeline or
+  // curve editor; again shows what was shown before.
+  void TogglePanels();
+  bool PanelsHidden() const { return !hiddenPanels_.empty(); }
   void ShowPanel(Panel panel);
   void HideAllPanels();
   // Hides the File panel and shows the Textures panel.
@@ -262,7 +284,8 @@ class CMosa : public Orka::App::CApplication,
 
   // Draws the control tree over the picture (in the toolkit's drawing
   // state): the visible roots in creation order, the open File panel over
-  // them and the message box on top.
+  // them, the status line, and the message box or the unsaved-edits
+  // question on top.
   void DrawControls();
 
   // The document the first frame loads.
@@ -345,6 +368,11 @@ class CMosa : public Orka::App::CApplication,
   Orka::App::Controls::CButton* exitButton = nullptr;
   // The editor's own message box, built after the layout's controls.
   CMessageBox* messageBox = nullptr;
+  // The save, discard or cancel question, built after the message box.
+  CUnsavedPrompt* unsavedPrompt = nullptr;
+  // What the last command did or what last went wrong, above the timeline
+  // row (drawn while editing).
+  CStatusLine statusLine;
 
   // The controls of the layout that are no child of another, in creation
   // order (the File panel among them, its buttons not).
@@ -376,6 +404,11 @@ class CMosa : public Orka::App::CApplication,
   void SwapCurvesAndTimeline();
   // The length, start and end boxes show the values they edit now.
   void ShowBoxValues();
+  // What a recorded step deleted, on the status line (with who still
+  // refers to it).
+  void SayDeletions(const std::vector<std::string>& changes);
+  // Says text on the status line.
+  void Say(const std::string& text, CStatusLine::Kind kind = CStatusLine::Kind::kNote);
   // Forgets the parameter list's subject when it is going away.
   void ForgetSubject(const CModifier* subject);
   // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z; true when key was one of them (or Ctrl
@@ -426,6 +459,16 @@ class CMosa : public Orka::App::CApplication,
   CEditRecorder recorder_;
   // The editor's message boxes in place of the platform's, while editing.
   std::unique_ptr<CScopedMessageBoxes> ownMessageBoxes_;
+  // While editing: errors of the debug output also on the status line, the
+  // unsaved mark on the window title, the installed effect file copied into
+  // a demo folder without one. Each is given back at the end.
+  std::unique_ptr<CStatusErrors> statusErrors_;
+  Orka::Platform::DebugOutput* previousDebugOutput_ = nullptr;
+  std::unique_ptr<CDirtyTitle> dirtyTitle_;
+  Orka::Platform::WindowTitle* previousTitle_ = nullptr;
+  std::unique_ptr<CScopedEffectFileCopy> effectFileCopy_;
+  // The controls F2 hid, to be shown again; empty while the panels show.
+  std::vector<Orka::App::CControl*> hiddenPanels_;
   // What the editor made, replaced or took out (demos, texture and mesh
   // objects, modifiers): kept alive, since effects, thumbnails and the
   // parameter list may still point at them.

@@ -36,17 +36,53 @@ std::string CStatusLine::OneLine(const std::string& text) {
   return first;
 }
 
+void CStatusLine::Report(const std::string& text) {
+  const uint32_t now = Orka::Platform::GetTimer().Milliseconds();
+  if (holdMs_ > 0 && now - since_ < holdMs_) {
+    waiting_ = OneLine(text);
+    waitingKind_ = Kind::kError;
+    waitingSince_ = now;
+    return;
+  }
+  Say(text, Kind::kError);
+}
+
 void CStatusLine::Say(const std::string& text, Kind kind) {
+  const uint32_t now = Orka::Platform::GetTimer().Milliseconds();
+  holdMs_ = 0;
+  waiting_.clear();
   text_ = OneLine(text);
   kind_ = kind;
-  since_ = Orka::Platform::GetTimer().Milliseconds();
+  since_ = now;
+}
+
+void CStatusLine::Hold(const std::string& text, Kind kind, uint32_t holdMs) {
+  Say(text, kind);
+  holdMs_ = holdMs;
+}
+
+void CStatusLine::CatchUp() const {
+  if (waiting_.empty()) return;
+  const uint32_t now = Orka::Platform::GetTimer().Milliseconds();
+  if (now - since_ < holdMs_) return;
+  holdMs_ = 0;
+  text_ = std::move(waiting_);
+  waiting_.clear();
+  kind_ = waitingKind_;
+  since_ = waitingSince_;
 }
 
 std::string CStatusLine::Text() const {
+  CatchUp();
   if (text_.empty()) return {};
   // Unsigned: survives the timer's wrap.
   if (Orka::Platform::GetTimer().Milliseconds() - since_ >= kShownMs) return {};
   return text_;
+}
+
+CStatusLine::Kind CStatusLine::GetKind() const {
+  CatchUp();
+  return kind_;
 }
 
 void CStatusLine::Draw() const {
@@ -64,7 +100,7 @@ void CStatusLine::Draw() const {
 
 void CStatusErrors::Error(const std::string& text) {
   next_.Error(text);
-  line_.Say(text, CStatusLine::Kind::kError);
+  line_.Report(text);
 }
 
 }  // namespace Mosa

@@ -27,9 +27,17 @@ class CStatusLine {
 
   // Shows text (its first line, for a message of several) from now on.
   void Say(const std::string& text, Kind kind = Kind::kNote);
+  // Shows text as Say does and keeps it for at least holdMs against the
+  // errors reported meanwhile (not against what commands say): a deletion's
+  // message stays readable while every frame then reports the reference it
+  // left without a target.
+  void Hold(const std::string& text, Kind kind, uint32_t holdMs);
+  // An error the program reports (CStatusErrors): shown as Say does, but
+  // during a hold only the newest waits and shows once the hold is over.
+  void Report(const std::string& text);
   // The message shown now; empty when none is or it has expired.
   std::string Text() const;
-  Kind GetKind() const { return kind_; }
+  Kind GetKind() const;
   // Draws the line, when there is one, in the toolkit's drawing state.
   void Draw() const;
 
@@ -38,9 +46,16 @@ class CStatusLine {
   static std::string OneLine(const std::string& text);
 
  private:
-  std::string text_;
-  Kind kind_ = Kind::kNote;
-  uint32_t since_ = 0;
+  // Shows the waiting message once the hold is over.
+  void CatchUp() const;
+
+  mutable std::string text_;
+  mutable Kind kind_ = Kind::kNote;
+  mutable uint32_t since_ = 0;
+  mutable uint32_t holdMs_ = 0;  // from since_; 0: no hold
+  mutable std::string waiting_;
+  mutable Kind waitingKind_ = Kind::kNote;
+  mutable uint32_t waitingSince_ = 0;
 };
 
 class CStatusErrors : public Orka::Platform::DebugOutput {

@@ -41,12 +41,19 @@ std::optional<fs::path> FindInstalledFile(const std::string& name, const fs::pat
   return std::nullopt;
 }
 
+namespace {
+MissingEffectFileHook missingEffectFileHook = nullptr;
+}  // namespace
+
+void SetMissingEffectFileHook(MissingEffectFileHook hook) { missingEffectFileHook = hook; }
+
 std::string EffectFilePath(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return name;
   std::error_code failure;
   // Something is there (the reader refuses it if it is no regular file),
   // or the folder cannot be looked into: the reader says why.
   if (fs::status(name, failure).type() != fs::file_type::not_found) return name;
+  if (missingEffectFileHook && missingEffectFileHook(name)) return name;
   // Looked up once: the executable does not move while it runs.
   static const fs::path programFolder = ProgramFolder();
   const std::optional<fs::path> found = FindInstalledFile(name, ".", programFolder);

@@ -36,4 +36,13 @@ std::optional<std::filesystem::path> FindInstalledFile(const std::string& name,
 // failure names the file the demo names.
 std::string EffectFilePath(const std::string& name);
 
+// Called by EffectFilePath for a bare name that does not exist in the
+// working folder at all (not for one that exists but is refused), before
+// the installed places are looked at; a hook that returns true has made the
+// file, which is then taken from the working folder. The editor uses it to
+// give a new demo folder its own copy of the installed effect file. Null
+// (the default) removes the hook.
+using MissingEffectFileHook = bool (*)(const std::string& name);
+void SetMissingEffectFileHook(MissingEffectFileHook hook);
+
 }  // namespace Orka::Platform

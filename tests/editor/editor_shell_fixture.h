@@ -20,6 +20,7 @@
 #include "controls/text_box.h"
 #include "demo/demo_document.h"
 #include "editor/mosa.h"
+#include "editor/unsaved_prompt.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/manual_framework.h"
@@ -110,6 +111,14 @@ class EditorShellFixture : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // Answers the unsaved-edits question with "Discard"; false when the
+  // editor did not ask.
+  bool DiscardUnsaved() {
+    if (!app->unsavedPrompt || !app->unsavedPrompt->IsAsking()) return false;
+    Click(app->unsavedPrompt->discardButton);
+    return true;
   }
 
   std::vector<std::string> Rows(const Orka::App::Controls::CList* list) const {

@@ -47,8 +47,9 @@ constexpr Place kRulerStart{0.305f, kRulerY}, kRulerHalfway{0.65f, kRulerY};
 // cover the left of the picture, at both times.
 constexpr float kCameraX = -3.0f;
 
-// Where the preview's picture shows between the controls.
-const PixelRegion kPicture = Area(0.3f, 1.0f, 0.05f, 0.7f);
+// Where the preview's picture shows between the controls (and above the
+// status line, which says what the import did).
+const PixelRegion kPicture = Area(0.3f, 1.0f, 0.05f, 0.672f);
 
 // The models in a picture of the preview, left to right: the engine lights
 // them in its red diffuse colour (red without green or blue) over the grey

@@ -503,6 +503,7 @@ TEST_F(MosaCommandsTest, NewDemoEmptiesEveryMapAndTheRegistryAndForgetsThePicks)
 
   OpenFilePanel();
   Click(app->newDemoButton);
+  EXPECT_TRUE(DiscardUnsaved());
   EXPECT_NE(app->demo.get(), before);
   EXPECT_THAT(Rows(app->groupList), ElementsAre("main"));
   EXPECT_THAT(GetTextureMap(), IsEmpty());
@@ -542,6 +543,7 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
   // takes the replaced demo's names.
   OpenFilePanel();
   Click(app->newDemoButton);
+  EXPECT_TRUE(DiscardUnsaved());
   {
     SCOPED_TRACE("after New Demo");
     makeEffects();
@@ -549,6 +551,7 @@ TEST_F(MosaCommandsTest, NewDemoAndLoadDemoFreeTheNamesOfTheReplacedDemosEffects
   OpenFilePanel();
   Retype(app->loadFileBox, "empty.dem");
   Click(app->loadDemoButton);
+  EXPECT_TRUE(DiscardUnsaved());
   {
     SCOPED_TRACE("after Load Demo");
     makeEffects();

@@ -70,10 +70,9 @@ class MosaUndoTest : public EditorShellFixture {
   }
   void Undo() { Chord('Z'); }
   void Redo() { Chord('Y'); }
-  std::string Title() const {
-    const auto& titles = services.windowTitle.titles;
-    return titles.empty() ? "" : titles.back();
-  }
+  // The title as the editor last set it; the window shows it with the
+  // unsaved mark, which the feedback tests check.
+  std::string Title() const { return Orka::Platform::GetWindowTitle().Get(); }
   // A press at from, the pointer moved in two steps to to, the release.
   void Drag(float x0, float y0, float x1, float y1) {
     MoveTo(x0, y0);
@@ -428,6 +427,10 @@ TEST_P(MosaUndoEditTest, UndoSavesTheDocumentBeforeTheEditAndRedoTheOneAfter) {
 
   edit.edit(*this);
   EXPECT_EQ(app->History().UndoSteps(), steps + 1) << "the edit is one step";
+  // A deletion is told on the status line.
+  if (edit.label && std::string(edit.label).starts_with("Delete "))
+    EXPECT_THAT(app->statusLine.Text(),
+                ::testing::StartsWith("Deleted " + std::string(edit.label).substr(7)));
   const std::string after = Saved();
   ASSERT_NE(after, before) << "the edit changes the document";
 
@@ -555,6 +558,7 @@ TEST_F(MosaUndoTest, LoadingAndNewDemoStartANewHistory) {
        [this] {
          OpenFilePanel();
          Click(app->newDemoButton);
+         EXPECT_TRUE(DiscardUnsaved());
        }},
   };
   for (const auto& [what, start] : cases) {

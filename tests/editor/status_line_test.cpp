@@ -46,6 +46,37 @@ TEST(StatusLineTest, AMessageShowsForTenSecondsUntilTheNextTakesItsPlace) {
   EXPECT_EQ(line.Text(), "");
 }
 
+TEST(StatusLineTest, AHeldMessageShowsFirstAndTheNewestErrorReportedMeanwhileAfterIt) {
+  Orka::Platform::ScopedRecordingServices services;
+  CStatusLine line;
+  services.timer.Set(0xFFFFFF00u);  // the hold spans the timer's wrap
+  line.Hold("Deleted operator Sum; still referred to by effect Rock", CStatusLine::Kind::kError,
+            4000);
+  services.timer.Advance(100);
+  line.Report("Error, cyclic virtualvariable\n");
+  services.timer.Advance(1000);
+  line.Report("Error, unknown virtualvariable\n");
+  services.timer.Advance(2899);
+  EXPECT_EQ(line.Text(), "Deleted operator Sum; still referred to by effect Rock");
+  services.timer.Advance(1);
+  // The newest error reported during the hold, for the rest of its own time.
+  EXPECT_EQ(line.Text(), "Error, unknown virtualvariable");
+  EXPECT_EQ(line.GetKind(), CStatusLine::Kind::kError);
+  services.timer.Advance(CStatusLine::kShownMs - 2900);
+  EXPECT_EQ(line.Text(), "");
+  // After the hold, errors take the line at once again.
+  line.Report("ERROR: image file a.jpg cannot be opened\n");
+  EXPECT_EQ(line.Text(), "ERROR: image file a.jpg cannot be opened");
+
+  // What a command says is never held back.
+  line.Hold("Deleted mesh Rock; still referred to by effect E", CStatusLine::Kind::kError, 4000);
+  line.Say("Deleted mesh Spare");
+  EXPECT_EQ(line.Text(), "Deleted mesh Spare");
+  EXPECT_EQ(line.GetKind(), CStatusLine::Kind::kNote);
+  line.Report("Error, unknown virtualvariable\n");
+  EXPECT_EQ(line.Text(), "Error, unknown virtualvariable");
+}
+
 TEST(StatusLineTest, ErrorsOfTheDebugOutputShowAndPassOnUnchanged) {
   Orka::Platform::ScopedRecordingServices services;
   Orka::Platform::RecordingDebugOutput next;

@@ -124,7 +124,8 @@ TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image undone = steps.Step("03_ctrl_z", kTimeline);
   EXPECT_EQ(DifferingShare(undone, created, kTimeline), 0.0)
       << "the timeline after Ctrl+Z differs from the one before the drag";
-  EXPECT_TRUE(WindowTitled(display->Display(), "Undo: Move effect IEffect0"));
+  // The demo differs from the last save: the title carries the mark.
+  EXPECT_TRUE(WindowTitled(display->Display(), "Undo: Move effect IEffect0 \\*"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "undone.dem", 9), beforeDrag);
 
   // Ctrl+Y: moved again, and saved as after the drag.
@@ -132,7 +133,7 @@ TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image redone = steps.Step("04_ctrl_y", kTimeline);
   EXPECT_EQ(DifferingShare(redone, dragged, kTimeline), 0.0)
       << "the timeline after Ctrl+Y differs from the one after the drag";
-  EXPECT_TRUE(WindowTitled(display->Display(), "Redo: Move effect IEffect0"));
+  EXPECT_TRUE(WindowTitled(display->Display(), "Redo: Move effect IEffect0 \\*"));
   EXPECT_EQ(SaveAs(editor, work.Path(), "redone.dem", 10), afterDrag);
 
   const ChildOutcome outcome = editor.Exit();

@@ -265,6 +265,10 @@ void EditorSession::Retype(Place box, int oldLength, const std::string& text) {
 ChildOutcome EditorSession::Exit() {
   Click(kFileTab);
   Click(kExit);
+  // With edits no save has seen, the editor asks first: "Discard".
+  const Image asked = Settle();
+  if (!asked.argb.empty() && RgbAt(asked, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar)
+    Click(kUnsavedDiscard);
   return program_.Wait();
 }
 

@@ -48,6 +48,8 @@ constexpr Place kSaveDemo{0.0625f, 0.1367f}, kExit{0.0625f, 0.2267f};
 constexpr Place kParameterBox{0.15f, 0.945f};
 constexpr Place kPlay{0.4875f, 0.7125f}, kCurvesTimeline{0.65f, 0.7125f};
 constexpr Place kMessageOk{0.5f, 0.5475f};
+// "Discard" of the question about unsaved edits.
+constexpr Place kUnsavedDiscard{0.5f, 0.5475f};
 // The caption bar of the message box.
 constexpr Place kMessageCaption{0.32f, 0.395f};
 // Row k of a list whose left and top edges are at left, top.
@@ -132,7 +134,8 @@ class EditorSession {
   void Backspaces(int count) { Key("BackSpace", count); }
   // Clicks a text box, empties it and types text.
   void Retype(Place box, int oldLength, const std::string& text);
-  // Clicks "File", then "Exit", and waits for the program to end; its outcome.
+  // Clicks "File", then "Exit" (and "Discard" when the editor asks about
+  // unsaved edits), and waits for the program to end; its outcome.
   ChildOutcome Exit();
 
  private:
