@@ -64,8 +64,12 @@ TEST(SyncProtocolTest, MessagesAreWholePartialOrMalformed) {
     size_t used = 0;
     std::string why;
     EXPECT_EQ(ParseSyncMessage(c.bytes, 2, &message, &used, &why), c.result);
-    if (c.result == SyncParse::kMessage) EXPECT_EQ(used, c.used);
-    if (c.result == SyncParse::kMalformed) EXPECT_THAT(why, HasSubstr(c.why));
+    if (c.result == SyncParse::kMessage) {
+      EXPECT_EQ(used, c.used);
+    }
+    if (c.result == SyncParse::kMalformed) {
+      EXPECT_THAT(why, HasSubstr(c.why));
+    }
   }
   CSyncMessage key;
   size_t used = 0;
@@ -286,7 +290,9 @@ TEST_P(SyncMalformedTest, ClosesTheConnectionWithOneLineAndKeepsTheKeys) {
   const std::vector<std::string> lines = ErrorLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr(c.line));
-  if (c.greet) EXPECT_EQ(GetSync().Track(1).GetValue(0.0), 0.75f);
+  if (c.greet) {
+    EXPECT_EQ(GetSync().Track(1).GetValue(0.0), 0.75f);
+  }
   // And it comes back.
   EXPECT_TRUE(tracker.Accept(pump));
 }

@@ -73,7 +73,9 @@ TEST(InstalledFiles, TheFirstPlaceHoldingTheFileWins) {
     }
     ASSERT_TRUE(found);
     for (const auto& [place, folder] : places)
-      if (place == *c.found) EXPECT_EQ(*found, folder / "BasicShaders.fx");
+      if (place == *c.found) {
+        EXPECT_EQ(*found, folder / "BasicShaders.fx");
+      }
   }
 }
 
