@@ -428,9 +428,10 @@ TEST_P(MosaUndoEditTest, UndoSavesTheDocumentBeforeTheEditAndRedoTheOneAfter) {
   edit.edit(*this);
   EXPECT_EQ(app->History().UndoSteps(), steps + 1) << "the edit is one step";
   // A deletion is told on the status line.
-  if (edit.label && std::string(edit.label).starts_with("Delete "))
+  if (edit.label && std::string(edit.label).starts_with("Delete ")) {
     EXPECT_THAT(app->statusLine.Text(),
                 ::testing::StartsWith("Deleted " + std::string(edit.label).substr(7)));
+  }
   const std::string after = Saved();
   ASSERT_NE(after, before) << "the edit changes the document";
 
