@@ -13,15 +13,27 @@ namespace {
 using Orka::App::Inset;
 using Orka::Zef::CRect;
 
+using BoxLook::kButtonHeight;
+using BoxLook::kButtonMargin;
+using BoxLook::kButtonWidth;
+
 constexpr Orka::Platform::Color kBodyColor = 0x00E6E6E6;
 constexpr Orka::Platform::Color kCaptionBarColor = 0x00284C84;
 constexpr Orka::Platform::Color kCaptionColor = 0xFFFFFFFF;
-constexpr float kCaptionHeight = 0.03f;
-constexpr float kButtonHeight = 0.035f;
-constexpr float kButtonWidth = 0.08f;
-constexpr float kButtonMargin = 0.015f;
 
 }  // namespace
+
+CRect BoxLook::DrawFrame(const CRect& whole, const std::string& caption) {
+  Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
+  const CRect body = Inset(whole, 0.002f, 0.002666667f);
+  const CRect bar{body.left, body.right, body.top, body.top + kCaptionHeight};
+  engine->SetTexture(nullptr);
+  engine->DrawScreenRect(whole, Orka::App::kButtonFrameColor);
+  engine->DrawScreenRect(body, kBodyColor);
+  engine->DrawScreenRect(bar, kCaptionBarColor);
+  engine->DrawText(bar, caption, kCaptionColor);
+  return CRect{body.left, body.right, bar.bottom, body.bottom};
+}
 
 // --- CMessageBoxQueue ---------------------------------------------------------
 
@@ -58,17 +70,9 @@ void CMessageBox::Draw() {
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   if (!engine) return;
   const CQueuedMessage& message = queue_->Front();
-  const CRect whole{left, right, top, bottom};
-  const CRect body = Inset(whole, 0.002f, 0.002666667f);
-  const CRect bar{body.left, body.right, body.top, body.top + kCaptionHeight};
-  const CRect text{body.left + 0.01f, body.right - 0.01f, bar.bottom,
+  const CRect body = BoxLook::DrawFrame(CRect{left, right, top, bottom}, message.caption);
+  const CRect text{body.left + 0.01f, body.right - 0.01f, body.top,
                    okButton->top - kButtonMargin * 0.5f};
-
-  engine->SetTexture(nullptr);
-  engine->DrawScreenRect(whole, Orka::App::kButtonFrameColor);
-  engine->DrawScreenRect(body, kBodyColor);
-  engine->DrawScreenRect(bar, kCaptionBarColor);
-  engine->DrawText(bar, message.caption, kCaptionColor);
   engine->DrawText(text, message.text, Orka::App::kTextColor);
   // More messages wait behind this one: say how many.
   if (queue_->Pending().size() > 1) {

@@ -20,6 +20,18 @@ class CButton;
 
 namespace Mosa {
 
+// What the editor's boxes (this one, the unsaved-edits question) share:
+// the size of their caption bar and buttons, and their frame.
+namespace BoxLook {
+inline constexpr float kCaptionHeight = 0.03f;
+inline constexpr float kButtonHeight = 0.035f;
+inline constexpr float kButtonWidth = 0.08f;
+inline constexpr float kButtonMargin = 0.015f;
+// Draws the box's frame, its light body and the caption bar with caption;
+// returns the body below the bar.
+Orka::Zef::CRect DrawFrame(const Orka::Zef::CRect& whole, const std::string& caption);
+}  // namespace BoxLook
+
 struct CQueuedMessage {
   std::string text, caption;
   bool operator==(const CQueuedMessage&) const = default;

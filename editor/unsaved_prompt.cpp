@@ -5,6 +5,7 @@
 
 #include "controls/button.h"
 #include "controls/control_drawing.h"
+#include "editor/message_box.h"
 #include "engine/zef.h"
 #include "platform/window_message.h"
 
@@ -15,14 +16,10 @@ namespace {
 using Orka::App::Inset;
 using Orka::Zef::CRect;
 
-constexpr Orka::Platform::Color kBodyColor = 0x00E6E6E6;
-constexpr Orka::Platform::Color kCaptionBarColor = 0x00284C84;
-constexpr Orka::Platform::Color kCaptionColor = 0xFFFFFFFF;
-constexpr float kCaptionHeight = 0.03f;
-constexpr float kButtonHeight = 0.035f;
-constexpr float kButtonWidth = 0.08f;
+using BoxLook::kButtonHeight;
+using BoxLook::kButtonMargin;
+using BoxLook::kButtonWidth;
 constexpr float kButtonGap = 0.02f;
-constexpr float kButtonMargin = 0.015f;
 
 Orka::App::Controls::CButton* MakeButton(const CRect& rect, const char* caption) {
   auto* button = new Orka::App::Controls::CButton(rect);
@@ -74,16 +71,9 @@ void CUnsavedPrompt::Draw() {
   if (!visible) return;
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   if (!engine) return;
-  const CRect whole{left, right, top, bottom};
-  const CRect body = Inset(whole, 0.002f, 0.002666667f);
-  const CRect bar{body.left, body.right, body.top, body.top + kCaptionHeight};
-  const CRect text{body.left + 0.01f, body.right - 0.01f, bar.bottom,
+  const CRect body = BoxLook::DrawFrame(CRect{left, right, top, bottom}, action_);
+  const CRect text{body.left + 0.01f, body.right - 0.01f, body.top,
                    saveButton->top - kButtonMargin * 0.5f};
-  engine->SetTexture(nullptr);
-  engine->DrawScreenRect(whole, Orka::App::kButtonFrameColor);
-  engine->DrawScreenRect(body, kBodyColor);
-  engine->DrawScreenRect(bar, kCaptionBarColor);
-  engine->DrawText(bar, action_, kCaptionColor);
   engine->DrawText(text, "The demo has changes that are not saved.\nSave them first?",
                    Orka::App::kTextColor);
   DrawChildren();
