@@ -589,7 +589,7 @@ void CMosa::OnControlSelect(int id, int index) {
         parameterBox->SetText(currentParameter->ToString());
         echoing_ = false;
       }
-      parameterTools_.ParameterPicked(currentParameter, demo.get());
+      parameterTools_.ParameterPicked(currentParameter, demo.get(), parameterSubject);
       break;
     }
     case kIdOperators: {

@@ -1,6 +1,7 @@
 // The scene source and its scene cache.
 #include "generators/mesh_modifier_ksc2mosa.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -95,7 +96,15 @@ Orka::Zef::CMeshGeometry* CMeshModifierKSC2Mosa::Apply(const Orka::Zef::CMeshGeo
   }
   const Orka::Objects::CModel* model = Orka::Objects::FindModel(*scene, objectName);
   if (!model) {
+    // The names the file does hold, so that the message says what to type.
+    std::vector<std::string> held;
+    for (const Orka::Objects::CModel& other : *scene->models) {
+      if (std::find(held.begin(), held.end(), *other.name) == held.end()) held.push_back(*other.name);
+    }
+    std::string list;
+    for (const std::string& name : held) list += (list.empty() ? "" : ", ") + name;
     Orka::Platform::ErrorString("ERROR: object '" + objectName + "' is not on file " + fileName +
+                                (held.empty() ? " (it holds no models)" : " (its models: " + list + ")") +
                                 "\n");
     objectMissing_ = true;
     return GetEmptyMesh();
