@@ -127,6 +127,7 @@ CList* MakeClassList(const CRect& rect) {
 
 constexpr const char* kAlreadyExists = "Already exists";
 constexpr const char* kExistsOrNoType = "Already exists or no type selected";
+constexpr const char* kParameterBoxPrompt = "Edit Parameters Here";
 
 void ShowMessage(const std::string& text, const std::string& caption) {
   Platform::GetMessageBoxes().Show(text, caption);
@@ -316,7 +317,7 @@ void CMosa::OnCreateDevice() {
 
   parameterList = Build(new CList(CRect{0.0f, 0.3f, 0.5f, 0.93f}), kIdParameters);
   parameterBox =
-      Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, "Edit Parameters Here"), kIdParameterText);
+      Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, kParameterBoxPrompt), kIdParameterText);
   parameterTools_.Attach(parameterList, parameterBox);
 
   fileButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
@@ -1272,6 +1273,17 @@ void CMosa::ForgetSubject(const CModifier* subject) {
 //-----------------------------------------------------------------------------
 
 void CMosa::EditParameters(CModifier* subject) {
+  if (subject != parameterSubject && currentParameter) {
+    // The picked parameter belongs to the object shown before: the box
+    // would otherwise go on showing its value and typing would change it
+    // while the list shows another object.
+    currentParameter = nullptr;
+    if (parameterBox) {
+      echoing_ = true;
+      parameterBox->SetText(kParameterBoxPrompt);
+      echoing_ = false;
+    }
+  }
   parameterSubject = subject;
   RefreshParameterList();
 }
