@@ -172,9 +172,14 @@ TEST_F(EffectControlTest, ABoxDraggedOffTheStripStaysOnTheNearestLayer) {
 
 TEST_F(EffectControlTest, ARightClickShowsTheEffectsParameters) {
   MoveTo((box->left + box->right) / 2, RowMiddle(2));
+  host.currentEffect = nullptr;
   PressRight();
   ASSERT_EQ(host.edited.size(), 1u);
   EXPECT_EQ(host.edited[0], static_cast<CModifier*>(effect));
+  EXPECT_EQ(host.currentEffect, effect) << "the effect listed is the picked one";
+  ASSERT_EQ(host.shownTimes.size(), 1u);
+  EXPECT_EQ(host.shownTimes[0].start, effect->start);
+  EXPECT_EQ(host.shownTimes[0].end, effect->end);
 
   box->effect = nullptr;
   box->OnRightButtonDown(0.0f, 0.0f);
