@@ -898,6 +898,17 @@ void CMosa::LoadDemo(const std::string& fileName) {
   ReleaseUnused(true);
 }
 
+void CMosa::LoadDocument(const std::string& fileName) {
+  std::error_code error;
+  const bool there = std::filesystem::exists(fileName, error);
+  LoadDemo(fileName);
+  // Not there at all: an empty folder to make a demo in, not a failure. A
+  // file that is there but refused (a FIFO, a device) keeps its error.
+  if (IsEditing() && !there) {
+    Say("A new demo: no " + fileName + " here yet; File, \"Save Demo\" writes it");
+  }
+}
+
 void CMosa::RestoreSyncKeys(std::string_view keys) {
   std::vector<std::string> changed;
   GetSync().RestoreKeysState(keys, &changed);
