@@ -155,8 +155,7 @@ std::vector<std::string> CNamePicker::Matching(const std::vector<std::string>& n
 
 void CNamePicker::Open(Orka::Patterns::IVariableDescription* variable,
                        const std::string& parameterName, const std::string& value,
-                       const CDemo* demo, const fs::path& folder,
-                       const std::string& sceneFile) {
+                       const CDemo* demo, const fs::path& folder, const std::string& sceneFile) {
   Close();
   kind_ = KindOf(parameterName);
   if (!variable || kind_ == Kind::kNone) {

@@ -32,7 +32,7 @@
 namespace Orka::Patterns {
 class IVariableDescription;
 class CParametrizable;
-}
+}  // namespace Orka::Patterns
 
 namespace Mosa {
 

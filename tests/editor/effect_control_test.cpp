@@ -235,8 +235,8 @@ TEST_F(EffectControlTest, DrawsAFramedWhiteBoxWithItsCaption) {
   EXPECT_EQ(rects[0].color, 0x00000000u);
   EXPECT_TRUE(At(rects[0], CRect{box->left, box->right, box->top, box->bottom}));
   EXPECT_EQ(rects[1].color, 0x00FFFFFFu);
-  EXPECT_TRUE(At(rects[1], CRect{box->left + 0.0025f, box->right - 0.0025f,
-                                 box->top + 0.0033333f, box->bottom - 0.0033333f}));
+  EXPECT_TRUE(At(rects[1], CRect{box->left + 0.0025f, box->right - 0.0025f, box->top + 0.0033333f,
+                                 box->bottom - 0.0033333f}));
   EXPECT_EQ(DrawnTexts(Device()), std::vector<std::string>{"Mosa::CLoggingEffect e"});
   EXPECT_EQ(Device().Texts()[0].color, 0xFF000000u);
 }

@@ -12,9 +12,9 @@
 #include "demo/demo.h"
 #include "generators/mesh_modifier_ksc2mosa.h"
 #include "generators/mosa_mesh.h"
+#include "generators/texture.h"
 #include "objects/object_io.h"
 #include "objects/scene_impl.h"
-#include "generators/texture.h"
 #include "patterns/variable_description.h"
 #include "tests/controls/toolkit_fixture.h"
 #include "tests/support/child_process.h"
@@ -67,12 +67,14 @@ TEST_F(NamePickerTest, TheParameterNameSaysWhatItNames) {
     const char* name;
     Kind kind;
   } cases[] = {
-      {"texture", Kind::kTexture}, {"textureID1", Kind::kTexture}, {"textureA", Kind::kTexture},
-      {"mesh_id", Kind::kMesh},    {"meshID2", Kind::kMesh},       {"group_id", Kind::kGroup},
-      {"curve", Kind::kCurve},     {"FXFile", Kind::kFile},        {"FileName", Kind::kFile},
-      {"filename", Kind::kFile},   {"Technique", Kind::kNone},     {"object", Kind::kModel},
-      {"objects", Kind::kNone},
-      {"v1", Kind::kNone},         {"mytexture", Kind::kNone},
+      {"texture", Kind::kTexture},  {"textureID1", Kind::kTexture},
+      {"textureA", Kind::kTexture}, {"mesh_id", Kind::kMesh},
+      {"meshID2", Kind::kMesh},     {"group_id", Kind::kGroup},
+      {"curve", Kind::kCurve},      {"FXFile", Kind::kFile},
+      {"FileName", Kind::kFile},    {"filename", Kind::kFile},
+      {"Technique", Kind::kNone},   {"object", Kind::kModel},
+      {"objects", Kind::kNone},     {"v1", Kind::kNone},
+      {"mytexture", Kind::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(CNamePicker::KindOf(c.name), c.kind) << c.name;
 }
