@@ -3,6 +3,7 @@
 #include "controls/text_box.h"
 
 #include "controls/control_drawing.h"
+#include "platform/window_message.h"
 
 namespace Orka::App::Controls {
 
@@ -70,6 +71,10 @@ void CTextBox::OnChar(int ch) {
     AppendCharacter(&edited, ch);
   }
   SetText(edited);
+}
+
+void CTextBox::OnKeyDown(int key) {
+  if (key == Platform::VK::kDelete) SetText("");
 }
 
 void CTextBox::OnTextSet(const std::string& /*text*/) {}

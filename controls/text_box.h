@@ -1,7 +1,7 @@
 // CTextBox: a one-line text field. A click gives it the focus; typed
 // characters are appended, backspace removes the last one, and every change
 // (also a backspace on an empty text) is reported to the handlers through
-// OnControlText.
+// OnControlText. Delete clears the text.
 #pragma once
 
 #include <string>
@@ -22,6 +22,10 @@ class CTextBox : public CControl {
   // control character (C0, DEL, C1) is ignored, anything else is appended
   // in UTF-8; then SetText, also when nothing changed.
   void OnChar(int ch) override;
+  // The Delete key clears the whole text (SetText("")): a box holds one
+  // line with no cursor, so this replaces a row of backspaces when a new
+  // name is typed. Other keys: nothing.
+  void OnKeyDown(int key) override;
   // Whether code is a control character other than backspace.
   static bool IsControlCharacter(int code);
   // A hook SetText calls last, with the new text; nothing here.

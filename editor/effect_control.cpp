@@ -177,7 +177,16 @@ bool CEffectControl::ChooseDragMode(float x, float y) {
 void CEffectControl::Hover(float x, float y) { ChooseDragMode(x, y); }
 
 void CEffectControl::OnRightButtonDown(float, float) {
-  if (panel && panel->host) panel->host->EditParameters(effect);
+  IGroupEditorHost* host = panel ? panel->host : nullptr;
+  if (!host) return;
+  // The effect whose parameters are listed is the picked one too, as after
+  // a left click: its box is highlighted and the start and end boxes show
+  // its times.
+  if (effect) {
+    host->SetCurrentEffect(effect);
+    host->ShowEffectTimes(effect->start, effect->end);
+  }
+  host->EditParameters(effect);
 }
 
 void CEffectControl::OnKeyDown(int key) {

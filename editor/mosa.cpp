@@ -127,6 +127,7 @@ CList* MakeClassList(const CRect& rect) {
 
 constexpr const char* kAlreadyExists = "Already exists";
 constexpr const char* kExistsOrNoType = "Already exists or no type selected";
+constexpr const char* kParameterBoxPrompt = "Edit Parameters Here";
 
 void ShowMessage(const std::string& text, const std::string& caption) {
   Platform::GetMessageBoxes().Show(text, caption);
@@ -316,7 +317,7 @@ void CMosa::OnCreateDevice() {
 
   parameterList = Build(new CList(CRect{0.0f, 0.3f, 0.5f, 0.93f}), kIdParameters);
   parameterBox =
-      Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, "Edit Parameters Here"), kIdParameterText);
+      Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, kParameterBoxPrompt), kIdParameterText);
   parameterTools_.Attach(parameterList, parameterBox);
 
   fileButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
@@ -589,7 +590,7 @@ void CMosa::OnControlSelect(int id, int index) {
         parameterBox->SetText(currentParameter->ToString());
         echoing_ = false;
       }
-      parameterTools_.ParameterPicked(currentParameter, demo.get());
+      parameterTools_.ParameterPicked(currentParameter, demo.get(), parameterSubject);
       break;
     }
     case kIdOperators: {
@@ -895,6 +896,17 @@ void CMosa::LoadDemo(const std::string& fileName) {
     RefreshDemoLists();
   }
   ReleaseUnused(true);
+}
+
+void CMosa::LoadDocument(const std::string& fileName) {
+  std::error_code error;
+  const bool there = std::filesystem::exists(fileName, error);
+  LoadDemo(fileName);
+  // Not there at all: an empty folder to make a demo in, not a failure. A
+  // file that is there but refused (a FIFO, a device) keeps its error.
+  if (IsEditing() && !there) {
+    Say("A new demo: no " + fileName + " here yet; File, \"Save Demo\" writes it");
+  }
 }
 
 void CMosa::RestoreSyncKeys(std::string_view keys) {
@@ -1272,6 +1284,17 @@ void CMosa::ForgetSubject(const CModifier* subject) {
 //-----------------------------------------------------------------------------
 
 void CMosa::EditParameters(CModifier* subject) {
+  if (subject != parameterSubject && currentParameter) {
+    // The picked parameter belongs to the object shown before: the box
+    // would otherwise go on showing its value and typing would change it
+    // while the list shows another object.
+    currentParameter = nullptr;
+    if (parameterBox) {
+      echoing_ = true;
+      parameterBox->SetText(kParameterBoxPrompt);
+      echoing_ = false;
+    }
+  }
   parameterSubject = subject;
   RefreshParameterList();
 }

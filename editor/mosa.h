@@ -438,7 +438,9 @@ class CMosa : public Orka::App::CApplication,
 
   // IPlaybackHost:
   CDemo& PlayingDemo() override { return *demo; }
-  void LoadDocument(const std::string& fileName) override { LoadDemo(fileName); }
+  // The first frame's load; in the editor a folder without the document
+  // says on the status line that this is a new demo.
+  void LoadDocument(const std::string& fileName) override;
   void TakeReloadedDemo(std::unique_ptr<CDemo> reloaded) override;
   bool HasPreview() const override { return groupEditor != nullptr; }
   CGroup* PreviewedGroup() const override { return GetShownGroup(); }

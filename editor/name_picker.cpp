@@ -10,8 +10,11 @@
 #include "demo/curve.h"
 #include "demo/demo.h"
 #include "demo/group.h"
+#include "generators/mesh_modifier_ksc2mosa.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
+#include "objects/scene_impl.h"
+#include "patterns/parametrizable.h"
 #include "patterns/variable_description.h"
 
 namespace Mosa {
@@ -69,6 +72,7 @@ const char* CaptionOf(CNamePicker::Kind kind) {
     case CNamePicker::Kind::kGroup: return "groups";
     case CNamePicker::Kind::kCurve: return "curves";
     case CNamePicker::Kind::kFile: return "files of the demo folder";
+    case CNamePicker::Kind::kModel: return "models of the scene file";
     case CNamePicker::Kind::kNone: break;
   }
   return "";
@@ -86,11 +90,13 @@ CNamePicker::Kind CNamePicker::KindOf(const std::string& parameterName) {
   if (StartsWith(name, "group")) return Kind::kGroup;
   if (StartsWith(name, "curve")) return Kind::kCurve;
   if (EndsWith(name, "file") || EndsWith(name, "filename")) return Kind::kFile;
+  if (name == "object") return Kind::kModel;
   return Kind::kNone;
 }
 
 std::vector<std::string> CNamePicker::NamesFor(Kind kind, const std::string& value,
-                                               const CDemo* demo, const fs::path& folder) {
+                                               const CDemo* demo, const fs::path& folder,
+                                               const std::string& sceneFile) {
   std::vector<std::string> names;
   switch (kind) {
     case Kind::kTexture: names = KeysOf(GetTextureMap()); break;
@@ -117,6 +123,19 @@ std::vector<std::string> CNamePicker::NamesFor(Kind kind, const std::string& val
       }
       break;
     }
+    case Kind::kModel: {
+      if (sceneFile.empty()) break;
+      // Through the scene cache the scene source reads from, so the file
+      // is read once whether the picker or the mesh asks first.
+      const std::string path = folder == "." ? sceneFile : (folder / sceneFile).string();
+      if (const Orka::Objects::CSceneImpl* scene = FindOrReadScene(path)) {
+        for (const Orka::Objects::CModel& model : *scene->models) {
+          if (std::find(names.begin(), names.end(), *model.name) == names.end())
+            names.push_back(*model.name);
+        }
+      }
+      break;
+    }
     case Kind::kNone: break;
   }
   std::sort(names.begin(), names.end());
@@ -136,7 +155,7 @@ std::vector<std::string> CNamePicker::Matching(const std::vector<std::string>& n
 
 void CNamePicker::Open(Orka::Patterns::IVariableDescription* variable,
                        const std::string& parameterName, const std::string& value,
-                       const CDemo* demo, const fs::path& folder) {
+                       const CDemo* demo, const fs::path& folder, const std::string& sceneFile) {
   Close();
   kind_ = KindOf(parameterName);
   if (!variable || kind_ == Kind::kNone) {
@@ -144,18 +163,24 @@ void CNamePicker::Open(Orka::Patterns::IVariableDescription* variable,
     return;
   }
   variable_ = variable;
-  names_ = NamesFor(kind_, value, demo, folder);
+  names_ = NamesFor(kind_, value, demo, folder, sceneFile);
   Filter(value);
 }
 
 void CNamePicker::OpenFor(Orka::Patterns::IVariableDescription* variable, const CDemo* demo,
-                          const fs::path& folder) {
+                          const fs::path& folder, const Orka::Patterns::CParametrizable* owner) {
   auto* text = dynamic_cast<Orka::Patterns::CVariableDescription<std::string>*>(variable);
   if (!text || text->IsReference()) {
     Close();
     return;
   }
-  Open(variable, text->GetName(), text->GetStoredValue(), demo, folder);
+  std::string sceneFile;
+  if (owner) {
+    sceneFile =
+        static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*owner).GetValue(
+            "filename");
+  }
+  Open(variable, text->GetName(), text->GetStoredValue(), demo, folder, sceneFile);
 }
 
 void CNamePicker::Close() {

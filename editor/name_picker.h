@@ -11,7 +11,9 @@
 //                            files (.fx), music (.mp3 .ogg .wav .flac ...),
 //                            scenes (.ksc), images and videos; every file
 //                            when the value's extension is of no known kind.
-// Other string parameters ("Technique", "object") get no picker.
+//   "object"                 the models of the scene file that the same
+//                            object's "filename" names (the scene source)
+// Other string parameters ("Technique") get no picker.
 //
 // The picker is no control: it sits in no control list, so the pointer
 // routing never gives it the focus and keys keep going to the text box. Its
@@ -29,7 +31,8 @@
 
 namespace Orka::Patterns {
 class IVariableDescription;
-}
+class CParametrizable;
+}  // namespace Orka::Patterns
 
 namespace Mosa {
 
@@ -37,7 +40,7 @@ class CDemo;
 
 class CNamePicker {
  public:
-  enum class Kind { kNone, kTexture, kMesh, kGroup, kCurve, kFile };
+  enum class Kind { kNone, kTexture, kMesh, kGroup, kCurve, kFile, kModel };
   // Over the preview, right of the parameter list, above the status line;
   // the box grows upward from kBottom with its rows.
   static constexpr float kLeft = 0.3f, kRight = 0.52f, kBottom = 0.67f;
@@ -49,9 +52,10 @@ class CNamePicker {
   static Kind KindOf(const std::string& parameterName);
   // The names of kind for a parameter whose value is value: the objects of
   // the process-wide maps (the demo's groups), or the files of folder (for
-  // kFile), in byte order.
+  // kFile), or the models of sceneFile in folder (for kModel), in byte order.
   static std::vector<std::string> NamesFor(Kind kind, const std::string& value, const CDemo* demo,
-                                           const std::filesystem::path& folder);
+                                           const std::filesystem::path& folder,
+                                           const std::string& sceneFile = {});
   // The names that hold typed (case aside); all of them when typed is empty,
   // is one of the names, or is held by none.
   static std::vector<std::string> Matching(const std::vector<std::string>& names,
@@ -60,11 +64,14 @@ class CNamePicker {
   // Offers the names for variable, the string parameter parameterName of
   // the parameter list; closes when it names nothing.
   void Open(Orka::Patterns::IVariableDescription* variable, const std::string& parameterName,
-            const std::string& value, const CDemo* demo, const std::filesystem::path& folder);
+            const std::string& value, const CDemo* demo, const std::filesystem::path& folder,
+            const std::string& sceneFile = {});
   // Open for a plain string parameter of the parameter list (its name and
   // stored value); closes for any other variable, a reference, or null.
+  // owner, the object the list shows, gives the scene file of an "object".
   void OpenFor(Orka::Patterns::IVariableDescription* variable, const CDemo* demo,
-               const std::filesystem::path& folder);
+               const std::filesystem::path& folder,
+               const Orka::Patterns::CParametrizable* owner = nullptr);
   void Close();
   // The parameter box's text is now typed: the rows narrow to it.
   void Filter(const std::string& typed);

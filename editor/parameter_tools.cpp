@@ -19,9 +19,10 @@ void CParameterTools::Attach(Orka::App::Controls::CList* list, Orka::App::Contro
 }
 
 void CParameterTools::ParameterPicked(Orka::Patterns::IVariableDescription* variable,
-                                      const CDemo* demo) {
+                                      const CDemo* demo,
+                                      const Orka::Patterns::CParametrizable* owner) {
   // The demo folder is the working folder.
-  picker_.OpenFor(variable, demo, ".");
+  picker_.OpenFor(variable, demo, ".", owner);
 }
 
 void CParameterTools::BoxTyped(const std::string& text) { picker_.Filter(text); }

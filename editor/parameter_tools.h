@@ -28,7 +28,8 @@ class CParameterTools {
 
   // A row of the parameter list was picked: a string parameter that names
   // something opens the picker (the demo for its groups).
-  void ParameterPicked(Orka::Patterns::IVariableDescription* variable, const CDemo* demo);
+  void ParameterPicked(Orka::Patterns::IVariableDescription* variable, const CDemo* demo,
+                       const Orka::Patterns::CParametrizable* owner = nullptr);
   // The box's text was typed: the picker narrows to it.
   void BoxTyped(const std::string& text);
   // The parameter list is made again: a drag of one of its rows ends.

@@ -1,6 +1,7 @@
 // The scene source and its scene cache.
 #include "generators/mesh_modifier_ksc2mosa.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -54,7 +55,8 @@ const Orka::Objects::CSceneImpl* FindOrReadScene(const std::string& fileName) {
     return cached.scene.get();
   }
   const uint64_t version = Orka::Platform::GetFileVersion(fileName);
-  const std::optional<std::string> bytes = Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
+  const std::optional<std::string> bytes =
+      Orka::Platform::ReadRegularFile(fileName, Orka::Objects::kSceneFile);
   if (!bytes) return nullptr;
   auto scene = std::make_unique<CScene>();
   if (!Orka::Objects::ReadScene(*bytes, *scene)) {
@@ -85,18 +87,28 @@ Orka::Zef::CMeshGeometry* CMeshModifierKSC2Mosa::Apply(const Orka::Zef::CMeshGeo
   builtObjectName = objectName;
   builtVersion_ = version;
   objectMissing_ = false;
-  Orka::Platform::DiagnosticString("Reading object '" + objectName + "' from file " + fileName + "\n");
+  Orka::Platform::DiagnosticString("Reading object '" + objectName + "' from file " + fileName +
+                                   "\n");
 
   const Orka::Objects::CSceneImpl* scene = FindOrReadScene(fileName);
   if (!scene) {
-    Orka::Platform::ErrorString("ERROR Reading object '" + objectName + "' from file " +
-                                fileName + "\n");
+    Orka::Platform::ErrorString("ERROR Reading object '" + objectName + "' from file " + fileName +
+                                "\n");
     return &output;
   }
   const Orka::Objects::CModel* model = Orka::Objects::FindModel(*scene, objectName);
   if (!model) {
-    Orka::Platform::ErrorString("ERROR: object '" + objectName + "' is not on file " + fileName +
-                                "\n");
+    // The names the file does hold, so that the message says what to type.
+    std::vector<std::string> held;
+    for (const Orka::Objects::CModel& other : *scene->models) {
+      if (std::find(held.begin(), held.end(), *other.name) == held.end())
+        held.push_back(*other.name);
+    }
+    std::string list;
+    for (const std::string& name : held) list += (list.empty() ? "" : ", ") + name;
+    Orka::Platform::ErrorString(
+        "ERROR: object '" + objectName + "' is not on file " + fileName +
+        (held.empty() ? " (it holds no models)" : " (its models: " + list + ")") + "\n");
     objectMissing_ = true;
     return GetEmptyMesh();
   }

@@ -117,6 +117,22 @@ TEST_F(TextBoxTest, AClickFocusesTheBoxAndTypingGoesThere) {
   EXPECT_EQ(App::GetFocusedControl(), a);
 }
 
+// A new name without a row of backspaces: Delete on the focused box
+// clears it, reported as any change; other keys leave it.
+TEST_F(TextBoxTest, DeleteClearsTheFocusedBox) {
+  box->SetText("image.jpg");
+  ClickAt(0.3f, 0.51f);
+  ASSERT_EQ(App::GetFocusedControl(), box);
+  log.clear();
+  framework.Send(Platform::WindowMessage::Kind::kKeyDown, 'A');
+  EXPECT_EQ(box->text, "image.jpg");
+  framework.Send(Platform::WindowMessage::Kind::kKeyDown, Platform::VK::kDelete);
+  EXPECT_EQ(box->text, "");
+  EXPECT_THAT(Matching("text"), ElementsAre("h.text 5 ''"));
+  Type('a');
+  EXPECT_EQ(box->text, "a");
+}
+
 TEST_F(TextBoxTest, AReleasedFocusedBoxTakesNoMoreCharacters) {
   ClickAt(0.3f, 0.51f);
   ASSERT_EQ(App::GetFocusedControl(), box);

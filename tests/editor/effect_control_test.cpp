@@ -172,9 +172,14 @@ TEST_F(EffectControlTest, ABoxDraggedOffTheStripStaysOnTheNearestLayer) {
 
 TEST_F(EffectControlTest, ARightClickShowsTheEffectsParameters) {
   MoveTo((box->left + box->right) / 2, RowMiddle(2));
+  host.currentEffect = nullptr;
   PressRight();
   ASSERT_EQ(host.edited.size(), 1u);
   EXPECT_EQ(host.edited[0], static_cast<CModifier*>(effect));
+  EXPECT_EQ(host.currentEffect, effect) << "the effect listed is the picked one";
+  ASSERT_EQ(host.shownTimes.size(), 1u);
+  EXPECT_EQ(host.shownTimes[0].start, effect->start);
+  EXPECT_EQ(host.shownTimes[0].end, effect->end);
 
   box->effect = nullptr;
   box->OnRightButtonDown(0.0f, 0.0f);
@@ -230,8 +235,8 @@ TEST_F(EffectControlTest, DrawsAFramedWhiteBoxWithItsCaption) {
   EXPECT_EQ(rects[0].color, 0x00000000u);
   EXPECT_TRUE(At(rects[0], CRect{box->left, box->right, box->top, box->bottom}));
   EXPECT_EQ(rects[1].color, 0x00FFFFFFu);
-  EXPECT_TRUE(At(rects[1], CRect{box->left + 0.0025f, box->right - 0.0025f,
-                                 box->top + 0.0033333f, box->bottom - 0.0033333f}));
+  EXPECT_TRUE(At(rects[1], CRect{box->left + 0.0025f, box->right - 0.0025f, box->top + 0.0033333f,
+                                 box->bottom - 0.0033333f}));
   EXPECT_EQ(DrawnTexts(Device()), std::vector<std::string>{"Mosa::CLoggingEffect e"});
   EXPECT_EQ(Device().Texts()[0].color, 0xFF000000u);
 }

@@ -315,6 +315,27 @@ TEST_F(MosaFeedbackTest, ErrorsOfTheDebugOutputShowWhileTheEditorRuns) {
   EXPECT_EQ(&Orka::Platform::GetWindowTitle(), &services.windowTitle);
 }
 
+// An empty folder is where a new demo begins: its first frame says so,
+// plainly, instead of the error of a file that cannot be opened (which
+// still reaches standard error). A document that is there but refused
+// keeps its error.
+class MosaFirstFrameTest : public EditorShellFixture {};
+
+TEST_F(MosaFirstFrameTest, AFolderWithoutADocumentIsANewDemo) {
+  framework.Frame(0.0);
+  EXPECT_EQ(app->statusLine.Text(),
+            "A new demo: no demo.dem here yet; File, \"Save Demo\" writes it");
+  EXPECT_EQ(app->statusLine.GetKind(), CStatusLine::Kind::kNote);
+  EXPECT_THAT(services.debugOutput.debug,
+              ::testing::Contains(::testing::HasSubstr("demo.dem cannot be opened")));
+}
+
+TEST_F(MosaFirstFrameTest, ADocumentThereButRefusedKeepsItsError) {
+  std::filesystem::create_directory("demo.dem");  // there, but no file
+  framework.Frame(0.0);
+  EXPECT_EQ(app->statusLine.GetKind(), CStatusLine::Kind::kError) << app->statusLine.Text();
+}
+
 TEST_F(MosaFeedbackTest, TheStatusLineIsDrawnOverTheControlsAndUnderTheQuestion) {
   const auto indexOf = [](const std::vector<std::string>& texts, const std::string& text) {
     const auto found = std::find(texts.begin(), texts.end(), text);

@@ -147,11 +147,40 @@ TEST_F(MosaParametersTest, APickedNameIsTheValueAndTheBoxKeepsTheFocusAndTheKeys
          picker.Box().top + CNamePicker::kMargin + 1.5f * CNamePicker::kRowHeight);
   EXPECT_EQ(app->ParameterTools().ToolTip().Text(), longName);
 
-  // Another subject's parameters (the parameter picked before stays the
-  // current one, but the list no longer shows it): the picker goes.
+  // Another subject's parameters (the parameter picked before is no longer
+  // the current one): the picker goes.
   Operator();
   framework.Frame(0.1);
   EXPECT_FALSE(picker.IsOpen());
+}
+
+// The box belongs to the object the list shows: once another object's
+// parameters are listed, the box no longer shows the value picked before,
+// and typing into it changes nothing of the object shown before.
+TEST_F(MosaParametersTest, AnotherSubjectLeavesNoParameterOfTheOneBeforeInTheBox) {
+  IMosaModifier* pulse = Operator();
+  ClickRow(app->parameterList, RowOf("fop1"));
+  Retype(app->parameterBox, "6");
+  Key(VK::kReturn);
+  ASSERT_FLOAT_EQ(pulse->Floats::GetValue("fop1"), 6.0f);
+
+  IEffect* effect = DrawMesh();  // its parameters by a right click
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(app->parameterBox->text, "Edit Parameters Here");
+  EXPECT_EQ(app->currentParameter, nullptr);
+  const size_t steps = app->History().UndoSteps();
+  Retype(app->parameterBox, "9");
+  Key(VK::kReturn);
+  EXPECT_FLOAT_EQ(pulse->Floats::GetValue("fop1"), 6.0f);
+  EXPECT_EQ(app->History().UndoSteps(), steps) << "nothing was edited";
+
+  // A row of the object shown is picked as before, and typing sets it.
+  ClickRow(app->parameterList, RowOf("mesh_id"));
+  Retype(app->parameterBox, "cube");
+  EXPECT_EQ(effect->Strings::GetValue("mesh_id"), "cube");
+  // The same object listed again keeps its picked parameter.
+  app->EditParameters(app->parameterSubject);
+  EXPECT_NE(app->currentParameter, nullptr);
 }
 
 TEST_F(MosaParametersTest, TheListsValuesFollowThePreviewAsItPlays) {

@@ -10,8 +10,11 @@
 
 #include "demo/curve.h"
 #include "demo/demo.h"
+#include "generators/mesh_modifier_ksc2mosa.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
+#include "objects/object_io.h"
+#include "objects/scene_impl.h"
 #include "patterns/variable_description.h"
 #include "tests/controls/toolkit_fixture.h"
 #include "tests/support/child_process.h"
@@ -64,11 +67,14 @@ TEST_F(NamePickerTest, TheParameterNameSaysWhatItNames) {
     const char* name;
     Kind kind;
   } cases[] = {
-      {"texture", Kind::kTexture}, {"textureID1", Kind::kTexture}, {"textureA", Kind::kTexture},
-      {"mesh_id", Kind::kMesh},    {"meshID2", Kind::kMesh},       {"group_id", Kind::kGroup},
-      {"curve", Kind::kCurve},     {"FXFile", Kind::kFile},        {"FileName", Kind::kFile},
-      {"filename", Kind::kFile},   {"Technique", Kind::kNone},     {"object", Kind::kNone},
-      {"v1", Kind::kNone},         {"mytexture", Kind::kNone},
+      {"texture", Kind::kTexture},  {"textureID1", Kind::kTexture},
+      {"textureA", Kind::kTexture}, {"mesh_id", Kind::kMesh},
+      {"meshID2", Kind::kMesh},     {"group_id", Kind::kGroup},
+      {"curve", Kind::kCurve},      {"FXFile", Kind::kFile},
+      {"FileName", Kind::kFile},    {"filename", Kind::kFile},
+      {"Technique", Kind::kNone},   {"object", Kind::kModel},
+      {"objects", Kind::kNone},     {"v1", Kind::kNone},
+      {"mytexture", Kind::kNone},
   };
   for (const auto& c : cases) EXPECT_EQ(CNamePicker::KindOf(c.name), c.kind) << c.name;
 }
@@ -90,6 +96,41 @@ TEST_F(NamePickerTest, FilesOfTheFolderOfTheKindTheValueNames) {
               ElementsAre("BasicShaders.fx", "Moon Pulse.mp3", "beat.ogg", "clip.mp4", "demo.dem",
                           "glow.FX", "image.jpg", "quartz.ksc"));
   EXPECT_THAT(CNamePicker::NamesFor(Kind::kFile, "a.fx", &demo, folder.File("missing")), IsEmpty());
+}
+
+// The scene source's "object" offers the models of the scene file its
+// "filename" names, read through the scene cache; nothing when that file
+// is missing or no scene.
+TEST_F(NamePickerTest, AnObjectOffersTheModelsOfItsSceneFile) {
+  ResetSceneCache();
+  Orka::Objects::CScene scene;
+  for (const char* name : {"Plane01", "ChamferBox01", "Plane01"}) {
+    Orka::Objects::CModel model;
+    *model.name = name;
+    scene.models->push_back(model);
+  }
+  {
+    std::ofstream file(folder.File("box.ksc"), std::ios::binary);
+    ASSERT_TRUE(Orka::WriteAttributedObject(file, scene));
+  }
+  EXPECT_THAT(CNamePicker::NamesFor(Kind::kModel, "", &demo, folder.Path(), "box.ksc"),
+              ElementsAre("ChamferBox01", "Plane01"));
+  EXPECT_THAT(CNamePicker::NamesFor(Kind::kModel, "", &demo, folder.Path(), "gone.ksc"), IsEmpty());
+  EXPECT_THAT(CNamePicker::NamesFor(Kind::kModel, "", &demo, folder.Path(), ""), IsEmpty());
+
+  // From the parameter list: the scene source's own file name.
+  CMeshModifierKSC2Mosa source;
+  auto& strings = static_cast<Orka::Patterns::CParametrizableAgregation<std::string>&>(source);
+  strings.FindVariable("filename")->SetStoredValue("box.ksc");
+  Orka::Patterns::IVariableDescription* object = strings.FindVariable("object");
+  picker.OpenFor(object, &demo, folder.Path(), &source);
+  ASSERT_TRUE(picker.IsOpen());
+  EXPECT_EQ(picker.GetKind(), Kind::kModel);
+  EXPECT_THAT(picker.Rows(), ElementsAre("ChamferBox01", "Plane01"))
+      << "the default Cylinder01 is on no row: all to choose from";
+  picker.OpenFor(object, &demo, folder.Path());
+  EXPECT_TRUE(picker.Rows().empty()) << "no owner, no scene file";
+  ResetSceneCache();
 }
 
 TEST_F(NamePickerTest, TypingNarrowsToTheNamesHoldingTheText) {

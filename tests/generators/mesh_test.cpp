@@ -543,7 +543,8 @@ TEST_F(SceneSourceTest, AnObjectNotOnFileIsRememberedAndTheCachedSceneRebuildsIt
   EXPECT_EQ(source.Apply(nullptr), Mosa::GetEmptyMesh());  // not the older output
   EXPECT_EQ(Debug(), (std::vector<std::string>{
                          ReadingLine("Box", scenePath), ReadingLine("Nope", scenePath),
-                         "ERROR: object 'Nope' is not on file " + scenePath + "\n"}));
+                         "ERROR: object 'Nope' is not on file " + scenePath +
+                             " (its models: Box, Cone)\n"}));
 
   SetString(source, "object", "Box");
   CMeshGeometry* box = source.Apply(nullptr);
