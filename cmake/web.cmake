@@ -40,6 +40,7 @@ set(MOSA_WEB_PLATFORM_SOURCES
   platform/image/image_prefetch.cpp
   platform/image/mip_level.cpp
   platform/image/stb_web.cpp
+  platform/services/memory.cpp
   platform/services/process_exit.cpp
   platform/services/services.cpp
   platform/services/services_web.cpp

@@ -34,7 +34,7 @@ namespace Platform = Orka::Platform;
 //-----------------------------------------------------------------------------
 
 // The clock a sync tracker moves: the player's, or the editor's preview.
-class CPlaybackSession::CTrackerClock : public ISyncClock {
+class CPlaybackSession::CTrackerClock final : public ISyncClock {
  public:
   explicit CTrackerClock(CPlaybackSession& session) : session_(session) {}
 

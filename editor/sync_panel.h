@@ -32,7 +32,7 @@ namespace Mosa {
 
 class CSync;
 
-class CSyncPanel : public Orka::App::CHandler {
+class CSyncPanel final : public Orka::App::CHandler {
  public:
   enum Id : int { kIdTracks = 0, kIdValue, kIdInterpolation, kIdSetKey, kIdDeleteKey };
 
