@@ -15,21 +15,7 @@ for need in "$build/mosa" "$build/mosa-doc" "$clock_lib"; do
   [[ -e $need ]] || { echo "missing $need (build the project first)" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-display=":$(head -n1 "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 
 for count in 20 2000 20000; do
   folder="$work/demo$count"
