@@ -350,52 +350,84 @@ void CGroupEditorPanel::DrawBoxes() {
   const float pixel = pixels >= 1.0f ? 1.0f / pixels : 0.0f;
   const IEffect* picked = host ? host->GetCurrentEffect() : nullptr;
 
-  std::vector<CRect> rects;
-  std::vector<Orka::Platform::Color> colors;
-  std::vector<const CEffectControl*> captioned;
-  // Boxes narrower than a pixel that fall on the pixel column of the last
-  // such box of their lane draw as that one: a zoomed-out group of
-  // thousands of effects draws one rectangle a column and lane.
-  struct Thin {
+  // The boxes in view, lane by lane (a lane: one top and bottom), and the
+  // picked one on its own, drawn last.
+  struct Lane {
     float top, bottom;
-    long column;
+    std::vector<const CEffectControl*> boxes;
   };
-  std::vector<Thin> thin;
+  std::vector<Lane> lanes;
+  const CEffectControl* pickedBox = nullptr;
+  std::vector<const CEffectControl*> captioned;
   for (const CControl* child : children) {
     const auto* box = dynamic_cast<const CEffectControl*>(child);
     if (!box || !box->visible || box->right < left || box->left > right) continue;
-    const bool isPicked = picked && box->effect == picked;
-    if (!isPicked && pixel > 0.0f && box->right - box->left < pixel) {
-      const long column = std::lround(box->left / pixel);
-      auto lane = std::find_if(thin.begin(), thin.end(), [&](const Thin& t) {
-        return t.top == box->top && t.bottom == box->bottom;
-      });
-      if (lane == thin.end()) {
-        thin.push_back(Thin{box->top, box->bottom, column});
-      } else if (lane->column == column) {
-        continue;
-      } else {
-        lane->column = column;
-      }
-    }
-    CRect frame{box->left, std::max(box->right, box->left + pixel), box->top, box->bottom};
-    rects.push_back(frame);
-    colors.push_back(isPicked ? CEffectControl::kPickedFrameColor : CEffectControl::kFrameColor);
-    // A box in a lane keeps a face under a thinner frame, so stacked boxes
-    // still show as boxes.
-    const float height = box->bottom - box->top;
-    const float insetY = box->lane.lanes > 1 ? std::min(CEffectControl::kFaceInsetY, 0.2f * height)
-                                             : CEffectControl::kFaceInsetY;
-    const CRect face = Orka::App::Inset(frame, CEffectControl::kFaceInsetX, insetY);
-    if (face.left < face.right && face.top < face.bottom) {
-      rects.push_back(face);
-      colors.push_back(isPicked ? CEffectControl::kPickedFaceColor : CEffectControl::kFaceColor);
-    }
     const float captionWidth =
         static_cast<float>(box->caption.size()) * kCaptionCharWidth + kCaptionMargin;
     if (box->bottom - box->top >= kCaptionLeastHeight && box->right - box->left >= captionWidth)
       captioned.push_back(box);
+    if (picked && box->effect == picked) {
+      pickedBox = box;
+      continue;
+    }
+    auto lane = std::find_if(lanes.rbegin(), lanes.rend(), [&](const Lane& l) {
+      return l.top == box->top && l.bottom == box->bottom;
+    });
+    if (lane == lanes.rend()) {
+      lanes.push_back(Lane{box->top, box->bottom, {}});
+      lanes.back().boxes.push_back(box);
+    } else {
+      lane->boxes.push_back(box);
+    }
   }
+  const auto byLeft = [](const CEffectControl* a, const CEffectControl* b) {
+    return a->left < b->left;
+  };
+  for (Lane& lane : lanes)
+    if (!std::is_sorted(lane.boxes.begin(), lane.boxes.end(), byLeft))
+      std::stable_sort(lane.boxes.begin(), lane.boxes.end(), byLeft);
+
+  std::vector<CRect> rects;
+  std::vector<Orka::Platform::Color> colors;
+  const auto frameOf = [pixel](const CEffectControl& box) {
+    return CRect{box.left, std::max(box.right, box.left + pixel), box.top, box.bottom};
+  };
+  const auto addFace = [&](const CEffectControl& box, Orka::Platform::Color color) {
+    // A box in a lane keeps a face under a thinner frame, so stacked boxes
+    // still show as boxes.
+    const float height = box.bottom - box.top;
+    const float insetY = box.lane.lanes > 1 ? std::min(CEffectControl::kFaceInsetY, 0.2f * height)
+                                            : CEffectControl::kFaceInsetY;
+    const CRect face = Orka::App::Inset(frameOf(box), CEffectControl::kFaceInsetX, insetY);
+    if (face.left < face.right && face.top < face.bottom) {
+      rects.push_back(face);
+      colors.push_back(color);
+    }
+  };
+  // The frames first, then the faces: boxes of one lane do not overlap and
+  // lanes do not share rows, so the order changes no pixel. A lane's
+  // frames that leave no pixel column between them draw as one rectangle:
+  // zoomed out, thousands of boxes draw as a few runs a lane.
+  for (const Lane& lane : lanes) {
+    const size_t first = rects.size();
+    for (const CEffectControl* box : lane.boxes) {
+      const CRect frame = frameOf(*box);
+      if (rects.size() > first && engine->LeavesNoColumnBetween(rects.back().right, frame.left)) {
+        rects.back().right = std::max(rects.back().right, frame.right);
+        continue;
+      }
+      rects.push_back(frame);
+      colors.push_back(CEffectControl::kFrameColor);
+    }
+  }
+  for (const Lane& lane : lanes)
+    for (const CEffectControl* box : lane.boxes) addFace(*box, CEffectControl::kFaceColor);
+  if (pickedBox) {
+    rects.push_back(frameOf(*pickedBox));
+    colors.push_back(CEffectControl::kPickedFrameColor);
+    addFace(*pickedBox, CEffectControl::kPickedFaceColor);
+  }
+
   // The boxes stay inside the strip (the labels above reach the ruler).
   engine->SetClipRect(CRect{left, right, top, bottom});
   engine->SetTexture(nullptr);

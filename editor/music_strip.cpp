@@ -221,7 +221,7 @@ void CMusicStrip::Draw(const CGroupEditorPanel& panel) {
   const float pixel = 1.0f / pixels;
 
   for (const EffectPtr& effect : panel.group->effects) {
-    const auto* music = dynamic_cast<const CEffectBass*>(effect.get());
+    const CEffectBass* music = CEffectBass::Of(effect.get());
     if (!music) continue;
     const std::string file =
         static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music)
@@ -236,7 +236,7 @@ void CMusicStrip::Draw(const CGroupEditorPanel& panel) {
 std::vector<double> CMusicStrip::Beats(const CGroup& group) {
   std::vector<double> beats;
   for (const EffectPtr& effect : group.effects) {
-    const auto* music = dynamic_cast<const CEffectBass*>(effect.get());
+    const CEffectBass* music = CEffectBass::Of(effect.get());
     if (!music) continue;
     const std::string file =
         static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music)

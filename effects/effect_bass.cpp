@@ -2,6 +2,7 @@
 #include "effects/effect_bass.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "demo/demo.h"
 #include "platform/file_watch.h"
@@ -127,6 +128,15 @@ void CEffectBass::FollowFileName(double localTime) {
   if (g_shared.playState == kPlaying) StartStream(localTime);
 }
 
+const CEffectBass* CEffectBass::Of(const IEffect* effect) {
+  return effect && typeid(*effect) == typeid(CEffectBass) ? static_cast<const CEffectBass*>(effect)
+                                                          : nullptr;
+}
+
+CEffectBass* CEffectBass::Of(IEffect* effect) {
+  return const_cast<CEffectBass*>(Of(static_cast<const IEffect*>(effect)));
+}
+
 void CEffectBass::StartOverFor(const CDemo& demo) {
   Platform::GetAudio().Free();
   const bool held = g_shared.held;
@@ -134,7 +144,7 @@ void CEffectBass::StartOverFor(const CDemo& demo) {
   g_shared.held = held;
   for (const auto& group : demo.groups) {
     for (const EffectPtr& effect : group->effects) {
-      if (auto* music = dynamic_cast<CEffectBass*>(effect.get())) {
+      if (CEffectBass* music = Of(effect.get())) {
         music->stream_ = 0;
         music->Init();
       }

@@ -26,7 +26,7 @@ namespace Mosa {
 
 class CDemo;
 
-class CEffectBass : public CEffect<CEffectBass> {
+class CEffectBass final : public CEffect<CEffectBass> {
  public:
   static constexpr const char* kClassName = "Mosa::CEffectBass";
   static constexpr const char* kDefaultFileName = "Moon Pulse.mp3";
@@ -112,6 +112,12 @@ class CEffectBass : public CEffect<CEffectBass> {
   // of which initialises it and opens its file; the music then starts
   // again where the clock is, within the next two frames.
   static void StartOverFor(const CDemo& demo);
+
+  // effect when it is a music effect, else null. An exact type check, not
+  // a search of the class tree: the editor asks it of every effect of the
+  // shown group each frame.
+  static const CEffectBass* Of(const IEffect* effect);
+  static CEffectBass* Of(IEffect* effect);
 
   // The transport over the shared music: Hold is HoldMusic, Release is
   // ReleaseMusic, StartOver is StartOverFor.

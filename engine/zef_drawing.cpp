@@ -293,6 +293,19 @@ void CZef::DrawScreenRects(std::span<const CRect> rects, std::span<const Color> 
                           static_cast<uint32_t>(count * 2), vertices.data(), kScreenStride);
 }
 
+bool CZef::LeavesNoColumnBetween(float right, float nextLeft) const {
+  const CRect vp = GetViewportRect();
+  const float w = vp.right - vp.left;
+  // On screen (the device undoes the half pixel ScreenPoint takes off) a
+  // rectangle from x1 to x2 fills the columns whose centres k + 0.5 lie in
+  // [x1, x2). The first centre at or after the gap's start decides. The
+  // device rounds edges to a fraction of a pixel on its own, so a gap that
+  // comes within that of a centre counts as showing it.
+  constexpr float kEdgeSlack = 1.0f / 32.0f;
+  const float from = vp.left + w * right - kEdgeSlack, to = vp.left + w * nextLeft + kEdgeSlack;
+  return std::ceil(from - 0.5f) + 0.5f >= to;
+}
+
 void CZef::DrawText(const CRect& rect, const std::string& text, Color color) {
   if (!font_) return;
   const PixelCorners p = Place(rect, GetViewportRect());

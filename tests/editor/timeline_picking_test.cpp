@@ -301,6 +301,100 @@ TEST_F(TimelinePickingTest, ThousandsOfThinBoxesDrawInOneBatchWithNoCaptions) {
   for (const std::string& text : DrawnTexts(Device())) EXPECT_NE(text.find(':'), std::string::npos);
 }
 
+// Zoomed out, the boxes of a lane that leave no pixel column between them
+// draw as one run. The runs must fill exactly the pixels the boxes would,
+// one by one: on the top pixel row of every lane, what was drawn, painted
+// in order, shows a box exactly where a box (at least a pixel wide) lies,
+// and the picked box's frame on its own top row.
+TEST_F(TimelinePickingTest, ZoomedOutLanesDrawAsFewRunsFillingExactlyTheBoxesPixels) {
+  struct Layout {
+    const char* name;
+    int effects;
+    bool scattered;    // random windows that overlap, so boxes share rows in lanes
+    size_t mostRects;  // in the boxes' batch
+  };
+  const Layout layouts[] = {
+      // Drawn one by one they were 2,000 frames; the sub-pixel gaps that
+      // show a column keep about a third of them apart.
+      {"2,000 boxes a few pixels wide, gaps below a pixel", 2000, false, 1000},
+      {"20,000 boxes narrower than a pixel", 20000, false, 8 * 4},
+      // Frame and face each, nothing to join.
+      {"300 overlapping effects in lanes, one picked", 300, true, 600},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    main->effects.clear();
+    const int perLayer = (layout.effects + 7) / 8;
+    const double span = main->length / perLayer;
+    uint32_t seed = 7;
+    const auto random = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int k = 0; k < layout.effects; ++k) {
+      const double start = layout.scattered ? random() * 58.0 : (k / 8) * span;
+      const double length = layout.scattered ? random() * 3.0 : span * 0.9;
+      AddLoggingEffect(*main, "e" + std::to_string(k), start, start + length, k % 8);
+    }
+    host.currentEffect = layout.scattered ? main->effects[5].get() : nullptr;
+    Reshow();
+    Draw({panel});
+
+    const std::vector<DrawnRect> drawn = DrawnRects(Device());
+    size_t batch = 0;
+    for (const auto& call : Device().Draws())
+      if (call.primitive == Orka::Platform::PrimitiveType::kTriangleList)
+        batch = std::max(batch, call.ScreenVertices().size() / 6);
+    EXPECT_LE(batch, layout.mostRects);
+
+    // Column k is filled by [x1, x2) when its centre k + 0.5 lies inside.
+    const auto fills = [](float x1, float x2, int k) { return x1 <= k + 0.5f && k + 0.5f < x2; };
+    const int from = static_cast<int>(panel->left * 1024.0f);
+    const int to = static_cast<int>(panel->right * 1024.0f);
+    std::vector<const CEffectControl*> boxes;
+    for (const Orka::App::CControl* child : panel->children)
+      if (const auto* box = dynamic_cast<const CEffectControl*>(child)) boxes.push_back(box);
+    std::vector<int> rows;
+    for (const CEffectControl* box : boxes) {
+      const int row = static_cast<int>(std::ceil(box->top * 768.0f - 0.5f));
+      if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
+    const Orka::Platform::Color boxColors[] = {
+        CEffectControl::kFrameColor, CEffectControl::kFaceColor, CEffectControl::kPickedFrameColor,
+        CEffectControl::kPickedFaceColor};
+    int mismatches = 0;
+    for (const int row : rows) {
+      for (int k = from; k < to; ++k) {
+        // What was drawn there last.
+        Orka::Platform::Color painted = 0x12345678;
+        for (const DrawnRect& r : drawn) {
+          const bool clipped =
+              r.scissor && (k < r.scissorRect.left || k >= r.scissorRect.right ||
+                            row < r.scissorRect.top || row >= r.scissorRect.bottom);
+          if (!clipped && fills(r.left, r.right, k) && fills(r.top, r.bottom, row))
+            painted = r.color;
+        }
+        // Whether a box, at least a pixel wide, covers it; the picked one's
+        // frame on its own top row.
+        bool covered = false, pickedFrame = false;
+        for (const CEffectControl* box : boxes) {
+          const float x1 = box->left * 1024.0f, x2 = std::max(box->right * 1024.0f, x1 + 1.0f);
+          if (!fills(x1, x2, k) || !fills(box->top * 768.0f, box->bottom * 768.0f, row)) continue;
+          covered = true;
+          if (box->effect == host.currentEffect &&
+              row == static_cast<int>(std::ceil(box->top * 768.0f - 0.5f)))
+            pickedFrame = true;
+        }
+        const bool boxPainted =
+            std::find(std::begin(boxColors), std::end(boxColors), painted) != std::end(boxColors);
+        if (boxPainted != covered || (pickedFrame && painted != CEffectControl::kPickedFrameColor))
+          ++mismatches;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
 TEST_F(TimelinePickingTest, OnlyBoxesInTheWindowAreDrawn) {
   AddLoggingEffect(*main, "in", 20.0, 25.0, 0);
   AddLoggingEffect(*main, "out", 50.0, 55.0, 1);

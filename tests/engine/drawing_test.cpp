@@ -299,6 +299,35 @@ TEST_F(DrawingTest, TextIsCentredUnclippedInItsTruncatedRect) {
             Platform::kTextCenter | Platform::kTextVCenter | Platform::kTextNoClip);
 }
 
+// Two rectangles of one colour draw as one only where no pixel centre
+// (k + 0.5 on screen) lies between them, with a margin for the device's
+// own rounding of edges; in a viewport of 1200 pixels at x 200 here.
+TEST_F(DrawingTest, RectanglesLeaveNoColumnBetweenThemOnlyWhereNoPixelCentreIs) {
+  device.SetBackBufferSize(1600, 900);
+  Reset();
+  struct Case {
+    float right, nextLeft;  // on screen, pixels
+    bool joined;
+  };
+  const Case cases[] = {
+      {500.0f, 500.0f, true},     // touching
+      {500.6f, 501.4f, true},     // a gap between two centres
+      {500.2f, 500.8f, false},    // 500.5 in the gap
+      {500.0f, 502.0f, false},    // two whole columns
+      {510.0f, 505.0f, true},     // overlapping
+      {500.55f, 501.45f, true},   // clear of both centres by more than the margin
+      {500.49f, 500.9f, false},   // 500.5 just inside the gap
+      {500.51f, 501.51f, false},  // 501.5 just inside
+      {500.6f, 501.48f, false},   // a gap ending too near 501.5 to be sure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.right << " to " << c.nextLeft);
+    EXPECT_EQ(
+        engine.LeavesNoColumnBetween((c.right - 200.0f) / 1200.0f, (c.nextLeft - 200.0f) / 1200.0f),
+        c.joined);
+  }
+}
+
 // The recording font gives 5 pixels a character at the default height of
 // -10: a fraction of the viewport's width.
 TEST_F(DrawingTest, MeasureTextIsAFractionOfTheViewportsWidth) {
