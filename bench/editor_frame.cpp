@@ -31,6 +31,7 @@
 #include "platform/framework.h"
 #include "platform/gl/egl_context.h"
 #include "platform/gl/gl_device.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ class EditorBench {
  public:
   EditorBench(benchmark::State& state, int effects) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Platform::KeepFreedMemoryForReuse();  // as the program does
     previous_ = std::filesystem::current_path();
     folder_ = std::filesystem::temp_directory_path() /
               ("mosa-editor-bench-" + std::to_string(::getpid()));

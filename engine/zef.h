@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/texture.h"
 #include "patterns/builder.h"
@@ -167,6 +168,10 @@ class CZef {
   CTexture placeholder_;
   CTexture* currentTexture_ = nullptr;
   std::unique_ptr<Platform::Font> font_;
+  // DrawScreenRects's vertices, kept between draws: a batch of thousands
+  // made and freed every frame would have the heap grown and given back
+  // to the system each time.
+  std::vector<Platform::ScreenVertex> rectVertices_;
   Platform::Matrix view_ = Platform::Matrix::Identity();
   Platform::Matrix world_ = Platform::Matrix::Identity();
   Platform::Matrix projection_ = Platform::Matrix::Identity();

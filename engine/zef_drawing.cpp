@@ -274,7 +274,8 @@ void CZef::DrawScreenRects(std::span<const CRect> rects, std::span<const Color> 
               v1 = frame.GetVOrigin() + frame.GetVExtent();
   // Two triangles a rectangle, (x1 y1, x2 y1, x2 y2) and (x1 y1, x2 y2, x1 y2),
   // the halves of DrawScreenRect's fan.
-  std::vector<ScreenVertex> vertices;
+  std::vector<ScreenVertex>& vertices = rectVertices_;
+  vertices.clear();
   vertices.reserve(count * 6);
   for (size_t k = 0; k < count; ++k) {
     const PixelCorners p = Place(rects[k], vp);

@@ -31,8 +31,9 @@
 #include "editor/mosa.h"
 #include "platform/file_watch.h"
 #include "platform/framework.h"
-#include "platform/startup_trace.h"
+#include "platform/memory.h"
 #include "platform/services.h"
+#include "platform/startup_trace.h"
 #include "platform/window/sdl_framework.h"
 
 namespace {
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
   // (EFBIG) that the writer reports, instead of a signal that ends the
   // program with the editor's edits and leaves half-written files behind.
   signal(SIGXFSZ, SIG_IGN);
+  Orka::Platform::KeepFreedMemoryForReuse();
   const std::string programName = argc > 0 && argv[0] ? argv[0] : "mosa";
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
