@@ -14,7 +14,7 @@ void ReturnFreedMemory();
 // to the system after every large free. Drawing thousands of shapes a frame
 // has the GL driver allocate and free buffers of a few hundred kilobytes
 // at every draw; by default the allocator then shrank and grew the heap at
-// each one, and every regrowth cost page faults (a quarter of the editor's
+// each one, and every regrowth cost page faults (a sixth of the editor's
 // frame with 2,000 effects in a window). Called once at start by programs
 // that draw frames; ReturnFreedMemory still hands everything back.
 void KeepFreedMemoryForReuse();
