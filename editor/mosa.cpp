@@ -536,6 +536,7 @@ void CMosa::OnControlLeftDown(int id, float x, float y) {
 void CMosa::SwapCurvesAndTimeline() {
   curveEditor->SetVisible(!curveEditor->visible);
   groupEditor->SetVisible(!groupEditor->visible);
+  parameterTools_.ClosePicker();
   ShowBoxValues();
 }
 

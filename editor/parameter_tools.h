@@ -32,6 +32,9 @@ class CParameterTools {
                        const Orka::Patterns::CParametrizable* owner = nullptr);
   // The box's text was typed: the picker narrows to it.
   void BoxTyped(const std::string& text);
+  // The user turned to other work (the curve editor and the timeline
+  // swapped places): the picker goes until a name parameter is picked again.
+  void ClosePicker() { picker_.Close(); }
   // The parameter list is made again: a drag of one of its rows ends.
   void ListRemade() { drag_.Cancel(); }
 

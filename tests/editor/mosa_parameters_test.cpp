@@ -147,6 +147,14 @@ TEST_F(MosaParametersTest, APickedNameIsTheValueAndTheBoxKeepsTheFocusAndTheKeys
          picker.Box().top + CNamePicker::kMargin + 1.5f * CNamePicker::kRowHeight);
   EXPECT_EQ(app->ParameterTools().ToolTip().Text(), longName);
 
+  // Swapping in the curve editor: the picker goes, and comes back when the
+  // row is picked again.
+  Click(app->curvesTimelineButton);
+  EXPECT_FALSE(picker.IsOpen());
+  Click(app->curvesTimelineButton);
+  ClickRow(app->parameterList, row);
+  ASSERT_TRUE(picker.IsOpen());
+
   // Another subject's parameters (the parameter picked before is no longer
   // the current one): the picker goes.
   Operator();
