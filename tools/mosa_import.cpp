@@ -22,25 +22,31 @@
 // Before Assimp reads a glTF or OBJ file, the raw file is checked
 // (tools/mosa_import/raw_check.h), and every file Assimp opens goes
 // through the program's regular-file checks (model_files.h); the
-// conversion itself is in conversion.h.
+// conversion itself is in conversion.h. The import runs in a child
+// process, so that a file that crashes Assimp is reported as unreadable.
 //
 // This tool sits on top of every floor of the program and links Assimp
 // itself; nothing of the program's core library includes Assimp.
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
-#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "objects/object_io.h"
 #include "objects/scene_impl.h"
@@ -281,6 +287,44 @@ int Run(const Options& options) {
 }  // namespace
 }  // namespace Mosa::Import
 
+namespace Mosa::Import {
+namespace {
+
+// Assimp's readers of FBX, Collada and 3DS get no raw-file check here, and
+// a hostile file can still crash them (a hierarchy nested deeper than the
+// stack holds, a node that instances itself). The import runs in a child
+// process, so that such a file ends like any other unreadable one: with a
+// message and exit code 1. The output is only ever replaced whole, so a
+// crash leaves no scene behind.
+int RunIsolated(const Options& options) {
+  std::cout.flush();
+  std::cerr.flush();
+  const pid_t child = fork();
+  if (child < 0) return Run(options);  // no process to spare: here, then
+  if (child == 0) {
+    const int code = Run(options);
+    std::cout.flush();
+    std::cerr.flush();
+    _exit(code);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno == EINTR) continue;
+    std::cerr << "mosa-import: lost the import of " << options.input.string() << ": "
+              << std::strerror(errno) << "\n";
+    return 1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  std::cerr << "mosa-import: cannot read " << options.input.string()
+            << ": the model reader crashed on it (" << strsignal(signal)
+            << "); the file is damaged or made to break readers\n";
+  return 1;
+}
+
+}  // namespace
+}  // namespace Mosa::Import
+
 int main(int argc, char** argv) {
   Mosa::Import::Options options;
   std::string error;
@@ -292,5 +336,5 @@ int main(int argc, char** argv) {
     std::cout << Mosa::Import::kUsage << Mosa::Import::kHelp;
     return 0;
   }
-  return Mosa::Import::Run(options);
+  return Mosa::Import::RunIsolated(options);
 }

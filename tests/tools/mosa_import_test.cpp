@@ -357,6 +357,19 @@ TEST_F(MosaImport, HostileFilesAreRefusedWithTheReason) {
   // 5 GB without a block written.
   WriteFile(folder.File("huge.bin"), "");
   std::filesystem::resize_file(folder.File("huge.bin"), 5000000000u);
+  // Collada, which gets no check of its own before Assimp reads it: a
+  // hierarchy deeper than Assimp's stack holds, and a node instancing
+  // itself. Assimp crashes on both; the import reports the file.
+  std::string deepCollada;
+  for (int n = 0; n < 20000; ++n) deepCollada += "<node id=\"n" + std::to_string(n) + "\">";
+  for (int n = 0; n < 20000; ++n) deepCollada += "</node>";
+  const auto collada = [](const std::string& nodes, const std::string& library) {
+    return "<?xml version=\"1.0\"?>\n<COLLADA "
+           "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n" +
+           library + "<library_visual_scenes><visual_scene id=\"S\">" + nodes +
+           "</visual_scene></library_visual_scenes>\n"
+           "<scene><instance_visual_scene url=\"#S\"/></scene></COLLADA>\n";
+  };
   std::string manyFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
   for (int f = 0; f < 2200000; ++f) manyFaces += "f 1 2 3\n";
 
@@ -385,6 +398,13 @@ TEST_F(MosaImport, HostileFilesAreRefusedWithTheReason) {
        "{\"asset\": {\"version\": \"2.0\"}, \"extras\": " + std::string(100000, '[') + "0" +
            std::string(100000, ']') + "}",
        "its JSON nests lists and objects more than 256 deep"},
+      {"Collada hierarchy 20,000 deep", "deep.dae", collada(deepCollada, ""),
+       "the model reader crashed on it"},
+      {"Collada node instancing itself", "cycle.dae",
+       collada("<node id=\"root\"><instance_node url=\"#A\"/></node>",
+               "<library_nodes><node id=\"A\"><instance_node url=\"#A\"/></node>"
+               "</library_nodes>"),
+       "the model reader crashed on it"},
       {"2.2 million triangles", "many.obj", manyFaces,
        "its scene would hold 2200000 triangles, about 264 MiB, more than the 256 MiB a scene "
        "file may hold"},
