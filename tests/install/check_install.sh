@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix (cmake --install) and checks what
 # an installation holds: the four programs, the shaders in share/mosa, the
-# manual pages, which render without a warning, and that the installed
+# manual pages, gzipped, which render without a warning, and that the installed
 # programs run from there (make_sample taking the installed shaders).
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -22,10 +22,12 @@ done
 expect test ! -e "$prefix/bin/make_reference"
 expect cmp -s "$source/samples/BasicShaders.fx" "$prefix/share/mosa/BasicShaders.fx"
 for page in "${pages[@]}"; do
-  file="$prefix/share/man/man1/$page.1"
+  # Installed gzipped, each the page of the source tree.
+  file="$prefix/share/man/man1/$page.1.gz"
   expect test -f "$file"
   [ -f "$file" ] || continue
-  warnings=$(groff -man -Tutf8 -ww -z "$file" 2>&1)
+  expect cmp -s "$source/docs/$page.1" <(gzip -dc "$file")
+  warnings=$(gzip -dc "$file" | groff -man -Tutf8 -ww -z 2>&1)
   if [ -n "$warnings" ]; then echo "FAILED: $page.1 warns: $warnings"; fail=1; fi
   expect grep -q "^NAME" <(MANWIDTH=80 man -l -P cat "$file" 2>&1)
 done
