@@ -70,6 +70,89 @@ constexpr float kCaptionLeastHeight = 7.0f / 768.0f;
 constexpr float kCaptionCharWidth = 4.5f / 1024.0f;
 constexpr float kCaptionMargin = 4.0f / 1024.0f;
 
+// The boxes of a panel in view: lane by lane (a lane: one top and bottom),
+// each lane left to right; the picked one on its own; and those whose
+// caption fits.
+struct BoxesInView {
+  struct Lane {
+    float top, bottom;
+    std::vector<const CEffectControl*> boxes;
+  };
+  std::vector<Lane> lanes;
+  const CEffectControl* picked = nullptr;
+  std::vector<const CEffectControl*> captioned;
+};
+
+BoxesInView CollectBoxes(const std::vector<Orka::App::CControl*>& children, float left, float right,
+                         const IEffect* picked) {
+  BoxesInView view;
+  for (const Orka::App::CControl* child : children) {
+    const auto* box = dynamic_cast<const CEffectControl*>(child);
+    if (!box || !box->visible || box->right < left || box->left > right) continue;
+    const float captionWidth =
+        static_cast<float>(box->caption.size()) * kCaptionCharWidth + kCaptionMargin;
+    if (box->bottom - box->top >= kCaptionLeastHeight && box->right - box->left >= captionWidth)
+      view.captioned.push_back(box);
+    if (picked && box->effect == picked) {
+      view.picked = box;
+      continue;
+    }
+    auto lane = std::find_if(view.lanes.rbegin(), view.lanes.rend(), [&](const auto& l) {
+      return l.top == box->top && l.bottom == box->bottom;
+    });
+    if (lane == view.lanes.rend()) {
+      view.lanes.push_back(BoxesInView::Lane{box->top, box->bottom, {}});
+      view.lanes.back().boxes.push_back(box);
+    } else {
+      lane->boxes.push_back(box);
+    }
+  }
+  const auto byLeft = [](const CEffectControl* a, const CEffectControl* b) {
+    return a->left < b->left;
+  };
+  for (BoxesInView::Lane& lane : view.lanes)
+    if (!std::is_sorted(lane.boxes.begin(), lane.boxes.end(), byLeft))
+      std::stable_sort(lane.boxes.begin(), lane.boxes.end(), byLeft);
+  return view;
+}
+
+// The rectangles of the boxes' frames and faces, in drawing order.
+struct BoxBatch {
+  // A box narrower than a pixel still shows as one.
+  explicit BoxBatch(float pixel) : pixel(pixel) {}
+
+  CRect FrameOf(const CEffectControl& box) const {
+    return CRect{box.left, std::max(box.right, box.left + pixel), box.top, box.bottom};
+  }
+  // A frame of a lane, joined to the lane's last one (from first on) when
+  // the two leave no pixel column between them.
+  void AddLaneFrame(const CEffectControl& box, size_t first, const Orka::Zef::CZef& engine) {
+    const CRect frame = FrameOf(box);
+    if (rects.size() > first && engine.LeavesNoColumnBetween(rects.back().right, frame.left)) {
+      rects.back().right = std::max(rects.back().right, frame.right);
+      return;
+    }
+    Add(frame, CEffectControl::kFrameColor);
+  }
+  void AddFace(const CEffectControl& box, Orka::Platform::Color color) {
+    // A box in a lane keeps a face under a thinner frame, so stacked boxes
+    // still show as boxes.
+    const float height = box.bottom - box.top;
+    const float insetY = box.lane.lanes > 1 ? std::min(CEffectControl::kFaceInsetY, 0.2f * height)
+                                            : CEffectControl::kFaceInsetY;
+    const CRect face = Orka::App::Inset(FrameOf(box), CEffectControl::kFaceInsetX, insetY);
+    if (face.left < face.right && face.top < face.bottom) Add(face, color);
+  }
+  void Add(const CRect& rect, Orka::Platform::Color color) {
+    rects.push_back(rect);
+    colors.push_back(color);
+  }
+
+  float pixel;
+  std::vector<CRect> rects;
+  std::vector<Orka::Platform::Color> colors;
+};
+
 // The group a panel without one reports.
 CGroup& PlaceholderGroup() {
   static CGroup* placeholder = new CGroup;  // "Unknown", 60 s, no effects
@@ -346,94 +429,32 @@ void CGroupEditorPanel::DrawBoxes() {
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   const CRect viewport = engine->GetViewportRect();
   const float pixels = viewport.right - viewport.left;
-  // A box narrower than a pixel still shows as one.
-  const float pixel = pixels >= 1.0f ? 1.0f / pixels : 0.0f;
-  const IEffect* picked = host ? host->GetCurrentEffect() : nullptr;
+  const BoxesInView view =
+      CollectBoxes(children, left, right, host ? host->GetCurrentEffect() : nullptr);
 
-  // The boxes in view, lane by lane (a lane: one top and bottom), and the
-  // picked one on its own, drawn last.
-  struct Lane {
-    float top, bottom;
-    std::vector<const CEffectControl*> boxes;
-  };
-  std::vector<Lane> lanes;
-  const CEffectControl* pickedBox = nullptr;
-  std::vector<const CEffectControl*> captioned;
-  for (const CControl* child : children) {
-    const auto* box = dynamic_cast<const CEffectControl*>(child);
-    if (!box || !box->visible || box->right < left || box->left > right) continue;
-    const float captionWidth =
-        static_cast<float>(box->caption.size()) * kCaptionCharWidth + kCaptionMargin;
-    if (box->bottom - box->top >= kCaptionLeastHeight && box->right - box->left >= captionWidth)
-      captioned.push_back(box);
-    if (picked && box->effect == picked) {
-      pickedBox = box;
-      continue;
-    }
-    auto lane = std::find_if(lanes.rbegin(), lanes.rend(), [&](const Lane& l) {
-      return l.top == box->top && l.bottom == box->bottom;
-    });
-    if (lane == lanes.rend()) {
-      lanes.push_back(Lane{box->top, box->bottom, {}});
-      lanes.back().boxes.push_back(box);
-    } else {
-      lane->boxes.push_back(box);
-    }
+  // The frames first, then the faces, then the picked box: boxes of one
+  // lane do not overlap and lanes do not share rows, so the order changes
+  // no pixel. A lane's frames that leave no pixel column between them draw
+  // as one rectangle: zoomed out, thousands of boxes draw as a few runs a
+  // lane.
+  BoxBatch batch(pixels >= 1.0f ? 1.0f / pixels : 0.0f);
+  for (const BoxesInView::Lane& lane : view.lanes) {
+    const size_t first = batch.rects.size();
+    for (const CEffectControl* box : lane.boxes) batch.AddLaneFrame(*box, first, *engine);
   }
-  const auto byLeft = [](const CEffectControl* a, const CEffectControl* b) {
-    return a->left < b->left;
-  };
-  for (Lane& lane : lanes)
-    if (!std::is_sorted(lane.boxes.begin(), lane.boxes.end(), byLeft))
-      std::stable_sort(lane.boxes.begin(), lane.boxes.end(), byLeft);
-
-  std::vector<CRect> rects;
-  std::vector<Orka::Platform::Color> colors;
-  const auto frameOf = [pixel](const CEffectControl& box) {
-    return CRect{box.left, std::max(box.right, box.left + pixel), box.top, box.bottom};
-  };
-  const auto addFace = [&](const CEffectControl& box, Orka::Platform::Color color) {
-    // A box in a lane keeps a face under a thinner frame, so stacked boxes
-    // still show as boxes.
-    const float height = box.bottom - box.top;
-    const float insetY = box.lane.lanes > 1 ? std::min(CEffectControl::kFaceInsetY, 0.2f * height)
-                                            : CEffectControl::kFaceInsetY;
-    const CRect face = Orka::App::Inset(frameOf(box), CEffectControl::kFaceInsetX, insetY);
-    if (face.left < face.right && face.top < face.bottom) {
-      rects.push_back(face);
-      colors.push_back(color);
-    }
-  };
-  // The frames first, then the faces: boxes of one lane do not overlap and
-  // lanes do not share rows, so the order changes no pixel. A lane's
-  // frames that leave no pixel column between them draw as one rectangle:
-  // zoomed out, thousands of boxes draw as a few runs a lane.
-  for (const Lane& lane : lanes) {
-    const size_t first = rects.size();
-    for (const CEffectControl* box : lane.boxes) {
-      const CRect frame = frameOf(*box);
-      if (rects.size() > first && engine->LeavesNoColumnBetween(rects.back().right, frame.left)) {
-        rects.back().right = std::max(rects.back().right, frame.right);
-        continue;
-      }
-      rects.push_back(frame);
-      colors.push_back(CEffectControl::kFrameColor);
-    }
-  }
-  for (const Lane& lane : lanes)
-    for (const CEffectControl* box : lane.boxes) addFace(*box, CEffectControl::kFaceColor);
-  if (pickedBox) {
-    rects.push_back(frameOf(*pickedBox));
-    colors.push_back(CEffectControl::kPickedFrameColor);
-    addFace(*pickedBox, CEffectControl::kPickedFaceColor);
+  for (const BoxesInView::Lane& lane : view.lanes)
+    for (const CEffectControl* box : lane.boxes) batch.AddFace(*box, CEffectControl::kFaceColor);
+  if (view.picked) {
+    batch.Add(batch.FrameOf(*view.picked), CEffectControl::kPickedFrameColor);
+    batch.AddFace(*view.picked, CEffectControl::kPickedFaceColor);
   }
 
   // The boxes stay inside the strip (the labels above reach the ruler).
   engine->SetClipRect(CRect{left, right, top, bottom});
   engine->SetTexture(nullptr);
-  engine->DrawScreenRects(rects, colors);
+  engine->DrawScreenRects(batch.rects, batch.colors);
   // Each caption stays inside its own box, within the panel.
-  for (const CEffectControl* box : captioned) {
+  for (const CEffectControl* box : view.captioned) {
     engine->SetClipRect(CRect{std::max(box->left, left), std::min(box->right, right),
                               std::max(box->top, top), std::min(box->bottom, bottom)});
     engine->DrawText(CRect{box->left, box->right, box->top, box->bottom}, box->caption,
