@@ -59,7 +59,9 @@ TEST(WindowTest, OpensTitledWindowThatEscapeCloses) {
   ASSERT_TRUE(program.Start({MosaProgram(), "--windowed"}, options));
 
   const std::string window = FindWindow(display.Display(), "Zef 2005 Window", 60);
-  ASSERT_FALSE(window.empty()) << "no window titled \"Zef 2005 Window\"";
+  ASSERT_FALSE(window.empty()) << "no window titled \"Zef 2005 Window\"; the program "
+                               << (program.Running() ? "still runs" : "has ended") << ":\n"
+                               << program.ErrSoFar();
 
   // The first frame reads the document (its "RD " trace lines); still
   // running a second later: the frame loop goes on until closed.
