@@ -76,10 +76,9 @@ class FeedbackWindowTest : public XWindowTest {
  protected:
   // The editor started in an empty folder, its first message dismissed.
   Image Start(EditorSession& editor) {
-    EXPECT_TRUE(editor.Started());
-    EXPECT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-    EXPECT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-    return editor.Settle();
+    Image first;
+    EXPECT_TRUE(editor.StartOnEmptyFolder(&first));
+    return first;
   }
   TempFolder work;
 };

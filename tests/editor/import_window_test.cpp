@@ -112,11 +112,8 @@ TEST_F(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
                              work.File("BasicShaders.fx"));
 
   EditorSession editor(display->Display(), screen.get(), work.Path());
-  ASSERT_TRUE(editor.Started());
-  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-  ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-  Image previous = editor.Settle();
-  ASSERT_FALSE(previous.argb.empty()) << "the editor does not take clicks";
+  Image previous;
+  ASSERT_TRUE(editor.StartOnEmptyFolder(&previous));
   Keep(previous, "01_started");
 
   // File, the scene file's name typed into its box, "Import Scene".

@@ -101,11 +101,8 @@ TEST_F(ParameterWindowTest, ReturnStoresNoControlCharacterAndADragIsOneUndoStep)
   TempFolder work;
 
   EditorSession editor(display->Display(), screen.get(), work.Path());
-  ASSERT_TRUE(editor.Started());
-  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-  ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-  const Image first = editor.Settle();
-  ASSERT_FALSE(first.argb.empty()) << "the editor does not take clicks";
+  Image first;
+  ASSERT_TRUE(editor.StartOnEmptyFolder(&first));
   SessionSteps steps(editor, kShots, first);
 
   // Two meshes to pick from.

@@ -215,11 +215,8 @@ TEST_F(PlaybackWindowTest, TheSettledPictureShowsWhatTheKeysSentBeforeDid) {
 // "Play" button does, whose caption turns to "Pause".
 TEST_F(PlaybackWindowTest, F1AndSpaceInTheEditor) {
   EditorSession editor(display->Display(), screen.get(), work.Path());
-  ASSERT_TRUE(editor.Started());
-  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-  ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-  const Image before = editor.Settle();
-  ASSERT_FALSE(before.argb.empty());
+  Image before;
+  ASSERT_TRUE(editor.StartOnEmptyFolder(&before));
 
   editor.Key("F1");
   const Image overlay = editor.WaitFor(

@@ -98,11 +98,8 @@ TEST_F(TimelineOverlapWindowTest, OverlapsStartEndBoxesClipboardAndTheGroupsEnd)
   ASSERT_GE(cameraRow, 0);
   TempFolder work;
   EditorSession editor(display->Display(), screen.get(), work.Path());
-  ASSERT_TRUE(editor.Started());
-  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-  ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-  Image first = editor.Settle();
-  ASSERT_FALSE(first.argb.empty()) << "the editor does not take clicks";
+  Image first;
+  ASSERT_TRUE(editor.StartOnEmptyFolder(&first));
   SessionSteps steps(editor, kFolder, first);
   const std::string document = work.File("demo.dem");
   // File, "Save Demo", and what the saved document holds once it is written.

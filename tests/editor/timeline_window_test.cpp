@@ -182,11 +182,8 @@ TEST_F(TimelineWindowTest, EffectsAndACurveMadeWithTheMousePlayPauseAndComeBack)
   int startEdge = 0;
   {
     EditorSession editor(display->Display(), screen.get(), work.Path());
-    ASSERT_TRUE(editor.Started());
-    ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-    ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-    Image previous = editor.Settle();
-    ASSERT_FALSE(previous.argb.empty()) << "the editor does not take clicks";
+    Image previous;
+    ASSERT_TRUE(editor.StartOnEmptyFolder(&previous));
 
     // Each step: what the user does, then the picture once it is handled,
     // which must differ from the one before where the step shows.

@@ -76,21 +76,6 @@ std::string SaveAs(EditorSession& editor, const std::string& folder, const std::
   return FileBytes(path);
 }
 
-// Whether a window of the display comes to be titled title (an anchored
-// pattern of xdotool's search) before the deadline.
-bool WindowTitled(const std::string& display, const std::string& title) {
-  ChildOptions options;
-  options.env = {"DISPLAY=" + display};
-  options.timeoutSeconds = 30;
-  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
-  do {
-    if (RunChild({"xdotool", "search", "--name", "^" + title + "$"}, options).exitCode == 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  } while (Clock::now() < deadline);
-  return false;
-}
-
 class UndoWindowTest : public XWindowTest {};
 
 TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
@@ -99,11 +84,8 @@ TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   TempFolder work;
 
   EditorSession editor(display->Display(), screen.get(), work.Path());
-  ASSERT_TRUE(editor.Started());
-  ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-  ASSERT_TRUE(editor.DismissMessage()) << "no \"File doesn't exist\" box to dismiss";
-  const Image first = editor.Settle();
-  ASSERT_FALSE(first.argb.empty()) << "the editor does not take clicks";
+  Image first;
+  ASSERT_TRUE(editor.StartOnEmptyFolder(&first));
   SessionSteps steps(editor, kShots, first);
 
   // A camera clicked into the top row, then saved.
@@ -125,7 +107,8 @@ TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   EXPECT_EQ(DifferingShare(undone, created, kTimeline), 0.0)
       << "the timeline after Ctrl+Z differs from the one before the drag";
   // The demo differs from the last save: the title carries the mark.
-  EXPECT_TRUE(WindowTitled(display->Display(), "Undo: Move effect IEffect0 \\*"));
+  EXPECT_TRUE(editor.WaitForTitle(
+      [](const std::string& title) { return title == "Undo: Move effect IEffect0 *"; }));
   EXPECT_EQ(SaveAs(editor, work.Path(), "undone.dem", 9), beforeDrag);
 
   // Ctrl+Y: moved again, and saved as after the drag.
@@ -133,7 +116,8 @@ TEST_F(UndoWindowTest, CtrlZPutsADraggedEffectBackAndCtrlYMovesItAgain) {
   const Image redone = steps.Step("04_ctrl_y", kTimeline);
   EXPECT_EQ(DifferingShare(redone, dragged, kTimeline), 0.0)
       << "the timeline after Ctrl+Y differs from the one after the drag";
-  EXPECT_TRUE(WindowTitled(display->Display(), "Redo: Move effect IEffect0 \\*"));
+  EXPECT_TRUE(editor.WaitForTitle(
+      [](const std::string& title) { return title == "Redo: Move effect IEffect0 *"; }));
   EXPECT_EQ(SaveAs(editor, work.Path(), "redone.dem", 10), afterDrag);
 
   const ChildOutcome outcome = editor.Exit();

@@ -130,6 +130,18 @@ bool EditorSession::DismissMessage(const std::string& folder, const std::string&
   return !Settle().argb.empty();
 }
 
+::testing::AssertionResult EditorSession::StartOnEmptyFolder(Image* first) {
+  if (!Started()) return ::testing::AssertionFailure() << "the editor did not start";
+  if (!WaitForEditor())
+    return ::testing::AssertionFailure() << "no editor window: " << program_.ErrSoFar();
+  if (!DismissMessage())
+    return ::testing::AssertionFailure() << "no \"File doesn't exist\" box to dismiss";
+  *first = Settle();
+  if (first->argb.empty())
+    return ::testing::AssertionFailure() << "the editor does not take clicks";
+  return ::testing::AssertionSuccess();
+}
+
 Image EditorSession::Shot() {
   return screen_.Grab(PixelRegion{originX_, originY_, kEditorWidth, kEditorHeight});
 }

@@ -96,6 +96,10 @@ class EditorSession {
   // keeps a shot of it as name when name is not empty, clicks OK and waits
   // until the editor takes clicks again.
   bool DismissMessage(const std::string& folder = "", const std::string& name = "");
+  // The start most tests make, in a folder without a document: the program
+  // started, its window and controls drawn, the "File doesn't exist" box
+  // dismissed, and the first settled picture, in *first.
+  ::testing::AssertionResult StartOnEmptyFolder(Orka::Platform::Image* first);
 
   // The window's picture now.
   Orka::Platform::Image Shot();
