@@ -212,6 +212,20 @@ void DrawMusic(const CGroupEditorPanel& panel, const MusicOverview& music, doubl
 
 }  // namespace
 
+void CMusicStrip::ForEachMusic(
+    const CGroup& group,
+    const std::function<void(const CEffectBass&, const MusicOverview&)>& visit) {
+  for (const EffectPtr& effect : group.effects) {
+    const CEffectBass* music = CEffectBass::Of(effect.get());
+    if (!music) continue;
+    const std::string file =
+        static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music).GetValue(
+            "FileName");
+    const MusicOverview* overview = overviews.Find(file);
+    if (overview && !overview->Empty()) visit(*music, *overview);
+  }
+}
+
 void CMusicStrip::Draw(const CGroupEditorPanel& panel) {
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
   if (!engine || !panel.group) return;
@@ -219,33 +233,19 @@ void CMusicStrip::Draw(const CGroupEditorPanel& panel) {
   const float pixels = viewport.right - viewport.left;
   if (!(pixels >= 1.0f)) return;
   const float pixel = 1.0f / pixels;
-
-  for (const EffectPtr& effect : panel.group->effects) {
-    const CEffectBass* music = CEffectBass::Of(effect.get());
-    if (!music) continue;
-    const std::string file =
-        static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music)
-            .GetValue("FileName");
-    const MusicOverview* overview = overviews.Find(file);
-    if (!overview || overview->Empty() || !(overview->seconds > 0.0)) continue;
+  ForEachMusic(*panel.group, [&](const CEffectBass& music, const MusicOverview& overview) {
+    if (!(overview.seconds > 0.0)) return;
     engine->SetTexture(nullptr);
-    DrawMusic(panel, *overview, music->start, music->end, pixel);
-  }
+    DrawMusic(panel, overview, music.start, music.end, pixel);
+  });
 }
 
 std::vector<double> CMusicStrip::Beats(const CGroup& group) {
   std::vector<double> beats;
-  for (const EffectPtr& effect : group.effects) {
-    const CEffectBass* music = CEffectBass::Of(effect.get());
-    if (!music) continue;
-    const std::string file =
-        static_cast<const Orka::Patterns::CParametrizableAgregation<std::string>&>(*music)
-            .GetValue("FileName");
-    const MusicOverview* overview = overviews.Find(file);
-    if (!overview || overview->Empty()) continue;
-    const std::vector<double> more = BeatTimes(*overview, music->start, music->end);
+  ForEachMusic(group, [&](const CEffectBass& music, const MusicOverview& overview) {
+    const std::vector<double> more = BeatTimes(overview, music.start, music.end);
     beats.insert(beats.end(), more.begin(), more.end());
-  }
+  });
   std::sort(beats.begin(), beats.end());
   return beats;
 }

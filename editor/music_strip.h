@@ -25,6 +25,7 @@
 
 namespace Mosa {
 
+class CEffectBass;
 class CGroup;
 class CGroupEditorPanel;
 
@@ -120,6 +121,12 @@ class CMusicStrip {
   std::vector<double> Beats(const CGroup& group);
 
   CMusicOverviews overviews;
+
+ private:
+  // visit(effect, overview) for each music effect of group whose file has
+  // been read into a non-empty overview.
+  void ForEachMusic(const CGroup& group,
+                    const std::function<void(const CEffectBass&, const MusicOverview&)>& visit);
 };
 
 }  // namespace Mosa
