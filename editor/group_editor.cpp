@@ -18,16 +18,6 @@ using Orka::App::Controls::CButton;
 using Orka::App::Controls::CHScrollBar;
 using Orka::Zef::CRect;
 
-namespace {
-
-CButton* MakeButton(const CRect& rect, const char* caption) {
-  auto* button = new CButton(rect);
-  button->text = caption;
-  return button;
-}
-
-}  // namespace
-
 CGroupEditor::CGroupEditor(const CRect& rect, IGroupEditorHost* host)
     : CControl(rect), host_(host) {
   const float l = rect.left, r = rect.right, t = rect.top, b = rect.bottom;
@@ -42,11 +32,11 @@ CGroupEditor::CGroupEditor(const CRect& rect, IGroupEditorHost* host)
   AddChild(scrollBar);
   panel->scrollBar = scrollBar;
 
-  zoomInButton = MakeButton(CRect{r - 0.1f, r - 0.05f, b - 0.05f, b}, "+");
+  zoomInButton = new CButton(CRect{r - 0.1f, r - 0.05f, b - 0.05f, b}, "+");
   zoomInButton->AddHandler(panel, CGroupEditorPanel::kZoomInId);
   AddChild(zoomInButton);
 
-  zoomOutButton = MakeButton(CRect{r - 0.05f, r, b - 0.05f, b}, "-");
+  zoomOutButton = new CButton(CRect{r - 0.05f, r, b - 0.05f, b}, "-");
   zoomOutButton->AddHandler(panel, CGroupEditorPanel::kZoomOutId);
   AddChild(zoomOutButton);
 }

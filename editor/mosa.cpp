@@ -104,12 +104,6 @@ std::string SizeText(uintmax_t bytes) {
   return std::to_string((bytes + 512) / 1024) + " KB";
 }
 
-CButton* MakeButton(const CRect& rect, const char* caption) {
-  auto* button = new CButton(rect);
-  button->text = caption;
-  return button;
-}
-
 CTextBox* MakeTextBox(const CRect& rect, const char* text) {
   auto* box = new CTextBox(rect);
   box->SetText(text);  // before any handler is registered: nobody is told
@@ -236,37 +230,38 @@ void CMosa::OnCreateDevice() {
   imageBrowser = Build(
       new CImageBrowser(CRect{0.0f, 0.28f, 0.05f, 0.25f}, thumbnailBuilder_.get(), this), kNoId);
   newTextureButton =
-      Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Texture"), kIdNewTexture);
+      Build(new CButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Texture"), kIdNewTexture);
   textureNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyTexture"), kNoId);
   textureModifierList = Build(new CList(CRect{0.0f, 0.15f, 0.275f, 0.45f}), kIdTextureModifiers);
   textureModifierClassList =
       Build(MakeClassList<ITextureModifier>(CRect{0.15f, 0.3f, 0.275f, 0.45f}),
             kIdTextureModifierClasses);
-  textureUpButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdTextureModifierUp);
+  textureUpButton =
+      Build(new CButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdTextureModifierUp);
   textureDownButton =
-      Build(MakeButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdTextureModifierDown);
+      Build(new CButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdTextureModifierDown);
   textureDeleteButton =
-      Build(MakeButton(CRect{0.2f, 0.3f, 0.45f, 0.475f}, "Delete"), kIdDeleteTextureModifier);
+      Build(new CButton(CRect{0.2f, 0.3f, 0.45f, 0.475f}, "Delete"), kIdDeleteTextureModifier);
   for (CControl* control :
        std::initializer_list<CControl*>{imageBrowser, newTextureButton, textureNameBox,
                                         textureModifierList, textureModifierClassList,
                                         textureUpButton, textureDownButton, textureDeleteButton})
     member(P::kTextures, control);
 
-  scrollUpButton = Build(MakeButton(CRect{0.28f, 0.3f, 0.05f, 0.07f}, "U"), kIdScrollUp);
-  scrollDownButton = Build(MakeButton(CRect{0.28f, 0.3f, 0.23f, 0.25f}, "D"), kIdScrollDown);
+  scrollUpButton = Build(new CButton(CRect{0.28f, 0.3f, 0.05f, 0.07f}, "U"), kIdScrollUp);
+  scrollDownButton = Build(new CButton(CRect{0.28f, 0.3f, 0.23f, 0.25f}, "D"), kIdScrollDown);
 
   meshList = Build(new CList(CRect{0.0f, 0.3f, 0.05f, 0.25f}), kIdMeshes);
-  newMeshButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Mesh"), kIdNewMesh);
+  newMeshButton = Build(new CButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Mesh"), kIdNewMesh);
   meshNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyMesh"), kNoId);
   meshModifierList = Build(new CList(CRect{0.0f, 0.15f, 0.275f, 0.45f}), kIdMeshModifiers);
   meshModifierClassList = Build(MakeClassList<IMeshModifier>(CRect{0.15f, 0.3f, 0.275f, 0.45f}),
                                 kIdMeshModifierClasses);
-  meshUpButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdMeshModifierUp);
+  meshUpButton = Build(new CButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Up"), kIdMeshModifierUp);
   meshDownButton =
-      Build(MakeButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdMeshModifierDown);
+      Build(new CButton(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "Down"), kIdMeshModifierDown);
   meshDeleteButton =
-      Build(MakeButton(CRect{0.2f, 0.3f, 0.45f, 0.475f}, "Delete"), kIdDeleteMeshModifier);
+      Build(new CButton(CRect{0.2f, 0.3f, 0.45f, 0.475f}, "Delete"), kIdDeleteMeshModifier);
   for (CControl* control : std::initializer_list<CControl*>{
            meshList, newMeshButton, meshNameBox, meshModifierList, meshModifierClassList,
            meshUpButton, meshDownButton, meshDeleteButton})
@@ -275,11 +270,11 @@ void CMosa::OnCreateDevice() {
   operatorClassList =
       Build(MakeClassList<IMosaModifier>(CRect{0.0f, 0.3f, 0.05f, 0.25f}), kIdOperatorClasses);
   newModifierButton =
-      Build(MakeButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Modifier"), kIdNewModifier);
+      Build(new CButton(CRect{0.0f, 0.1f, 0.25f, 0.275f}, "New Modifier"), kIdNewModifier);
   modifierNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.25f, 0.275f}, "MyModifier"), kNoId);
   operatorList = Build(new CList(CRect{0.0f, 0.3f, 0.275f, 0.5f}), kIdOperators);
   deleteOperatorButton =
-      Build(MakeButton(CRect{0.2f, 0.3f, 0.25f, 0.275f}, "Delete"), kIdDeleteOperator);
+      Build(new CButton(CRect{0.2f, 0.3f, 0.25f, 0.275f}, "Delete"), kIdDeleteOperator);
   for (CControl* control : std::initializer_list<CControl*>{
            operatorClassList, newModifierButton, modifierNameBox, operatorList,
            deleteOperatorButton})
@@ -288,22 +283,22 @@ void CMosa::OnCreateDevice() {
   effectClassList =
       Build(MakeClassList<IEffect>(CRect{0.0f, 0.3f, 0.05f, 0.45f}), kIdEffectClasses);
   createEffectButton =
-      Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Create"), kIdCreateEffect);
+      Build(new CButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Create"), kIdCreateEffect);
   effectNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "MyEffect"), kNoId);
   for (CControl* control :
        std::initializer_list<CControl*>{effectClassList, createEffectButton, effectNameBox})
     member(P::kEffects, control);
 
   lengthBox = Build(MakeTextBox(CRect{0.3f, 0.425f, 0.7f, 0.725f}, "60"), kIdLength);
-  playButton = Build(MakeButton(CRect{0.425f, 0.55f, 0.7f, 0.725f}, "Play"), kIdPlay);
-  curvesTimelineButton = Build(
-      MakeButton(CRect{0.588f, 0.713f, 0.7f, 0.725f}, "Curves/Timeline"), kIdCurvesTimeline);
+  playButton = Build(new CButton(CRect{0.425f, 0.55f, 0.7f, 0.725f}, "Play"), kIdPlay);
+  curvesTimelineButton =
+      Build(new CButton(CRect{0.588f, 0.713f, 0.7f, 0.725f}, "Curves/Timeline"), kIdCurvesTimeline);
   startBox = Build(MakeTextBox(CRect{0.75f, 0.875f, 0.7f, 0.725f}, "0"), kIdStart);
   endBox = Build(MakeTextBox(CRect{0.875f, 1.0f, 0.7f, 0.725f}, "0"), kIdEnd);
 
   groupList = Build(new CList(CRect{0.0f, 0.3f, 0.05f, 0.45f}), kIdGroups);
   createGroupButton =
-      Build(MakeButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Create Group"), kIdCreateGroup);
+      Build(new CButton(CRect{0.0f, 0.1f, 0.45f, 0.475f}, "Create Group"), kIdCreateGroup);
   groupNameBox = Build(MakeTextBox(CRect{0.1f, 0.2f, 0.45f, 0.475f}, "MyGroup"), kIdGroupName);
   for (CControl* control :
        std::initializer_list<CControl*>{groupList, createGroupButton, groupNameBox})
@@ -320,15 +315,15 @@ void CMosa::OnCreateDevice() {
       Build(MakeTextBox(CRect{0.0f, 0.3f, 0.93f, 0.96f}, kParameterBoxPrompt), kIdParameterText);
   parameterTools_.Attach(parameterList, parameterBox);
 
-  fileButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
-  meshesButton = Build(MakeButton(CRect{0.1f, 0.2f, 0.0f, 0.025f}, "Meshes"), kIdMeshesTab);
-  texturesButton = Build(MakeButton(CRect{0.0f, 0.1f, 0.025f, 0.05f}, "Textures"), kIdTexturesTab);
-  groupsButton = Build(MakeButton(CRect{0.1f, 0.2f, 0.025f, 0.05f}, "Groups"), kIdGroupsTab);
-  effectsButton = Build(MakeButton(CRect{0.2f, 0.3f, 0.025f, 0.05f}, "Effects"), kIdEffectsTab);
+  fileButton = Build(new CButton(CRect{0.0f, 0.1f, 0.0f, 0.025f}, "File"), kIdFileTab);
+  meshesButton = Build(new CButton(CRect{0.1f, 0.2f, 0.0f, 0.025f}, "Meshes"), kIdMeshesTab);
+  texturesButton = Build(new CButton(CRect{0.0f, 0.1f, 0.025f, 0.05f}, "Textures"), kIdTexturesTab);
+  groupsButton = Build(new CButton(CRect{0.1f, 0.2f, 0.025f, 0.05f}, "Groups"), kIdGroupsTab);
+  effectsButton = Build(new CButton(CRect{0.2f, 0.3f, 0.025f, 0.05f}, "Effects"), kIdEffectsTab);
   modifiersButton =
-      Build(MakeButton(CRect{0.2f, 0.3f, 0.0f, 0.025f}, "Modifiers"), kIdModifiersTab);
+      Build(new CButton(CRect{0.2f, 0.3f, 0.0f, 0.025f}, "Modifiers"), kIdModifiersTab);
 
-  syncButton = Build(MakeButton(CRect{0.3f, 0.4f, 0.0f, 0.025f}, "Sync"), kIdSyncTab);
+  syncButton = Build(new CButton(CRect{0.3f, 0.4f, 0.0f, 0.025f}, "Sync"), kIdSyncTab);
   syncPanel = std::make_unique<CSyncPanel>(GetSync());
   for (CControl* control : syncPanel->Build()) {
     roots_.push_back(control);
@@ -337,22 +332,22 @@ void CMosa::OnCreateDevice() {
 
   filePanel = Build(new CControl(CRect{0.0f, 0.25f, 0.025f, 0.2516667f}), kIdFilePanel);
   constexpr bool kChild = false;
-  newDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 0), "New Demo"), kIdNewDemo, kChild);
+  newDemoButton = Build(new CButton(FileRow(0.005f, 0.12f, 0), "New Demo"), kIdNewDemo, kChild);
   buildDemoButton =
-      Build(MakeButton(FileRow(0.005f, 0.12f, 1), "Build Demo"), kIdBuildDemo, kChild);
-  loadDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 2), "Load Demo"), kIdLoadDemo, kChild);
+      Build(new CButton(FileRow(0.005f, 0.12f, 1), "Build Demo"), kIdBuildDemo, kChild);
+  loadDemoButton = Build(new CButton(FileRow(0.005f, 0.12f, 2), "Load Demo"), kIdLoadDemo, kChild);
   loadFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 2), "demo.dem"), kIdLoadDemo, kChild);
-  saveDemoButton = Build(MakeButton(FileRow(0.005f, 0.12f, 3), "Save Demo"), kIdSaveDemo, kChild);
+  saveDemoButton = Build(new CButton(FileRow(0.005f, 0.12f, 3), "Save Demo"), kIdSaveDemo, kChild);
   saveFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 3), "demo.dem"), kIdLoadDemo, kChild);
   importSceneButton =
-      Build(MakeButton(FileRow(0.005f, 0.12f, 4), "Import Scene"), kIdImportScene, kChild);
+      Build(new CButton(FileRow(0.005f, 0.12f, 4), "Import Scene"), kIdImportScene, kChild);
   sceneFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 4), "scene.ksc"), kIdLoadDemo, kChild);
   importTextureButton =
-      Build(MakeButton(FileRow(0.005f, 0.12f, 5), "Import Texture"), kIdImportTexture, kChild);
+      Build(new CButton(FileRow(0.005f, 0.12f, 5), "Import Texture"), kIdImportTexture, kChild);
   imageFileBox = Build(MakeTextBox(FileRow(0.12f, 0.245f, 5), "image.jpg"), kIdLoadDemo, kChild);
-  exitButton = Build(MakeButton(FileRow(0.005f, 0.12f, 6), "Exit"), kIdExit, kChild);
+  exitButton = Build(new CButton(FileRow(0.005f, 0.12f, 6), "Exit"), kIdExit, kChild);
   exportWebButton =
-      Build(MakeButton(FileRow(0.125f, 0.24f, 1), "Export Web"), kIdExportWeb, kChild);
+      Build(new CButton(FileRow(0.125f, 0.24f, 1), "Export Web"), kIdExportWeb, kChild);
   for (CControl* child : std::initializer_list<CControl*>{
            newDemoButton, saveDemoButton, loadDemoButton, exitButton, buildDemoButton,
            importSceneButton, importTextureButton, imageFileBox, sceneFileBox, loadFileBox,

@@ -21,12 +21,6 @@ using BoxLook::kButtonMargin;
 using BoxLook::kButtonWidth;
 constexpr float kButtonGap = 0.02f;
 
-Orka::App::Controls::CButton* MakeButton(const CRect& rect, const char* caption) {
-  auto* button = new Orka::App::Controls::CButton(rect);
-  button->text = caption;
-  return button;
-}
-
 }  // namespace
 
 CUnsavedPrompt::CUnsavedPrompt(const CRect& rect) : CPanel(rect) {
@@ -36,9 +30,9 @@ CUnsavedPrompt::CUnsavedPrompt(const CRect& rect) : CPanel(rect) {
     const float left = middle - kButtonWidth * 1.5f - kButtonGap + column * (kButtonWidth + kButtonGap);
     return CRect{left, left + kButtonWidth, top, bottom};
   };
-  saveButton = MakeButton(at(0), "Save");
-  discardButton = MakeButton(at(1), "Discard");
-  cancelButton = MakeButton(at(2), "Cancel");
+  saveButton = new Orka::App::Controls::CButton(at(0), "Save");
+  discardButton = new Orka::App::Controls::CButton(at(1), "Discard");
+  cancelButton = new Orka::App::Controls::CButton(at(2), "Cancel");
   saveButton->AddHandler(this, kSaveId);
   discardButton->AddHandler(this, kDiscardId);
   cancelButton->AddHandler(this, kCancelId);
