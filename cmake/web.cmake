@@ -61,14 +61,7 @@ target_include_directories(mosa_platform PUBLIC ${CMAKE_SOURCE_DIR})
 # stb_image from Debian's libstb-dev: its headers only, compiled in stb_web.cpp.
 target_include_directories(mosa_platform SYSTEM PRIVATE /usr/include/stb)
 
-set(MOSA_MODULES patterns objects engine controls base generators demo effects app editor)
-set(MOSA_CORE_SOURCES)
-foreach(module ${MOSA_MODULES})
-  file(GLOB module_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${module}/*.cpp)
-  list(APPEND MOSA_CORE_SOURCES ${module_sources})
-endforeach()
-add_library(mosa_core STATIC ${MOSA_CORE_SOURCES})
-target_include_directories(mosa_core PUBLIC ${CMAKE_SOURCE_DIR})
+include(${CMAKE_SOURCE_DIR}/cmake/core_library.cmake)
 # GLM from Debian's libglm-dev, header-only: reached through a folder of
 # its own, since /usr/include as a whole holds the desktop's C library.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include)
