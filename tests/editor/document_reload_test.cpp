@@ -19,22 +19,23 @@
 #include "demo/demo_document.h"
 #include "demo/document_objects.h"
 #include "demo/modifier_operate.h"
+#include "editor/image_browser.h"
+#include "editor/mosa.h"
+#include "editor/thumbnail.h"
+#include "engine/texture.h"
 #include "engine/zef_resource.h"
 #include "generators/mosa_mesh.h"
-#include "editor/image_browser.h"
-#include "editor/thumbnail.h"
-#include "editor/mosa.h"
-#include "engine/texture.h"
 #include "generators/texture.h"
 #include "generators/texture_modifier_file.h"
 #include "patterns/builder.h"
-#include "platform/recording/recording_device.h"
-#include "platform/image/image_file.h"
 #include "platform/file_watch.h"
 #include "platform/files/recording_file_watch.h"
 #include "platform/files/replace_file.h"
+#include "platform/image/image_file.h"
+#include "platform/recording/recording_device.h"
 #include "tests/support/box_mesh.h"
 #include "tests/support/demo_test_support.h"
+#include "tests/support/live_objects.h"
 #include "tests/support/manual_framework.h"
 
 namespace Mosa::Testing {
@@ -195,27 +196,12 @@ TEST_F(DocumentReloadTest, ThePlayerGivesEveryReplacedDemoBack) {
   ResetDemoModel();
   Start(false);
 
-  struct Live {
-    size_t resources, textureObjects, documentObjects, registered;
-    int vertexBuffers, deviceTextures;
-    bool operator==(const Live&) const = default;
-  };
-  const auto live = [&] {
-    return Live{Orka::Zef::CZefResource::GetResourceList().Count(), GetTextureList().size(),
-                KeptDocumentObjectCount(), Orka::Patterns::RegisteredObjects().size(),
-                framework.Recording()->LiveVertexBuffers(), framework.Recording()->LiveTextures()};
-  };
-  const auto describe = [](const Live& l) {
-    return std::to_string(l.resources) + " resources, " + std::to_string(l.textureObjects) +
-           " texture objects, " + std::to_string(l.documentObjects) + " document objects, " +
-           std::to_string(l.registered) + " registered, " + std::to_string(l.vertexBuffers) +
-           " vertex buffers, " + std::to_string(l.deviceTextures) + " device textures";
-  };
+  const auto live = [&] { return CountLiveObjects(*framework.Recording()); };
   const auto renders = [](const std::vector<std::string>& rendered, const std::string& name) {
     return rendered.size() == 1 && rendered[0].rfind(name + ".Render ", 0) == 0;
   };
   uint32_t now = 5000;
-  Live first{};
+  LiveObjects first{};
   for (size_t save = 0; save < documents.size(); ++save) {
     const std::string name = "e" + std::to_string(save);
     ASSERT_TRUE(Orka::Platform::ReplaceFile("demo.dem", documents[save]));
@@ -226,11 +212,11 @@ TEST_F(DocumentReloadTest, ThePlayerGivesEveryReplacedDemoBack) {
     ASSERT_NE(FindMesh("box"), nullptr);
     if (save == 0) {
       first = live();
-      EXPECT_EQ(first.vertexBuffers, 1) << describe(first);
+      EXPECT_EQ(first.vertexBuffers, 1) << Describe(first);
       continue;
     }
-    ASSERT_EQ(live(), first) << "after " << save + 1 << " saves: " << describe(live())
-                             << "; after the first: " << describe(first);
+    ASSERT_EQ(live(), first) << "after " << save + 1 << " saves: " << Describe(live())
+                             << "; after the first: " << Describe(first);
   }
   // Cut short: the demo plays on, and what the reader made of it is given
   // back with the next demo that reads whole.
@@ -240,7 +226,7 @@ TEST_F(DocumentReloadTest, ThePlayerGivesEveryReplacedDemoBack) {
   ASSERT_TRUE(Orka::Platform::ReplaceFile("demo.dem", documents[3]));
   now += 100;
   EXPECT_TRUE(renders(RenderedAt(now), "e3"));
-  EXPECT_EQ(live(), first) << describe(live()) << "; after the first: " << describe(first);
+  EXPECT_EQ(live(), first) << Describe(live()) << "; after the first: " << Describe(first);
 
   // The player's controls, never shown, point at nothing of a demo gone:
   // its thumbnails are those of the texture objects playing.

@@ -37,6 +37,7 @@
 #include "generators/texture_modifier_empty_texture.h"
 #include "patterns/object_registry.h"
 #include "tests/editor/editor_shell_fixture.h"
+#include "tests/support/live_objects.h"
 
 namespace Mosa::Testing {
 namespace {
@@ -570,25 +571,10 @@ TEST_F(MosaCommandsTest, LoadsGiveTheReplacedDemoBackOnceNothingPointsIntoIt) {
   OpenFilePanel();
   Click(app->saveDemoButton);
   framework.Frame(0.0);
-  struct Live {
-    size_t resources, textureObjects, documentObjects, registered;
-    int vertexBuffers, deviceTextures;
-    bool operator==(const Live&) const = default;
-  };
-  const auto live = [&] {
-    return Live{Orka::Zef::CZefResource::GetResourceList().Count(), GetTextureList().size(),
-                KeptDocumentObjectCount(), Orka::Patterns::RegisteredObjects().size(),
-                Device().LiveVertexBuffers(), Device().LiveTextures()};
-  };
-  const auto describe = [](const Live& l) {
-    return std::to_string(l.resources) + " resources, " + std::to_string(l.textureObjects) +
-           " texture objects, " + std::to_string(l.documentObjects) + " document objects, " +
-           std::to_string(l.registered) + " registered, " + std::to_string(l.vertexBuffers) +
-           " vertex buffers, " + std::to_string(l.deviceTextures) + " device textures";
-  };
+  const auto live = [&] { return CountLiveObjects(Device()); };
   // The growth texture is one for the process, made on first use.
   GetGrowthTexture();
-  const Live empty = live();
+  const LiveObjects empty = live();
 
   // A demo of every kind of object, with its effect, texture and mesh picked.
   CTexture* texture = ImportedTexture("image.jpg");
@@ -619,11 +605,11 @@ TEST_F(MosaCommandsTest, LoadsGiveTheReplacedDemoBackOnceNothingPointsIntoIt) {
   };
   load();
   load();
-  const Live second = live();
+  const LiveObjects second = live();
   for (int loads = 3; loads <= 100; ++loads) {
     load();
-    ASSERT_EQ(live(), second) << "after " << loads << " loads: " << describe(live())
-                              << "; after 2: " << describe(second);
+    ASSERT_EQ(live(), second) << "after " << loads << " loads: " << Describe(live())
+                              << "; after 2: " << Describe(second);
   }
   EXPECT_THAT(Rows(app->meshList), ElementsAre("Rock"));
   EXPECT_NE(FindMesh("Rock"), mesh);
@@ -642,10 +628,10 @@ TEST_F(MosaCommandsTest, LoadsGiveTheReplacedDemoBackOnceNothingPointsIntoIt) {
   OpenFilePanel();
   Click(app->newDemoButton);
   // All but the growth texture's picture, made at its first use.
-  Live end = live();
+  LiveObjects end = live();
   EXPECT_EQ(end.deviceTextures, empty.deviceTextures + 1);
   end.deviceTextures = empty.deviceTextures;
-  EXPECT_EQ(end, empty) << describe(live()) << "; at first: " << describe(empty);
+  EXPECT_EQ(end, empty) << Describe(live()) << "; at first: " << Describe(empty);
   EXPECT_EQ(Orka::Zef::FindCachedTexture("image.jpg"), nullptr);
   EXPECT_THAT(Messages(), IsEmpty());
 }
