@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "effects/effect_shader.h"
+
 namespace Mosa {
 
 class CStatusLine;
 
-inline constexpr const char* kBasicShadersFile = "BasicShaders.fx";
+inline constexpr const char* kBasicShadersFile = CEffectShader::kDefaultFXFile;
 
 // Copies the installed kBasicShadersFile (from the installed places after
 // the demo folder, see platform/installed_files.h) to demoFolder / name

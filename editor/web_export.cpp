@@ -8,8 +8,10 @@
 #include <set>
 #include <system_error>
 
+#include "demo/demo_document.h"
 #include "demo/document_records.h"
 #include "demo/sync.h"
+#include "editor/effect_file_copy.h"
 #include "platform/installed_files.h"
 
 namespace Mosa {
@@ -18,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDocument = "demo.dem";
-constexpr const char* kDefaultEffectFile = "BasicShaders.fx";
+constexpr const char* kDocument = kDemoDocumentName;
+constexpr const char* kDefaultEffectFile = kBasicShadersFile;
 constexpr const char* kManifest = "manifest.json";
 
 // Extensions of the files a document names; a text that ends in one and

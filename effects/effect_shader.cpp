@@ -19,7 +19,7 @@ CEffectShader::CEffectShader() {
   auto& strings = static_cast<CParametrizableAgregation<std::string>&>(*this);
   strings.AddVariable("texture", "tex2");
   CParametrizableAgregation<bool>::AddVariable("FixedPipeline", false);
-  strings.AddVariable("FXFile", "BasicShaders.fx");
+  strings.AddVariable("FXFile", kDefaultFXFile);
   strings.AddVariable("Technique", "Specular");
   CParametrizableAgregation<int>::AddVariable("blend", 0);
   CParametrizableAgregation<float>::AddVariable("blendfactor", 1.0f);

@@ -16,6 +16,8 @@ namespace Mosa {
 class CEffectShader : public CEffect<CEffectShader> {
  public:
   static constexpr const char* kClassName = "Mosa::CEffectShader";
+  // The effect file a new shader effect names, installed with the program.
+  static constexpr const char* kDefaultFXFile = "BasicShaders.fx";
 
   CEffectShader();
   ~CEffectShader() override;

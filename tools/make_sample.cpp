@@ -26,6 +26,7 @@
 
 #include "app/builder_set.h"
 #include "demo/demo_document.h"
+#include "effects/effect_shader.h"
 #include "platform/installed_files.h"
 #include "platform/services.h"
 #include "tools/quiet_trace.h"
@@ -40,7 +41,7 @@ namespace {
 // [SECTION] content names ----------------------------------------------------
 
 constexpr const char* kMusicFile = "Moon Pulse.mp3";
-constexpr const char* kShaderFile = "BasicShaders.fx";
+constexpr const char* kShaderFile = CEffectShader::kDefaultFXFile;
 constexpr const char* kWinterFile = "Invierno.jpg";
 
 constexpr double kBeat = MusicLayout::kBeatSeconds;
