@@ -118,17 +118,22 @@ BoxesInView CollectBoxes(const std::vector<Orka::App::CControl*>& children, floa
 
 // The rectangles of the boxes' frames and faces, in drawing order.
 struct BoxBatch {
-  // A box narrower than a pixel still shows as one.
-  explicit BoxBatch(float pixel) : pixel(pixel) {}
+  // viewport: the engine's, in pixels. A box narrower than a pixel still
+  // shows as one.
+  explicit BoxBatch(const CRect& viewport)
+      : viewport(viewport),
+        pixel(viewport.right - viewport.left >= 1.0f ? 1.0f / (viewport.right - viewport.left)
+                                                     : 0.0f) {}
 
   CRect FrameOf(const CEffectControl& box) const {
     return CRect{box.left, std::max(box.right, box.left + pixel), box.top, box.bottom};
   }
   // A frame of a lane, joined to the lane's last one (from first on) when
   // the two leave no pixel column between them.
-  void AddLaneFrame(const CEffectControl& box, size_t first, const Orka::Zef::CZef& engine) {
+  void AddLaneFrame(const CEffectControl& box, size_t first) {
     const CRect frame = FrameOf(box);
-    if (rects.size() > first && engine.LeavesNoColumnBetween(rects.back().right, frame.left)) {
+    if (rects.size() > first &&
+        Orka::Zef::CZef::LeavesNoColumnBetween(viewport, rects.back().right, frame.left)) {
       rects.back().right = std::max(rects.back().right, frame.right);
       return;
     }
@@ -148,6 +153,7 @@ struct BoxBatch {
     colors.push_back(color);
   }
 
+  CRect viewport;
   float pixel;
   std::vector<CRect> rects;
   std::vector<Orka::Platform::Color> colors;
@@ -427,8 +433,6 @@ void CGroupEditorPanel::Draw() {
 
 void CGroupEditorPanel::DrawBoxes() {
   Orka::Zef::CZef* engine = Orka::Zef::GetEngine();
-  const CRect viewport = engine->GetViewportRect();
-  const float pixels = viewport.right - viewport.left;
   const BoxesInView view =
       CollectBoxes(children, left, right, host ? host->GetCurrentEffect() : nullptr);
 
@@ -437,10 +441,10 @@ void CGroupEditorPanel::DrawBoxes() {
   // no pixel. A lane's frames that leave no pixel column between them draw
   // as one rectangle: zoomed out, thousands of boxes draw as a few runs a
   // lane.
-  BoxBatch batch(pixels >= 1.0f ? 1.0f / pixels : 0.0f);
+  BoxBatch batch(engine->GetViewportRect());
   for (const BoxesInView::Lane& lane : view.lanes) {
     const size_t first = batch.rects.size();
-    for (const CEffectControl* box : lane.boxes) batch.AddLaneFrame(*box, first, *engine);
+    for (const CEffectControl* box : lane.boxes) batch.AddLaneFrame(*box, first);
   }
   for (const BoxesInView::Lane& lane : view.lanes)
     for (const CEffectControl* box : lane.boxes) batch.AddFace(*box, CEffectControl::kFaceColor);

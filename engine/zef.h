@@ -114,11 +114,11 @@ class CZef {
   // earlier ones.
   void DrawScreenRects(std::span<const CRect> rects, std::span<const Platform::Color> colors);
   // Whether a rectangle ending at right and one starting at nextLeft (as
-  // DrawScreenRect takes them, in the current viewport) leave no pixel
-  // column between them: then the two, in one colour and over the same
-  // rows, fill the same pixels as one rectangle from the first's left to
-  // the further right. True as well when they overlap.
-  bool LeavesNoColumnBetween(float right, float nextLeft) const;
+  // DrawScreenRect takes them, in viewport, GetViewportRect's pixels) leave
+  // no pixel column between them: then the two, in one colour and over the
+  // same rows, fill the same pixels as one rectangle from the first's left
+  // to the further right. True as well when they overlap.
+  static bool LeavesNoColumnBetween(const CRect& viewport, float right, float nextLeft);
   void DrawText(const CRect& rect, const std::string& text, Platform::Color color);
   // The width DrawText gives text, as a fraction of the current viewport's
   // width (the units of its rectangles); 0 without a font.

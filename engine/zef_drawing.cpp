@@ -294,8 +294,7 @@ void CZef::DrawScreenRects(std::span<const CRect> rects, std::span<const Color> 
                           static_cast<uint32_t>(count * 2), vertices.data(), kScreenStride);
 }
 
-bool CZef::LeavesNoColumnBetween(float right, float nextLeft) const {
-  const CRect vp = GetViewportRect();
+bool CZef::LeavesNoColumnBetween(const CRect& vp, float right, float nextLeft) {
   const float w = vp.right - vp.left;
   // On screen (the device undoes the half pixel ScreenPoint takes off) a
   // rectangle from x1 to x2 fills the columns whose centres k + 0.5 lie in

@@ -322,9 +322,10 @@ TEST_F(DrawingTest, RectanglesLeaveNoColumnBetweenThemOnlyWhereNoPixelCentreIs) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.right << " to " << c.nextLeft);
-    EXPECT_EQ(
-        engine.LeavesNoColumnBetween((c.right - 200.0f) / 1200.0f, (c.nextLeft - 200.0f) / 1200.0f),
-        c.joined);
+    EXPECT_EQ(Orka::Zef::CZef::LeavesNoColumnBetween(engine.GetViewportRect(),
+                                                     (c.right - 200.0f) / 1200.0f,
+                                                     (c.nextLeft - 200.0f) / 1200.0f),
+              c.joined);
   }
 }
 
