@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "demo/sync.h"
 #include "demo/sync_client.h"
 #include "platform/std_compat.h"
 
@@ -15,8 +16,6 @@ constexpr uint32_t kMaxSide = 16384;
 constexpr uint32_t kMaxFps = 1000;
 constexpr uint32_t kMaxFrames = 100000000;
 constexpr double kMaxStart = 1.0e7;  // seconds: almost four months
-constexpr double kMaxBpm = 10000.0;
-constexpr uint32_t kMaxRowsPerBeat = 1024;
 
 // A whole decimal number from 1 to max, digits only.
 bool ParseCount(const std::string& text, uint32_t max, uint32_t* value) {
@@ -108,18 +107,17 @@ bool ParseProgramOptions(const std::vector<std::string>& args, CProgramOptions* 
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         parsed.syncAddress = args[++i];
       }
-      std::string host, why;
-      uint16_t port = 0;
-      if (!Mosa::ParseSyncAddress(parsed.syncAddress, &host, &port, &why))
+      std::string why;
+      if (!Mosa::ParseSyncAddress(parsed.syncAddress, &parsed.syncHost, &parsed.syncPort, &why))
         return fail("--sync: " + why);
     } else if (arg == "--sync-bpm") {
       double bpm = 0.0;
-      if (!value(&text) || !ParseDecimal(text, kMaxBpm, &bpm) || !(bpm > 0.0))
+      if (!value(&text) || !ParseDecimal(text, Mosa::kMaxSyncBpm, &bpm) || !(bpm > 0.0))
         return fail("--sync-bpm needs beats a minute, above 0 and at most 10000, such as 120");
       parsed.syncBpm = bpm;
     } else if (arg == "--sync-rows-per-beat") {
       uint32_t rows = 0;
-      if (!value(&text) || !ParseCount(text, kMaxRowsPerBeat, &rows))
+      if (!value(&text) || !ParseCount(text, Mosa::kMaxSyncRowsPerBeat, &rows))
         return fail("--sync-rows-per-beat needs a whole number from 1 to 1024");
       parsed.syncRowsPerBeat = rows;
     } else if (arg == "--size") {

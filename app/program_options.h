@@ -28,6 +28,9 @@ struct CProgramOptions {
   bool verbose = false;            // diagnostics on standard error too
   bool sync = false;               // follow a sync tracker at syncAddress
   std::string syncAddress = "localhost:1338";
+  // syncAddress taken apart, once --sync was read.
+  std::string syncHost;
+  uint16_t syncPort = 0;
   // The sync rows' rate; unset: the rate file's (or the default).
   std::optional<double> syncBpm;
   std::optional<uint32_t> syncRowsPerBeat;

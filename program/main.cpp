@@ -89,12 +89,9 @@ int RunProgram(const Orka::App::CProgramOptions& options) {
   Orka::App::CBuilderSet builders;
   ConfigureSyncRate(options);
   std::unique_ptr<Mosa::CSyncClient> tracker;
-  if (options.sync) {
-    std::string host, why;
-    uint16_t port = 0;
-    Mosa::ParseSyncAddress(options.syncAddress, &host, &port, &why);  // checked with the options
-    tracker = std::make_unique<Mosa::CSyncClient>(Mosa::GetSync(), host, port);
-  }
+  if (options.sync)
+    tracker =
+        std::make_unique<Mosa::CSyncClient>(Mosa::GetSync(), options.syncHost, options.syncPort);
   Orka::Platform::SdlFramework framework(FrameworkOptions(options));
   Orka::Platform::SetFramework(&framework);
   // Files the demo uses are reloaded when they change on disk, except in
