@@ -80,19 +80,12 @@ void CEditRecorder::Record(const std::string& runKey) {
   EndAction(runKey);
 }
 
-CEditRecorder::Chord CEditRecorder::OnKeyDown(int key) {
-  if (key == VK::kControl) controlDown_ = true;
-  if (key == VK::kShift) shiftDown_ = true;
+CEditRecorder::Chord CEditRecorder::ChordOf(int key, const Orka::App::CModifierKeys& held) {
   if (key == VK::kControl || key == VK::kShift) return Chord::kModifier;
-  if (!controlDown_) return Chord::kNone;
-  if (key == 'Z' && !shiftDown_) return Chord::kUndo;
+  if (!held.control) return Chord::kNone;
+  if (key == 'Z' && !held.shift) return Chord::kUndo;
   if (key == 'Y' || key == 'Z') return Chord::kRedo;
   return Chord::kNone;
-}
-
-void CEditRecorder::OnKeyUp(int key) {
-  if (key == VK::kControl) controlDown_ = false;
-  if (key == VK::kShift) shiftDown_ = false;
 }
 
 bool CEditRecorder::Undo(std::string* label) { return Step(&CEditHistory::Undo, label); }

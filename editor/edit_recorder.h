@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_routing.h"
 #include "editor/edit_history.h"
 
 namespace Mosa {
@@ -58,12 +59,9 @@ class CEditRecorder {
 
   // What a key means to the history.
   enum class Chord { kNone, kModifier, kUndo, kRedo };
-  // Ctrl and Shift are tracked; Z with Ctrl is undo, Y or Shift+Z with
-  // Ctrl is redo.
-  Chord OnKeyDown(int key);
-  void OnKeyUp(int key);
-  // Keys went unheard (a message box took them): Ctrl and Shift count as up.
-  void ForgetModifiers() { controlDown_ = shiftDown_ = false; }
+  // key pressed with held down (as the input routing tracks them, message
+  // boxes or not): Z with Ctrl is undo, Y or Shift+Z with Ctrl is redo.
+  static Chord ChordOf(int key, const Orka::App::CModifierKeys& held);
 
   // Steps back (forward): records an open action first, restores the
   // state before (after) the step and gives the edit's name in label.
@@ -97,8 +95,6 @@ class CEditRecorder {
   std::string actionStart_;
   std::set<std::string> drift_;
   bool restoring_ = false;
-  bool controlDown_ = false;
-  bool shiftDown_ = false;
 };
 
 }  // namespace Mosa

@@ -197,9 +197,6 @@ CMosa::~CMosa() {
 CControl* CMosa::GetModalControl() {
   CControl* modal = messageBox && messageBox->Update() ? messageBox : nullptr;
   if (!modal && unsavedPrompt && unsavedPrompt->IsAsking()) modal = unsavedPrompt;
-  // The application hears no key while a message shows, so no release of
-  // Ctrl or Shift either: they count as up afterwards.
-  if (modal) recorder_.ForgetModifiers();
   return modal;
 }
 
@@ -726,10 +723,7 @@ void CMosa::OnKeyDown(int key) {
   recorder_.EndRun();
 }
 
-void CMosa::OnKeyUp(int key) {
-  session_.OnKeyUp(key);
-  recorder_.OnKeyUp(key);
-}
+void CMosa::OnKeyUp(int key) { session_.OnKeyUp(key); }
 
 void CMosa::BeforeRouting(const Platform::WindowMessage& message) {
   recorder_.BeforeInput(message.kind != Platform::WindowMessage::Kind::kMouseMove);
@@ -769,7 +763,7 @@ void CMosa::OnRightButtonUp(float x, float y) { OnLeftButtonUp(x, y); }
 bool CMosa::OnHistoryKey(int key) {
   // The player's keys are its own: nothing to undo there.
   if (!IsEditing()) return false;
-  switch (recorder_.OnKeyDown(key)) {
+  switch (CEditRecorder::ChordOf(key, Orka::App::HeldModifierKeys())) {
     case CEditRecorder::Chord::kNone: return false;
     case CEditRecorder::Chord::kModifier: return true;
     case CEditRecorder::Chord::kUndo: Undo(); return true;

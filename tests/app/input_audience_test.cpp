@@ -131,5 +131,18 @@ TEST_F(InputAudienceTest, OnceTheModalControlIsGoneEveryoneHearsAgain) {
   EXPECT_THAT(log, ElementsAre("app.ldown" + Point(10.0f / 1024, 10.0f / 768)));
 }
 
+// A modifier let go while a modal control takes the keys is let go for
+// everyone afterwards: the editor's Ctrl+Z after a message box is a Z.
+TEST_F(InputAudienceTest, AModifierReleasedWhileAModalControlTakesTheKeysCountsAsReleased) {
+  App::ForgetModifierKeys();
+  framework.Send(Kind::kKeyDown, Platform::VK::kControl);
+  ASSERT_TRUE(App::HeldModifierKeys().control);
+  LoggingControl* box = Make("box", kMiddle);
+  gated->modal = box;
+  framework.Send(Kind::kKeyUp, Platform::VK::kControl);
+  gated->modal = nullptr;
+  EXPECT_FALSE(App::HeldModifierKeys().control);
+}
+
 }  // namespace
 }  // namespace Orka::Testing

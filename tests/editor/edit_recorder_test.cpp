@@ -142,21 +142,15 @@ TEST_F(EditRecorderTest, ChordsOfCtrlAndShift) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.control) {
-      EXPECT_EQ(recorder.OnKeyDown(VK::kControl), Chord::kModifier);
-    }
-    if (c.shift) {
-      EXPECT_EQ(recorder.OnKeyDown(VK::kShift), Chord::kModifier);
-    }
-    EXPECT_EQ(recorder.OnKeyDown(c.key), c.chord);
-    recorder.OnKeyUp(VK::kShift);
-    recorder.OnKeyUp(VK::kControl);
-    EXPECT_EQ(recorder.OnKeyDown('Z'), Chord::kNone) << "released, the keys are plain";
+    Orka::App::CModifierKeys held;
+    held.control = c.control;
+    held.shift = c.shift;
+    EXPECT_EQ(CEditRecorder::ChordOf(VK::kControl, held), Chord::kModifier);
+    EXPECT_EQ(CEditRecorder::ChordOf(VK::kShift, held), Chord::kModifier);
+    EXPECT_EQ(CEditRecorder::ChordOf(c.key, held), c.chord);
+    EXPECT_EQ(CEditRecorder::ChordOf(c.key, Orka::App::CModifierKeys{}), Chord::kNone)
+        << "released, the keys are plain";
   }
-  // Ctrl held while a message box took its release counts as up.
-  recorder.OnKeyDown(VK::kControl);
-  recorder.ForgetModifiers();
-  EXPECT_EQ(recorder.OnKeyDown('Z'), Chord::kNone);
 }
 
 }  // namespace
