@@ -29,12 +29,11 @@ CCurveEditor::CCurveEditor(const CRect& rect) : CControl(rect) {
   nameBox = new CTextBox(CRect{l, l + 0.2f * w, b - 0.025f, b});
   nameBox->SetText("MyCurve");
 
-  newCurveButton = new CButton(CRect{l, l + 0.1f * w, b - 0.05f, b - 0.025f});
-  newCurveButton->text = "New Curve";
+  newCurveButton = new CButton(CRect{l, l + 0.1f * w, b - 0.05f, b - 0.025f}, "New Curve");
   newCurveButton->AddHandler(this, kNewCurveId);
 
-  deleteCurveButton = new CButton(CRect{l + 0.1f * w, l + 0.2f * w, b - 0.05f, b - 0.025f});
-  deleteCurveButton->text = "Delete Curve";
+  deleteCurveButton =
+      new CButton(CRect{l + 0.1f * w, l + 0.2f * w, b - 0.05f, b - 0.025f}, "Delete Curve");
   deleteCurveButton->AddHandler(this, kDeleteCurveId);
 
   curveControl = new CCurveControl(CRect{l + 0.2f * w, r, t, b});

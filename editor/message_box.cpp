@@ -52,8 +52,8 @@ CMessageBox::CMessageBox(const CRect& rect, CMessageBoxQueue* queue)
   const float middle = (rect.left + rect.right) * 0.5f;
   okButton = new Orka::App::Controls::CButton(
       CRect{middle - kButtonWidth * 0.5f, middle + kButtonWidth * 0.5f,
-            rect.bottom - kButtonMargin - kButtonHeight, rect.bottom - kButtonMargin});
-  okButton->text = "OK";
+            rect.bottom - kButtonMargin - kButtonHeight, rect.bottom - kButtonMargin},
+      "OK");
   okButton->AddHandler(this, kOkId);
   AddChild(okButton);
   Update();

@@ -25,12 +25,6 @@ using Orka::Zef::CRect;
 constexpr const char* kInterpolationNames[kSyncInterpolationCount] = {"step", "linear", "smooth",
                                                                        "ramp"};
 
-CButton* Button(const CRect& rect, const char* caption) {
-  auto* button = new CButton(rect);
-  button->text = caption;
-  return button;
-}
-
 }  // namespace
 
 CSyncPanel::CSyncPanel(CSync& sync) : sync_(sync) {}
@@ -42,10 +36,10 @@ std::vector<CControl*> CSyncPanel::Build() {
   trackList = new CList(CRect{0.0f, 0.3f, 0.05f, 0.4f});
   valueBox = new CTextBox(CRect{0.0f, 0.1f, 0.4f, 0.425f});
   valueBox->SetText("0");
-  interpolationButton = Button(CRect{0.1f, 0.2f, 0.4f, 0.425f}, kInterpolationNames[0]);
-  setKeyButton = Button(CRect{0.0f, 0.1f, 0.425f, 0.45f}, "Set Key");
-  deleteKeyButton = Button(CRect{0.1f, 0.2f, 0.425f, 0.45f}, "Delete Key");
-  statusLine = Button(CRect{0.0f, 0.3f, 0.45f, 0.475f}, "");
+  interpolationButton = new CButton(CRect{0.1f, 0.2f, 0.4f, 0.425f}, kInterpolationNames[0]);
+  setKeyButton = new CButton(CRect{0.0f, 0.1f, 0.425f, 0.45f}, "Set Key");
+  deleteKeyButton = new CButton(CRect{0.1f, 0.2f, 0.425f, 0.45f}, "Delete Key");
+  statusLine = new CButton(CRect{0.0f, 0.3f, 0.45f, 0.475f}, "");
   trackList->AddHandler(this, kIdTracks);
   valueBox->AddHandler(this, kIdValue);
   interpolationButton->AddHandler(this, kIdInterpolation);
