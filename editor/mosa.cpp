@@ -50,6 +50,7 @@
 #include "editor/group_editor_panel.h"
 #include "editor/image_browser.h"
 #include "editor/my_thumbnail.h"
+#include "editor/parameter_rows.h"
 #include "editor/object_referrers.h"
 #include "editor/scene_import.h"
 #include "editor/subject_place.h"
@@ -140,7 +141,7 @@ template <class T>
 void AddParameterRows(CList& list, Patterns::CParametrizableAgregation<T>& set) {
   for (Patterns::CVariableDescription<T>& variable : set.variables) {
     Patterns::IVariableDescription* description = &variable;
-    list.AddItem(variable.GetName() + " = " + variable.ToString(), description);
+    list.AddItem(ParameterRowText(variable), description);
   }
 }
 

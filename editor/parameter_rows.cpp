@@ -3,31 +3,13 @@
 
 #include "controls/list.h"
 #include "patterns/variable_description.h"
-#include "patterns/vector3.h"
 
 namespace Mosa {
 
-namespace {
-
-using Orka::Patterns::CVariableDescription;
 using Orka::Patterns::IVariableDescription;
 
-template <class T>
-const std::string* NameAs(const IVariableDescription* variable) {
-  const auto* typed = dynamic_cast<const CVariableDescription<T>*>(variable);
-  return typed ? &typed->GetName() : nullptr;
-}
-
-}  // namespace
-
 std::string ParameterName(const IVariableDescription* variable) {
-  if (!variable) return {};
-  for (const std::string* name :
-       {NameAs<bool>(variable), NameAs<std::string>(variable), NameAs<float>(variable),
-        NameAs<int>(variable), NameAs<Orka::Math::TVector3<float>>(variable)}) {
-    if (name) return *name;
-  }
-  return {};
+  return variable ? variable->GetName() : std::string();
 }
 
 std::string ParameterRowText(const IVariableDescription& variable) {

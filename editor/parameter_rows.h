@@ -15,7 +15,7 @@ class IVariableDescription;
 
 namespace Mosa {
 
-// The variable's name; empty for null or a variable of no parameter type.
+// The variable's name; empty for null.
 std::string ParameterName(const Orka::Patterns::IVariableDescription* variable);
 // "name = " and the variable's text form.
 std::string ParameterRowText(const Orka::Patterns::IVariableDescription& variable);

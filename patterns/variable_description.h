@@ -20,6 +20,8 @@ class IVariableDescription {
   virtual std::string ToString() const = 0;
   // Sets a reference from ".object.variable", otherwise the value.
   virtual void FromString(std::string text) = 0;
+  // The variable's name in its set.
+  virtual const std::string& GetName() const = 0;
 
  protected:
   // Variables are held by value in their set, never deleted through this.
@@ -86,7 +88,7 @@ class CVariableDescription final : public IVariableDescription {
     value_ = CASCIIConversor<T>::ToData(text);
   }
 
-  const std::string& GetName() const { return name_; }
+  const std::string& GetName() const override { return name_; }
   const std::string& GetObjectReference() const { return objectReference_; }
   const std::string& GetVariableReference() const { return variableReference_; }
   const T& GetStoredValue() const { return value_; }
