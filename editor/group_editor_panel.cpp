@@ -300,11 +300,7 @@ void CGroupEditorPanel::OnLeftButtonDown(float x, float y) {
 
   // The names of a loaded document's effects are taken as well as those
   // the editor handed out.
-  std::string name;
-  for (unsigned long long n = 0;; ++n) {
-    name = kEffectNamePrefix + std::to_string(n);
-    if (!EffectNameTaken(name)) break;
-  }
+  std::string name = FirstFreeNumberedName(kEffectNamePrefix, 0);
   // The name box shows the name and is where it is read back from.
   if (Orka::App::Controls::CTextBox* nameBox = host->GetEffectNameBox()) {
     nameBox->SetText(name);

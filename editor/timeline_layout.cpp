@@ -80,7 +80,11 @@ std::string FreeEffectName(const std::string& wanted) {
   std::string stem = name;
   while (!stem.empty() && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
   if (stem.empty()) stem = "IEffect";
-  for (unsigned long long n = 1;; ++n) {
+  return FirstFreeNumberedName(stem, 1);
+}
+
+std::string FirstFreeNumberedName(const std::string& stem, unsigned long long first) {
+  for (unsigned long long n = first;; ++n) {
     std::string candidate = stem + std::to_string(n);
     if (!EffectNameTaken(candidate)) return candidate;
   }

@@ -54,5 +54,8 @@ int FirstFreeLayer(const CGroup& group, double start, double end,
 // that is free ("MyEffect", "MyEffect1", "MyEffect2"; "Cube7" taken gives
 // "Cube1" if free). An empty wanted counts as "IEffect".
 std::string FreeEffectName(const std::string& wanted);
+// stem followed by the first number from first on that makes a name no
+// object holds ("IEffect0", "IEffect1", ...).
+std::string FirstFreeNumberedName(const std::string& stem, unsigned long long first);
 
 }  // namespace Mosa
