@@ -10,6 +10,7 @@
 #include "base/demo_player.h"
 #include "generators/mosa_mesh.h"
 #include "generators/texture.h"
+#include "patterns/binary_io.h"
 #include "patterns/object_registry.h"
 #include "platform/file_watch.h"
 #include "platform/files/replace_file.h"
@@ -138,13 +139,14 @@ bool CSync::SaveTracks() const {
 namespace {
 
 void AppendU32(std::string& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>(value >> shift);
+  unsigned char bytes[4];
+  Orka::Patterns::StoreLE32(bytes, value);
+  out.append(reinterpret_cast<const char*>(bytes), 4);
 }
 
 bool TakeU32(std::string_view& in, uint32_t* value) {
   if (in.size() < 4) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
-  *value = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  *value = Orka::Patterns::LoadLE32(reinterpret_cast<const unsigned char*>(in.data()));
   in.remove_prefix(4);
   return true;
 }
@@ -187,7 +189,7 @@ bool CSync::RestoreKeysState(std::string_view state, std::vector<std::string>* c
   if (!state.empty()) return false;
   for (auto& [name, track] : read) {
     CSyncTrack& now = Track(AddTrack(name));
-    if (changed && EncodeSyncTrack(now) != EncodeSyncTrack(track)) changed->push_back(name);
+    if (changed && now.Keys() != track.Keys()) changed->push_back(name);
     now = std::move(track);
   }
   return true;

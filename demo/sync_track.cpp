@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "patterns/binary_io.h"
 #include "platform/files/replace_file.h"
 #include "platform/services.h"
 
@@ -16,17 +17,6 @@ namespace {
 constexpr size_t kKeyBytes = 9;  // u32 row, f32 value, u8 interpolation
 
 bool RowBefore(const CSyncKey& key, uint32_t row) { return key.row < row; }
-
-uint32_t LoadU32(const unsigned char* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void StoreU32(unsigned char* p, uint32_t value) {
-  p[0] = static_cast<unsigned char>(value);
-  p[1] = static_cast<unsigned char>(value >> 8);
-  p[2] = static_cast<unsigned char>(value >> 16);
-  p[3] = static_cast<unsigned char>(value >> 24);
-}
 
 }  // namespace
 
@@ -121,13 +111,13 @@ std::string EncodeSyncTrack(const CSyncTrack& track) {
   const auto& keys = track.Keys();
   std::string bytes(4 + kKeyBytes * keys.size(), '\0');
   auto* p = reinterpret_cast<unsigned char*>(bytes.data());
-  StoreU32(p, static_cast<uint32_t>(keys.size()));
+  Orka::Patterns::StoreLE32(p, static_cast<uint32_t>(keys.size()));
   p += 4;
   for (const CSyncKey& key : keys) {
     uint32_t bits = 0;
     std::memcpy(&bits, &key.value, 4);
-    StoreU32(p, key.row);
-    StoreU32(p + 4, bits);
+    Orka::Patterns::StoreLE32(p, key.row);
+    Orka::Patterns::StoreLE32(p + 4, bits);
     p[8] = static_cast<unsigned char>(key.interpolation);
     p += kKeyBytes;
   }
@@ -141,7 +131,7 @@ bool DecodeSyncTrack(std::string_view bytes, CSyncTrack* track, std::string* why
   };
   if (bytes.size() < 4) return fail("it ends inside the key count");
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const uint64_t count = LoadU32(p);
+  const uint64_t count = Orka::Patterns::LoadLE32(p);
   // The count is checked against the bytes before it sizes anything.
   if (count > CSyncTrack::kMaxKeys)
     return fail("it counts " + std::to_string(count) + " keys, more than " +
@@ -156,8 +146,8 @@ bool DecodeSyncTrack(std::string_view bytes, CSyncTrack* track, std::string* why
   std::vector<CSyncKey> keys(count);
   p += 4;
   for (CSyncKey& key : keys) {
-    key.row = LoadU32(p);
-    const uint32_t bits = LoadU32(p + 4);
+    key.row = Orka::Patterns::LoadLE32(p);
+    const uint32_t bits = Orka::Patterns::LoadLE32(p + 4);
     std::memcpy(&key.value, &bits, 4);
     if (p[8] >= kSyncInterpolationCount)
       return fail("key " + std::to_string(&key - keys.data()) + " has the interpolation " +

@@ -17,21 +17,27 @@ namespace {
 constexpr size_t kStringChunk = 4096;
 
 void WriteLE32(std::ostream& out, uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-                         static_cast<char>((value >> 16) & 0xFF),
-                         static_cast<char>((value >> 24) & 0xFF)};
-  out.write(bytes, 4);
+  unsigned char bytes[4];
+  StoreLE32(bytes, value);
+  out.write(reinterpret_cast<const char*>(bytes), 4);
 }
 
 bool ReadLE32(std::istream& in, uint32_t& value) {
   unsigned char bytes[4];
   if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-          (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  value = LoadLE32(bytes);
   return true;
 }
 
 }  // namespace
+
+uint32_t LoadLE32(const unsigned char* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void StoreLE32(unsigned char* p, uint32_t value) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(value >> (8 * k));
+}
 
 void WriteU8(std::ostream& out, uint8_t value) { out.put(static_cast<char>(value)); }
 void WriteU32(std::ostream& out, uint32_t value) { WriteLE32(out, value); }

@@ -17,6 +17,10 @@
 
 namespace Orka::Patterns {
 
+// A u32 at p, little-endian, from bytes in memory and into them.
+uint32_t LoadLE32(const unsigned char* p);
+void StoreLE32(unsigned char* p, uint32_t value);
+
 void WriteU8(std::ostream& out, uint8_t value);
 void WriteU32(std::ostream& out, uint32_t value);
 void WriteI32(std::ostream& out, int32_t value);
