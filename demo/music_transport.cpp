@@ -10,6 +10,7 @@ class CSilentTransport : public IMusicTransport {
   void Hold(bool) override {}
   void Release() override {}
   void StartOver(const CDemo&) override {}
+  double Seconds() const override { return -1.0; }
 };
 
 CSilentTransport g_silent;

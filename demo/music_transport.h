@@ -20,6 +20,8 @@ class IMusicTransport {
   // demo, read again, replaces the one that played: its music starts over,
   // at the time the demo is sought to next.
   virtual void StartOver(const CDemo& demo) = 0;
+  // Where the playing music stands, in seconds; -1 while none plays.
+  virtual double Seconds() const = 0;
 };
 
 // The transport in use (never null).

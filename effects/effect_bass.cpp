@@ -21,6 +21,13 @@ class CBassTransport : public IMusicTransport {
   void Hold(bool held) override { CEffectBass::HoldMusic(held); }
   void Release() override { CEffectBass::ReleaseMusic(); }
   void StartOver(const CDemo& demo) override { CEffectBass::StartOverFor(demo); }
+  double Seconds() const override {
+    const Platform::AudioHandle stream = CEffectBass::GetSharedState().started;
+    if (!stream) return -1.0;
+    Platform::AudioSystem& audio = Platform::GetAudio();
+    const int64_t position = audio.ChannelGetPosition(stream);
+    return position >= 0 ? audio.ChannelBytes2Seconds(stream, position) : -1.0;
+  }
 };
 
 constexpr uint32_t kStreamFlags = Platform::kStreamPrescan | Platform::kStreamLoop;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/builder_set.h"
+#include "demo/music_transport.h"
 #include "editor/mosa.h"
-#include "platform/audio.h"
 #include "platform/file_watch.h"
 #include "platform/framework.h"
 #include "platform/services.h"
@@ -46,17 +46,6 @@ uint64_t Count(int argc, char** argv, const std::string& name, uint64_t limit) {
   return 0;
 }
 
-// The music position of the newest stream, in seconds; -1 without one.
-double MusicSeconds() {
-  Orka::Platform::AudioSystem& audio = Orka::Platform::GetAudio();
-  double seconds = -1.0;
-  for (Orka::Platform::AudioHandle handle = 1; handle <= 64; ++handle) {
-    const int64_t position = audio.ChannelGetPosition(handle);
-    if (position >= 0) seconds = audio.ChannelBytes2Seconds(handle, position);
-  }
-  return seconds;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +73,6 @@ int main(int argc, char** argv) {
   application->StartAt(start);
   if (paused) application->StartPaused();
   framework->SetStatusSource([application] { return application->GetDemoTime(); },
-                             MusicSeconds);
+                             [] { return Mosa::GetMusicTransport().Seconds(); });
   return application->Run(true);
 }

@@ -28,6 +28,7 @@ class RecordingTransport : public IMusicTransport {
   void Hold(bool held) override { holds.push_back(held); }
   void Release() override { ++releases; }
   void StartOver(const CDemo&) override { ++startOvers; }
+  double Seconds() const override { return -1.0; }
   std::vector<bool> holds;
   int releases = 0, startOvers = 0;
 };
