@@ -13,13 +13,9 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "app/builder_set.h"
-#include "demo/effect.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/editor_session.h"
 #include "tests/support/x_screen.h"
@@ -45,13 +41,6 @@ constexpr uint32_t kStatusBar = 0xF2F2E6, kStatusError = 0xC00000;
 constexpr Place kImageFileBox{0.1825f, 0.1967f}, kImportTexture{0.0625f, 0.1967f};
 // Left of the preview, where the panels are.
 const PixelRegion kPanels = Area(0.0f, 0.30f, 0.0f, 0.96f);
-
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 // Pixels of region whose colour is rgb (0xRRGGBB) within a few levels.
 size_t CountNear(const Image& shot, const PixelRegion& region, uint32_t rgb) {

@@ -10,7 +10,6 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +22,6 @@
 #include "demo/effect.h"
 #include "demo/group.h"
 #include "editor/name_picker.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/editor_session.h"
@@ -47,13 +45,6 @@ const PixelRegion kPicker = Area(CNamePicker::kLeft, CNamePicker::kRight, 0.45f,
 
 // The draw-mesh effect's rows: its string, its int, its two vectors.
 constexpr int kMeshRow = 0, kPositionIndexRow = 1;
-
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 struct SavedEffect {
   std::string meshId;

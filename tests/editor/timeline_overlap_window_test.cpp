@@ -23,7 +23,6 @@
 #include "app/builder_set.h"
 #include "demo/demo.h"
 #include "demo/demo_document.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/editor_session.h"
@@ -51,13 +50,6 @@ constexpr Place kCreate{0.05f, 0.4625f};
 constexpr Place kLengthBox{0.3625f, 0.7125f}, kStartBox{0.8125f, 0.7125f},
     kEndBox{0.9375f, 0.7125f};
 const PixelRegion kPlayButton = Area(0.425f, 0.55f, 0.7f, 0.725f);
-
-int CameraRow() {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), "Mosa::CEffectCamera");
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 struct SavedEffect {
   std::string name, className;
@@ -94,7 +86,7 @@ const SavedEffect* Find(const std::vector<SavedEffect>& effects, const std::stri
 class TimelineOverlapWindowTest : public XWindowTest {};
 
 TEST_F(TimelineOverlapWindowTest, OverlapsStartEndBoxesClipboardAndTheGroupsEnd) {
-  const int cameraRow = CameraRow();
+  const int cameraRow = EffectClassRow("Mosa::CEffectCamera");
   ASSERT_GE(cameraRow, 0);
   TempFolder work;
   EditorSession editor(display->Display(), screen.get(), work.Path());

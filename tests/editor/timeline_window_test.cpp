@@ -13,7 +13,6 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +24,6 @@
 #include "demo/demo.h"
 #include "demo/demo_document.h"
 #include "effects/effect_draw_visual.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/editor_session.h"
@@ -79,14 +77,6 @@ int RectangleEdge(const Image& shot) {
   for (int x = kPictureBand.x; x < kPictureBand.x + kPictureBand.width; ++x)
     if (RgbAt(shot, x, y) == kPictureGrey) return x;
   return kPictureBand.x + kPictureBand.width;
-}
-
-// The row of a class in the Effects panel's class list.
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
 // The row of "x2" in the parameter list of a rectangle effect: bools and

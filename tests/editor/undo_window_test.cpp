@@ -13,7 +13,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +25,6 @@
 #include "demo/demo.h"
 #include "demo/demo_document.h"
 #include "demo/effect.h"
-#include "patterns/builder.h"
 #include "patterns/object_registry.h"
 #include "tests/support/child_process.h"
 #include "tests/support/editor_session.h"
@@ -47,13 +45,6 @@ float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
 
 // The File panel's save row: the file-name box and "Save Demo".
 constexpr Place kSaveFileBox{0.1825f, 0.1367f};
-
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "app/builder_set.h"
+#include "demo/effect.h"
+#include "patterns/builder.h"
 
 namespace Mosa::Testing {
 
@@ -64,6 +69,13 @@ void KeepShot(const Image& shot, const std::string& folder, const std::string& n
   if (shot.argb.empty()) return;
   Orka::Platform::WritePngFile(ScreenshotFolder(folder) + "/" + name + ".png", shot.width,
                                shot.height, shot.argb);
+}
+
+int EffectClassRow(const std::string& className) {
+  Orka::App::CBuilderSet builders;
+  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
+  const auto found = std::find(names.begin(), names.end(), className);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
 void XWindowTest::SetUp() {

@@ -59,6 +59,10 @@ inline Place Row(float left, float top, int k) {
 // Where the timeline and the curve editor take turns.
 inline const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
 
+// The row of a class in the Effects panel's class list (the registered
+// effect classes in their order); -1 when no such class is registered.
+int EffectClassRow(const std::string& className);
+
 // A folder of the build for a test's screenshots (made when missing), and
 // a screenshot written there as NAME.png (nothing for an empty image).
 std::string ScreenshotFolder(const std::string& folder);
