@@ -123,8 +123,7 @@ TEST_F(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
   Image shot = editor.Settle();
   ASSERT_FALSE(shot.argb.empty()) << "the editor stopped answering";
   Keep(shot, "02_imported");
-  EXPECT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar)
-      << "the import put up a message";
+  EXPECT_FALSE(MessageShown(shot)) << "the import put up a message";
 
   // The Groups panel lists KSC_flyby after "main"; picked, the timeline
   // shows its effects and the preview draws it at 0 s.

@@ -71,6 +71,10 @@ void KeepShot(const Image& shot, const std::string& folder, const std::string& n
                                shot.height, shot.argb);
 }
 
+bool MessageShown(const Image& shot) {
+  return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
+}
+
 int EffectClassRow(const std::string& className) {
   Orka::App::CBuilderSet builders;
   const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
@@ -131,14 +135,11 @@ bool EditorSession::WaitForWindow() {
 }
 
 bool EditorSession::DismissMessage(const std::string& folder, const std::string& name) {
-  auto messageShown = [](const Image& shot) {
-    return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
-  };
-  const Image shown = WaitFor(messageShown);
+  const Image shown = WaitFor(MessageShown);
   if (shown.argb.empty()) return false;
   if (!name.empty()) KeepShot(shown, folder, name);
   Click(kMessageOk);
-  if (WaitFor([&](const Image& s) { return !messageShown(s); }).argb.empty()) return false;
+  if (WaitFor([](const Image& s) { return !MessageShown(s); }).argb.empty()) return false;
   return !Settle().argb.empty();
 }
 
@@ -291,8 +292,7 @@ ChildOutcome EditorSession::Exit() {
   Click(kExit);
   // With edits no save has seen, the editor asks first: "Discard".
   const Image asked = Settle();
-  if (!asked.argb.empty() && RgbAt(asked, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar)
-    Click(kUnsavedDiscard);
+  if (!asked.argb.empty() && MessageShown(asked)) Click(kUnsavedDiscard);
   return program_.Wait();
 }
 

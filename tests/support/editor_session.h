@@ -52,6 +52,9 @@ constexpr Place kMessageOk{0.5f, 0.5475f};
 constexpr Place kUnsavedDiscard{0.5f, 0.5475f};
 // The caption bar of the message box.
 constexpr Place kMessageCaption{0.32f, 0.395f};
+// Whether shot shows a message box (its caption bar at kMessageCaption):
+// the editor's messages and its question about unsaved edits alike.
+bool MessageShown(const Orka::Platform::Image& shot);
 // Row k of a list whose left and top edges are at left, top.
 inline Place Row(float left, float top, int k) {
   return Place{left + 0.05f, top + 0.024f + 0.016f * k};
