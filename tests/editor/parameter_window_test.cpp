@@ -10,11 +10,8 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/builder_set.h"
 #include "demo/demo.h"
@@ -31,7 +28,6 @@ namespace Mosa::Testing {
 namespace {
 
 using Orka::Platform::Image;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kShots = "parameter-window-out";
 
@@ -39,7 +35,6 @@ constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
 float LayerY(int layer) { return kStripTop + (layer + 0.5f) * (kStripBottom - kStripTop) / 8.0f; }
 
 constexpr Place kUpperButton{0.05f, 0.2625f}, kUpperNameBox{0.15f, 0.2625f};
-constexpr Place kSaveFileBox{0.1825f, 0.1367f};
 const PixelRegion kParameters = Area(0.0f, 0.3f, 0.5f, 0.96f);
 const PixelRegion kPicker = Area(CNamePicker::kLeft, CNamePicker::kRight, 0.45f, 0.67f);
 
@@ -55,13 +50,8 @@ struct SavedEffect {
 // the effect's two values as the document has them.
 SavedEffect SaveAndRead(EditorSession& editor, const std::string& folder,
                         const std::string& fileName, int nameLength) {
-  editor.Click(kFileTab);
-  editor.Retype(kSaveFileBox, nameLength, fileName);
-  editor.Click(kSaveDemo);
+  EXPECT_TRUE(editor.SaveAs(folder, fileName, nameLength)) << fileName << " was not saved";
   const std::string path = folder + "/" + fileName;
-  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
-  while (!std::filesystem::exists(path) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   SavedEffect saved;
   Orka::App::CBuilderSet builders;
   ResetDemoModel();

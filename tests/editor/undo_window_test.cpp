@@ -43,9 +43,6 @@ constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
 constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
 float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
 
-// The File panel's save row: the file-name box and "Save Demo".
-constexpr Place kSaveFileBox{0.1825f, 0.1367f};
-
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -55,16 +52,8 @@ std::string FileBytes(const std::string& path) {
 // the last save, nameLength characters); the document once it is written.
 std::string SaveAs(EditorSession& editor, const std::string& folder, const std::string& fileName,
                    int nameLength) {
-  editor.Click(kFileTab);
-  editor.Retype(kSaveFileBox, nameLength, fileName);
-  editor.Click(kSaveDemo);
-  const std::string path = folder + "/" + fileName;
-  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
-  // The save replaces the file in one step: once it is there, it is whole.
-  while (!std::filesystem::exists(path) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(std::filesystem::exists(path)) << fileName << " was not saved";
-  return FileBytes(path);
+  EXPECT_TRUE(editor.SaveAs(folder, fileName, nameLength)) << fileName << " was not saved";
+  return FileBytes(folder + "/" + fileName);
 }
 
 class UndoWindowTest : public XWindowTest {};

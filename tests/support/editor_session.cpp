@@ -287,6 +287,17 @@ void EditorSession::Retype(Place box, int oldLength, const std::string& text) {
   Type(text);
 }
 
+bool EditorSession::SaveAs(const std::string& folder, const std::string& fileName, int oldLength) {
+  Click(kFileTab);
+  Retype(kSaveFileBox, oldLength, fileName);
+  Click(kSaveDemo);
+  const std::string path = folder + "/" + fileName;
+  const auto deadline = DeadlineIn(kEditorDeadline);
+  while (!std::filesystem::exists(path) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return std::filesystem::exists(path);
+}
+
 ChildOutcome EditorSession::Exit() {
   Click(kFileTab);
   Click(kExit);

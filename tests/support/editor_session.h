@@ -45,6 +45,8 @@ constexpr Place kFileTab{0.05f, 0.0125f}, kMeshesTab{0.15f, 0.0125f},
     kModifiersTab{0.25f, 0.0125f}, kTexturesTab{0.05f, 0.0375f}, kGroupsTab{0.15f, 0.0375f},
     kEffectsTab{0.25f, 0.0375f};
 constexpr Place kSaveDemo{0.0625f, 0.1367f}, kExit{0.0625f, 0.2267f};
+// The File panel's file-name box of "Save Demo".
+constexpr Place kSaveFileBox{0.1825f, 0.1367f};
 constexpr Place kParameterBox{0.15f, 0.945f};
 constexpr Place kPlay{0.4875f, 0.7125f}, kCurvesTimeline{0.65f, 0.7125f};
 constexpr Place kMessageOk{0.5f, 0.5475f};
@@ -145,6 +147,12 @@ class EditorSession {
   void Backspaces(int count) { Key("BackSpace", count); }
   // Clicks a text box, empties it and types text.
   void Retype(Place box, int oldLength, const std::string& text);
+  // "Save Demo" under fileName: clicks "File", retypes the save box (which
+  // holds oldLength characters, "demo.dem" or the name of the last save),
+  // clicks "Save Demo" and waits for folder/fileName. The save replaces the
+  // file in one step, so once it is there it is whole. False when it did
+  // not appear before the deadline.
+  bool SaveAs(const std::string& folder, const std::string& fileName, int oldLength);
   // Clicks "File", then "Exit" (and "Discard" when the editor asks about
   // unsaved edits), and waits for the program to end; its outcome.
   ChildOutcome Exit();
