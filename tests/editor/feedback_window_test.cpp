@@ -27,10 +27,6 @@ using Orka::Platform::Image;
 
 constexpr const char* kShots = "feedback-window-out";
 
-// The rows of the timeline strip.
-constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * (kStripBottom - kStripTop) / 8.0f; }
-
 // "Cancel" of the unsaved-edits question.
 constexpr Place kPromptCancel{0.60f, 0.5475f};
 // The status line, between the preview and the timeline row.

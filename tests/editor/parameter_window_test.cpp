@@ -31,9 +31,6 @@ using Orka::Platform::Image;
 
 constexpr const char* kShots = "parameter-window-out";
 
-constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
-float LayerY(int layer) { return kStripTop + (layer + 0.5f) * (kStripBottom - kStripTop) / 8.0f; }
-
 constexpr Place kUpperButton{0.05f, 0.2625f}, kUpperNameBox{0.15f, 0.2625f};
 const PixelRegion kParameters = Area(0.0f, 0.3f, 0.5f, 0.96f);
 const PixelRegion kPicker = Area(CNamePicker::kLeft, CNamePicker::kRight, 0.45f, 0.67f);
@@ -97,9 +94,9 @@ TEST_F(ParameterWindowTest, ReturnStoresNoControlCharacterAndADragIsOneUndoStep)
   // A draw-mesh effect placed on the timeline.
   editor.Click(kEffectsTab);
   editor.Click(Row(0.0f, 0.05f, drawMeshRow));
-  editor.Click(Place{0.40f, LayerY(0)});
+  editor.Click(Place{0.40f, RowY(0)});
   // A right click on its box shows its parameters.
-  editor.RightClick(Place{0.45f, LayerY(0)});
+  editor.RightClick(Place{0.45f, RowY(0)});
   steps.Step("02_effect_placed", kParameters);
 
   // Its mesh row picked: the picker offers the two meshes.

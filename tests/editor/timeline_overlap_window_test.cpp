@@ -34,10 +34,6 @@ namespace {
 using Orka::Platform::Image;
 constexpr const char* kFolder = "timeline-overlap-out";
 
-constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f,
-                kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
 // The middle of lane k of n in a layer's row.
 float LaneY(int layer, int k, int n) {
   return kStripTop + layer * kRowHeight + (k + 0.5f) * kRowHeight / n;
@@ -45,10 +41,8 @@ float LaneY(int layer, int k, int n) {
 float XOfTime(double t, double length) {
   return kStripLeft + static_cast<float>(t / length) * (kStripRight - kStripLeft);
 }
-constexpr float kRulerY = 0.745f;
 constexpr Place kCreate{0.05f, 0.4625f};
-constexpr Place kLengthBox{0.3625f, 0.7125f}, kStartBox{0.8125f, 0.7125f},
-    kEndBox{0.9375f, 0.7125f};
+constexpr Place kLengthBox{0.3625f, 0.7125f}, kEndBox{0.9375f, 0.7125f};
 const PixelRegion kPlayButton = Area(0.425f, 0.55f, 0.7f, 0.725f);
 
 struct SavedEffect {

@@ -39,21 +39,12 @@ void Keep(const Image& shot, const std::string& name) {
   KeepShot(shot, "timeline-window-out", name);
 }
 
-// The strip of the timeline (a 60 s group over its whole width) and its rows.
-constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f,
-                kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
-// The time at the pixel column that x falls on.
+// The time at the pixel column that x falls on (a 60 s group fills the
+// strip).
 double TimeAtPixel(float x) {
   const float pictureX = static_cast<float>(Px(x)) / kEditorWidth;
   return (pictureX - kStripLeft) / (kStripRight - kStripLeft) * 60.0;
 }
-// The ruler band above the strip.
-constexpr float kRulerY = 0.745f;
-// The start box of the current effect, above the timeline.
-constexpr Place kStartBox{0.8125f, 0.7125f};
-
 // The curve editor in the timeline's place.
 constexpr Place kNewCurve{0.3395f, 0.9558f};
 constexpr Place kFirstCurve{0.355f, 0.7557f};

@@ -38,11 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kShots = "undo-window-out";
 
-// The rows of the timeline strip.
-constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
-
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

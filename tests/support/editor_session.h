@@ -63,6 +63,16 @@ inline Place Row(float left, float top, int k) {
 }
 // Where the timeline and the curve editor take turns.
 inline const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
+// The timeline's strip (the shown group over its whole width) and its
+// eight rows, one a layer.
+constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f, kStripBottom = 0.93f;
+constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
+// The middle of a layer's row.
+inline float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
+// The ruler band above the strip.
+constexpr float kRulerY = 0.745f;
+// The start box of the picked effect, above the timeline.
+constexpr Place kStartBox{0.8125f, 0.7125f};
 
 // The row of a class in the Effects panel's class list (the registered
 // effect classes in their order); -1 when no such class is registered.
