@@ -15,7 +15,6 @@
 #include "demo/sync_client.h"
 #include "editor/group_editor.h"
 #include "editor/sync_panel.h"
-#include "platform/window/virtual_keys.h"
 #include "effects/effect_draw_visual.h"
 #include "tests/editor/editor_shell_fixture.h"
 #include "tests/support/sync_tracker.h"
@@ -168,9 +167,6 @@ TEST_F(EditorSyncTest, TheTrackerSeeksPlaysAndPausesThePreview) {
 namespace Mosa::Testing {
 namespace {
 
-namespace VK = Orka::Platform::VK;
-using Kind = Orka::Platform::WindowMessage::Kind;
-
 // The Sync panel without a tracker: the track of the loaded demo is
 // listed, a key typed in and set shows at once, Ctrl+Z takes it back and
 // Ctrl+Y gives it again, and "Save Demo" writes the keyed track's file.
@@ -200,15 +196,9 @@ TEST_F(EditorSyncTest, TheSyncPanelKeysATrackWithUndoAndSavesItsFile) {
   framework.Frame(0.0);
   EXPECT_THAT(Rows(app->syncPanel->trackList), ElementsAre("edge = 0.75"));
 
-  const auto chord = [&](int32_t key) {
-    framework.Send(Kind::kKeyDown, VK::kControl);
-    framework.Send(Kind::kKeyDown, key);
-    framework.Send(Kind::kKeyUp, key);
-    framework.Send(Kind::kKeyUp, VK::kControl);
-  };
-  chord('Z');
+  Undo();
   EXPECT_TRUE(GetSync().Track(0).Keys().empty());
-  chord('Y');
+  Redo();
   EXPECT_EQ(GetSync().Track(0).Keys().size(), 1u);
 
   ASSERT_TRUE(app->SaveDemo("demo.dem"));
@@ -216,7 +206,7 @@ TEST_F(EditorSyncTest, TheSyncPanelKeysATrackWithUndoAndSavesItsFile) {
   ASSERT_TRUE(ReadSyncTrackFile("sync_edge.track", &saved));
   EXPECT_EQ(saved.Keys(), GetSync().Track(0).Keys());
   // The key is undone after the save: the next save writes the track again.
-  chord('Z');
+  Undo();
   ASSERT_TRUE(app->SaveDemo("demo.dem"));
   ASSERT_TRUE(ReadSyncTrackFile("sync_edge.track", &saved));
   EXPECT_TRUE(saved.Keys().empty());
