@@ -55,11 +55,6 @@ class MosaSyncTest : public EditorShellFixture {
     ASSERT_TRUE(Mosa::SaveDemo("demo.dem", demo));
   }
 
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) pump();
-    return done();
-  }
-
   std::string Title() const {
     return services.windowTitle.titles.empty() ? "" : services.windowTitle.titles.back();
   }
@@ -75,19 +70,20 @@ TEST_F(MosaSyncTest, ThePlayerFollowsTheTrackersSeeksAndPausesAndWaitsAtTheEnd) 
   framework.Frame(0.0);  // the load
   ASSERT_TRUE(tracker.Accept(pump));
   EXPECT_THAT(tracker.WaitForTracks(1, pump), ElementsAre("edge"));
-  ASSERT_TRUE(PumpUntil([&] { return Title().find("sync: connected to 127.0.0.1:") != std::string::npos; }))
-      << Title();
+  ASSERT_TRUE(PumpUntil(pump, [&] {
+    return Title().find("sync: connected to 127.0.0.1:") != std::string::npos;
+  })) << Title();
   EXPECT_THAT(Title(), ::testing::StartsWith("Zef 2005 Window - "));
 
   ASSERT_TRUE(tracker.Pause(true));
-  ASSERT_TRUE(PumpUntil([&] { return app->IsPlayerPaused(); }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return app->IsPlayerPaused(); }));
   // Row 32 at 16 rows a second is 2 s; paused, the time stands there.
   ASSERT_TRUE(tracker.SetRow(32));
-  ASSERT_TRUE(PumpUntil([&] { return app->demoTime == 2.0; })) << app->demoTime;
+  ASSERT_TRUE(PumpUntil(pump, [&] { return app->demoTime == 2.0; })) << app->demoTime;
   for (int i = 0; i < 10; ++i) pump();
   EXPECT_EQ(app->demoTime, 2.0);
   ASSERT_TRUE(tracker.SetKey("edge", {32, 0.5f}));
-  ASSERT_TRUE(PumpUntil([&] { return GetSync().CurrentValue(0) == 0.5f; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return GetSync().CurrentValue(0) == 0.5f; }));
 
   // Played, the rows go back to the tracker as the time moves on.
   ASSERT_TRUE(tracker.Pause(false));
@@ -96,14 +92,17 @@ TEST_F(MosaSyncTest, ThePlayerFollowsTheTrackersSeeksAndPausesAndWaitsAtTheEnd) 
 
   // A seek past the end of "main" waits at the end, paused; nothing ends.
   ASSERT_TRUE(tracker.SetRow(16 * 30));
-  ASSERT_TRUE(PumpUntil([&] { return app->demoTime == 10.0 && app->IsPlayerPaused(); })) << app->demoTime;
+  ASSERT_TRUE(PumpUntil(pump, [&] { return app->demoTime == 10.0 && app->IsPlayerPaused(); }))
+      << app->demoTime;
   for (int i = 0; i < 10; ++i) pump();
   EXPECT_EQ(app->demoTime, 10.0);
   EXPECT_THAT(services.processExit.codes, ::testing::IsEmpty());
 
   // The tracker gone: said in the title; the demo plays on with its keys.
   tracker.Disconnect();
-  ASSERT_TRUE(PumpUntil([&] { return Title().find("lost the tracker") != std::string::npos; })) << Title();
+  ASSERT_TRUE(PumpUntil(pump, [&] {
+    return Title().find("lost the tracker") != std::string::npos;
+  })) << Title();
   EXPECT_EQ(GetSync().Track(0).Keys().size(), 1u);
 }
 
