@@ -154,12 +154,6 @@ class SyncClientTest : public DemoModelFixture {
     ASSERT_EQ(client->GetStatus(), CSyncClient::Status::kConnected);
   }
 
-  // Pumps until done() holds; false after a few seconds.
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) pump();
-    return done();
-  }
-
   std::vector<std::string> ErrorLines() const {
     std::vector<std::string> lines;
     for (const std::string& line : services.debugOutput.debug) {
@@ -191,18 +185,19 @@ TEST_F(SyncClientTest, TheTrackerSetsKeysSeeksPausesAndSaves) {
   ASSERT_TRUE(tracker.SetKey("cam:x", {0, 1.0f, SyncInterpolation::kLinear}));
   ASSERT_TRUE(tracker.SetKey("cam:x", {16, 3.0f, SyncInterpolation::kStep}));
   ASSERT_TRUE(tracker.SetKey("fade", {4, 0.5f, SyncInterpolation::kRamp}));
-  ASSERT_TRUE(PumpUntil([&] { return sync.Track(0).Keys().size() == 2 && sync.Track(1).Keys().size() == 1; }));
+  ASSERT_TRUE(PumpUntil(
+      pump, [&] { return sync.Track(0).Keys().size() == 2 && sync.Track(1).Keys().size() == 1; }));
   EXPECT_FLOAT_EQ(sync.Track(0).GetValue(8.0), 2.0f);
   ASSERT_TRUE(tracker.DeleteKey("cam:x", 16));
-  ASSERT_TRUE(PumpUntil([&] { return sync.Track(0).Keys().size() == 1; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return sync.Track(0).Keys().size() == 1; }));
 
   // SET_ROW seeks: row 32 is 2 s.
   ASSERT_TRUE(tracker.SetRow(32));
-  ASSERT_TRUE(PumpUntil([&] { return !clock.seeks.empty(); }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return !clock.seeks.empty(); }));
   EXPECT_DOUBLE_EQ(clock.time, 2.0);
   // PAUSE 0 plays; the demo tells each new row while it plays.
   ASSERT_TRUE(tracker.Pause(false));
-  ASSERT_TRUE(PumpUntil([&] { return clock.playing; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return clock.playing; }));
   clock.time = 2.5;  // row 40
   EXPECT_EQ(tracker.WaitForRow([](uint32_t row) { return row == 40; }, pump), 40);
   const size_t told = tracker.Rows().size();
@@ -210,7 +205,7 @@ TEST_F(SyncClientTest, TheTrackerSetsKeysSeeksPausesAndSaves) {
   tracker.Poll();
   EXPECT_EQ(tracker.Rows().size(), told);
   ASSERT_TRUE(tracker.Pause(true));
-  ASSERT_TRUE(PumpUntil([&] { return !clock.playing; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return !clock.playing; }));
   clock.time = 3.0;
   for (int i = 0; i < 20; ++i) pump();  // paused: no rows
   tracker.Poll();
@@ -219,7 +214,8 @@ TEST_F(SyncClientTest, TheTrackerSetsKeysSeeksPausesAndSaves) {
   // SAVE_TRACKS writes both files.
   ASSERT_TRUE(tracker.SaveTracks());
   CSyncTrack saved;
-  ASSERT_TRUE(PumpUntil([&] { return ReadSyncTrackFile(SyncTrackFileName("fade"), &saved); }));
+  ASSERT_TRUE(
+      PumpUntil(pump, [&] { return ReadSyncTrackFile(SyncTrackFileName("fade"), &saved); }));
   EXPECT_EQ(saved.Keys(), sync.Track(1).Keys());
   ASSERT_TRUE(ReadSyncTrackFile("sync_cam-3ax.track", &saved));
   EXPECT_EQ(saved.Keys(), sync.Track(0).Keys());
@@ -241,9 +237,9 @@ TEST_F(SyncClientTest, ALostTrackerIsRetriedEverySecondAndTheKeysStay) {
   client = std::make_unique<CSyncClient>(GetSync(), "127.0.0.1", tracker.Port());
   Connect();
   ASSERT_TRUE(tracker.SetKey("fade", {0, 0.25f}));
-  ASSERT_TRUE(PumpUntil([&] { return !GetSync().Track(1).Keys().empty(); }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return !GetSync().Track(1).Keys().empty(); }));
   tracker.Disconnect();
-  ASSERT_TRUE(PumpUntil([&] { return client->GetStatus() == CSyncClient::Status::kLost; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return client->GetStatus() == CSyncClient::Status::kLost; }));
   EXPECT_THAT(client->StatusText(), HasSubstr("lost the tracker"));
   EXPECT_EQ(GetSync().Track(1).GetValue(0.0), 0.25f);
   EXPECT_EQ(ErrorLines().size(), 1u);
@@ -254,7 +250,8 @@ TEST_F(SyncClientTest, ALostTrackerIsRetriedEverySecondAndTheKeysStay) {
   EXPECT_GE(services.timer.Milliseconds() - lostAt, 900u);
   EXPECT_LE(services.timer.Milliseconds() - lostAt, 3000u);
   EXPECT_THAT(tracker.WaitForTracks(2, pump), ElementsAre("cam:x", "fade"));
-  EXPECT_TRUE(PumpUntil([&] { return client->GetStatus() == CSyncClient::Status::kConnected; }));
+  EXPECT_TRUE(
+      PumpUntil(pump, [&] { return client->GetStatus() == CSyncClient::Status::kConnected; }));
 }
 
 struct MalformedCase {
@@ -277,7 +274,7 @@ TEST_P(SyncMalformedTest, ClosesTheConnectionWithOneLineAndKeepsTheKeys) {
     ASSERT_THAT(tracker.WaitForTracks(2, pump), ElementsAre("cam:x", "fade"));
     // A key first, which must outlive what follows.
     ASSERT_TRUE(tracker.SetKey("fade", {0, 0.75f}));
-    ASSERT_TRUE(PumpUntil([&] { return !GetSync().Track(1).Keys().empty(); }));
+    ASSERT_TRUE(PumpUntil(pump, [&] { return !GetSync().Track(1).Keys().empty(); }));
   }
   ASSERT_TRUE(tracker.SendRaw(c.bytes));
   if (c.closeAfter) {
@@ -286,7 +283,7 @@ TEST_P(SyncMalformedTest, ClosesTheConnectionWithOneLineAndKeepsTheKeys) {
   } else {
     EXPECT_TRUE(tracker.WaitForClose(pump)) << "the demo kept the connection";
   }
-  ASSERT_TRUE(PumpUntil([&] { return client->GetStatus() == CSyncClient::Status::kLost; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return client->GetStatus() == CSyncClient::Status::kLost; }));
   const std::vector<std::string> lines = ErrorLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr(c.line));

@@ -20,8 +20,7 @@ namespace {
 
 using Orka::Platform::Image;
 
-// The timeline's strip as laid out, and the sample's "main" along it.
-constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f;
+// The sample's "main" along the timeline's strip.
 constexpr double kMainLength = 30.72;
 // The band: from the ruler's top edge (the timeline's top, 0.725) down.
 constexpr float kBandTop = 0.725f + CCostStrip::kInset;

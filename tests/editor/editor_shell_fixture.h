@@ -21,6 +21,7 @@
 #include "demo/demo_document.h"
 #include "editor/mosa.h"
 #include "editor/unsaved_prompt.h"
+#include "platform/window/virtual_keys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/manual_framework.h"
@@ -95,6 +96,18 @@ class EditorShellFixture : public ::testing::Test {
     framework.Send(Orka::Platform::WindowMessage::Kind::kKeyDown, key);
     framework.Send(Orka::Platform::WindowMessage::Kind::kKeyUp, key);
   }
+  // key pressed with Ctrl held (and Shift, when shift).
+  void Chord(int32_t key, bool shift = false) {
+    using Kind = Orka::Platform::WindowMessage::Kind;
+    framework.Send(Kind::kKeyDown, Orka::Platform::VK::kControl);
+    if (shift) framework.Send(Kind::kKeyDown, Orka::Platform::VK::kShift);
+    Key(key);
+    if (shift) framework.Send(Kind::kKeyUp, Orka::Platform::VK::kShift);
+    framework.Send(Kind::kKeyUp, Orka::Platform::VK::kControl);
+  }
+  // Ctrl+Z and Ctrl+Y.
+  void Undo() { Chord('Z'); }
+  void Redo() { Chord('Y'); }
   // Clicks a text box, removes its text with backspaces and types text.
   void Retype(Orka::App::Controls::CTextBox* box, const std::string& text) {
     Click(box);

@@ -122,17 +122,14 @@ TEST_F(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     EditorSession editor(display->Display(), screen.get(), work.Path());
     ASSERT_TRUE(editor.Started());
     ASSERT_TRUE(editor.WaitForEditor()) << editor.Program().ErrSoFar();
-    auto messageShown = [](const Image& shot) {
-      return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
-    };
 
     // The empty folder has no demo.dem: the editor says so in its window,
     // and nothing else takes input until OK is clicked.
-    Image shot = editor.WaitFor(messageShown);
+    Image shot = editor.WaitFor(MessageShown);
     ASSERT_FALSE(shot.argb.empty()) << "no \"File doesn't exist\" box";
     Keep(shot, "01_file_doesnt_exist");
     editor.Click(kMessageOk);
-    shot = editor.WaitFor([&](const Image& s) { return !messageShown(s); });
+    shot = editor.WaitFor([](const Image& s) { return !MessageShown(s); });
     ASSERT_FALSE(shot.argb.empty()) << "OK did not dismiss the box";
     Image previous = editor.Settle();
     ASSERT_FALSE(previous.argb.empty()) << "the editor does not take clicks";
@@ -212,7 +209,7 @@ TEST_F(EditorWindowTest, AUserMakesADemoSavesItAndAFreshRunLoadsItBack) {
     editor.Click(kTexturesTab);
     Image shot = editor.Settle();
     ASSERT_FALSE(shot.argb.empty()) << "the editor does not take clicks";
-    EXPECT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar);
+    EXPECT_FALSE(MessageShown(shot)) << "a message box after loading demo.dem";
     Keep(shot, "09_reloaded_textures");
     EXPECT_EQ(DifferingShare(shot, savedBrowser, kBrowser), 0.0)
         << "the thumbnails differ from those before saving";

@@ -13,13 +13,9 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "app/builder_set.h"
-#include "demo/effect.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/editor_session.h"
 #include "tests/support/x_screen.h"
@@ -31,13 +27,8 @@ using Orka::Platform::Image;
 
 constexpr const char* kShots = "feedback-window-out";
 
-// The rows of the timeline strip.
-constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * (kStripBottom - kStripTop) / 8.0f; }
-
-// The unsaved-edits question: its caption bar and buttons.
-constexpr Place kPromptCaption{0.32f, 0.395f};
-constexpr Place kPromptDiscard{0.50f, 0.5475f}, kPromptCancel{0.60f, 0.5475f};
+// "Cancel" of the unsaved-edits question.
+constexpr Place kPromptCancel{0.60f, 0.5475f};
 // The status line, between the preview and the timeline row.
 const PixelRegion kStatusLine = Area(0.30f, 1.0f, 0.672f, 0.70f);
 constexpr uint32_t kStatusBar = 0xF2F2E6, kStatusError = 0xC00000;
@@ -45,13 +36,6 @@ constexpr uint32_t kStatusBar = 0xF2F2E6, kStatusError = 0xC00000;
 constexpr Place kImageFileBox{0.1825f, 0.1967f}, kImportTexture{0.0625f, 0.1967f};
 // Left of the preview, where the panels are.
 const PixelRegion kPanels = Area(0.0f, 0.30f, 0.0f, 0.96f);
-
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 // Pixels of region whose colour is rgb (0xRRGGBB) within a few levels.
 size_t CountNear(const Image& shot, const PixelRegion& region, uint32_t rgb) {
@@ -66,10 +50,6 @@ size_t CountNear(const Image& shot, const PixelRegion& region, uint32_t rgb) {
     }
   }
   return count;
-}
-
-bool Asking(const Image& shot) {
-  return RgbAt(shot, Px(kPromptCaption.x), Py(kPromptCaption.y)) == kCaptionBar;
 }
 
 class FeedbackWindowTest : public XWindowTest {
@@ -100,26 +80,26 @@ TEST_F(FeedbackWindowTest, EscapeWithUnsavedEditsAsksEscapeInTheBoxCancelsDiscar
   editor.Key("Escape");
   const Image asked = editor.Settle();
   KeepShot(asked, kShots, "01_escape_asks");
-  EXPECT_TRUE(Asking(asked)) << "no question after Escape";
+  EXPECT_TRUE(MessageShown(asked)) << "no question after Escape";
   EXPECT_TRUE(editor.Program().Running());
 
   // Escape in the box is "Cancel": the box goes, the editor runs on.
   editor.Key("Escape");
   const Image cancelled = editor.Settle();
   KeepShot(cancelled, kShots, "02_escape_in_the_box_cancels");
-  EXPECT_FALSE(Asking(cancelled));
+  EXPECT_FALSE(MessageShown(cancelled));
   EXPECT_TRUE(editor.Program().Running());
   // So does "Cancel".
   editor.Key("Escape");
-  ASSERT_TRUE(Asking(editor.Settle()));
+  ASSERT_TRUE(MessageShown(editor.Settle()));
   editor.Click(kPromptCancel);
-  EXPECT_FALSE(Asking(editor.Settle()));
+  EXPECT_FALSE(MessageShown(editor.Settle()));
   EXPECT_TRUE(editor.Program().Running());
 
   // "Discard": the program ends with 0 and writes nothing.
   editor.Key("Escape");
-  ASSERT_TRUE(Asking(editor.Settle()));
-  editor.Click(kPromptDiscard);
+  ASSERT_TRUE(MessageShown(editor.Settle()));
+  editor.Click(kUnsavedDiscard);
   const ChildOutcome outcome = editor.Program().Wait();
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
@@ -151,8 +131,8 @@ TEST_F(FeedbackWindowTest, SaveIsToldOnTheStatusLineAndAMissingTextureNamedInRed
   // The import is an edit no save has seen: "Exit" asks; "Discard" ends.
   editor.Click(kFileTab);
   editor.Click(kExit);
-  ASSERT_TRUE(Asking(editor.Settle())) << "\"Exit\" does not ask about the import";
-  editor.Click(kPromptDiscard);
+  ASSERT_TRUE(MessageShown(editor.Settle())) << "\"Exit\" does not ask about the import";
+  editor.Click(kUnsavedDiscard);
   const ChildOutcome outcome = editor.Program().Wait();
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.err;

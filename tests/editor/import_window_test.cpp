@@ -38,8 +38,7 @@ void Keep(const Image& shot, const std::string& name) {
 constexpr Place kSceneFileBox{0.1825f, 0.1667f}, kImportScene{0.0625f, 0.1667f};
 constexpr float kGroupListLeft = 0.0f, kGroupListTop = 0.05f;
 // The timeline's ruler above its strip: the strip runs over the shown
-// group's length from 0.315 to 0.985 of the picture; left of it, the start.
-constexpr float kRulerY = 0.745f;
+// group's length from kStripLeft to kStripRight; left of it, the start.
 constexpr Place kRulerStart{0.305f, kRulerY}, kRulerHalfway{0.65f, kRulerY};
 
 // The scene's camera starts 3 to the left of the file's (and moves 2 to
@@ -123,8 +122,7 @@ TEST_F(GoldenImportWindow, AnImportedSceneFileIsPickedAndPlayedInTheTimeline) {
   Image shot = editor.Settle();
   ASSERT_FALSE(shot.argb.empty()) << "the editor stopped answering";
   Keep(shot, "02_imported");
-  EXPECT_NE(RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)), kCaptionBar)
-      << "the import put up a message";
+  EXPECT_FALSE(MessageShown(shot)) << "the import put up a message";
 
   // The Groups panel lists KSC_flyby after "main"; picked, the timeline
   // shows its effects and the preview draws it at 0 s.

@@ -1042,11 +1042,6 @@ namespace {
 
 class MosaTimelineCommandsTest : public MosaCommandsTest {
  protected:
-  void CtrlKey(int key) {
-    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyDown, Orka::Platform::VK::kControl);
-    Key(key);
-    framework.Send(Orka::Platform::WindowMessage::Kind::kKeyUp, Orka::Platform::VK::kControl);
-  }
   std::vector<int> ShownLayers() {
     std::vector<int> layers;
     for (const auto& effect : app->GetShownGroup()->effects) layers.push_back(effect->layer);
@@ -1070,8 +1065,8 @@ TEST_F(MosaTimelineCommandsTest, ClipboardKeysAreOneUndoStepEachAndIdleWhileABox
   ASSERT_TRUE(Pick(app->effectClassList, "Mosa::CEffectCamera"));
   Click(app->createEffectButton);  // picked; the button holds the focus, no text box
   const size_t made = app->GetShownGroup()->effects.size();
-  CtrlKey('C');
-  CtrlKey('D');
+  Chord('C');
+  Chord('D');
   ASSERT_EQ(app->GetShownGroup()->effects.size(), made + 1);
   EXPECT_EQ(app->GetShownGroup()->effects.back()->name, "MyEffect1");
   EXPECT_TRUE(app->Undo());
@@ -1079,8 +1074,8 @@ TEST_F(MosaTimelineCommandsTest, ClipboardKeysAreOneUndoStepEachAndIdleWhileABox
 
   // With a text box focused the keys are the box's.
   Click(app->effectNameBox);
-  CtrlKey('V');
-  CtrlKey('D');
+  Chord('V');
+  Chord('D');
   EXPECT_EQ(app->GetShownGroup()->effects.size(), made);
 }
 

@@ -64,11 +64,6 @@ class MosaFeedbackTest : public EditorShellFixture {
     const auto& titles = services.windowTitle.titles;
     return titles.empty() ? "" : titles.back();
   }
-  void Undo() {
-    framework.Send(Kind::kKeyDown, VK::kControl);
-    Key('Z');
-    framework.Send(Kind::kKeyUp, VK::kControl);
-  }
   // An edit through the controls: the group's length typed.
   void Edit(const std::string& length = "12") {
     Retype(app->lengthBox, length);
@@ -129,9 +124,7 @@ TEST_F(MosaFeedbackTest, TheTitleIsMarkedWhileTheDemoDiffersFromTheLastSave) {
   Frame();
   EXPECT_THAT(Shown(), ::testing::StartsWith("Undo: Length of group main"));
   EXPECT_THAT(Shown(), EndsWith(" *"));
-  framework.Send(Kind::kKeyDown, VK::kControl);
-  Key('Y');
-  framework.Send(Kind::kKeyUp, VK::kControl);
+  Redo();
   Frame();
   EXPECT_EQ(Shown(), "Redo: Length of group main");
 }

@@ -27,11 +27,6 @@ class MosaParametersTest : public EditorShellFixture {
     app->messageBoxes.Clear();
   }
 
-  void Undo() {
-    framework.Send(Kind::kKeyDown, VK::kControl);
-    Key('Z');
-    framework.Send(Kind::kKeyUp, VK::kControl);
-  }
   // An operator "Pulse", its parameters shown.
   IMosaModifier* Operator() {
     Click(app->modifiersButton);

@@ -15,7 +15,6 @@
 #include "demo/sync_client.h"
 #include "editor/group_editor.h"
 #include "editor/sync_panel.h"
-#include "platform/window/virtual_keys.h"
 #include "effects/effect_draw_visual.h"
 #include "tests/editor/editor_shell_fixture.h"
 #include "tests/support/sync_tracker.h"
@@ -56,11 +55,6 @@ class MosaSyncTest : public EditorShellFixture {
     ASSERT_TRUE(Mosa::SaveDemo("demo.dem", demo));
   }
 
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) pump();
-    return done();
-  }
-
   std::string Title() const {
     return services.windowTitle.titles.empty() ? "" : services.windowTitle.titles.back();
   }
@@ -76,19 +70,20 @@ TEST_F(MosaSyncTest, ThePlayerFollowsTheTrackersSeeksAndPausesAndWaitsAtTheEnd) 
   framework.Frame(0.0);  // the load
   ASSERT_TRUE(tracker.Accept(pump));
   EXPECT_THAT(tracker.WaitForTracks(1, pump), ElementsAre("edge"));
-  ASSERT_TRUE(PumpUntil([&] { return Title().find("sync: connected to 127.0.0.1:") != std::string::npos; }))
-      << Title();
+  ASSERT_TRUE(PumpUntil(pump, [&] {
+    return Title().find("sync: connected to 127.0.0.1:") != std::string::npos;
+  })) << Title();
   EXPECT_THAT(Title(), ::testing::StartsWith("Zef 2005 Window - "));
 
   ASSERT_TRUE(tracker.Pause(true));
-  ASSERT_TRUE(PumpUntil([&] { return app->IsPlayerPaused(); }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return app->IsPlayerPaused(); }));
   // Row 32 at 16 rows a second is 2 s; paused, the time stands there.
   ASSERT_TRUE(tracker.SetRow(32));
-  ASSERT_TRUE(PumpUntil([&] { return app->demoTime == 2.0; })) << app->demoTime;
+  ASSERT_TRUE(PumpUntil(pump, [&] { return app->demoTime == 2.0; })) << app->demoTime;
   for (int i = 0; i < 10; ++i) pump();
   EXPECT_EQ(app->demoTime, 2.0);
   ASSERT_TRUE(tracker.SetKey("edge", {32, 0.5f}));
-  ASSERT_TRUE(PumpUntil([&] { return GetSync().CurrentValue(0) == 0.5f; }));
+  ASSERT_TRUE(PumpUntil(pump, [&] { return GetSync().CurrentValue(0) == 0.5f; }));
 
   // Played, the rows go back to the tracker as the time moves on.
   ASSERT_TRUE(tracker.Pause(false));
@@ -97,14 +92,17 @@ TEST_F(MosaSyncTest, ThePlayerFollowsTheTrackersSeeksAndPausesAndWaitsAtTheEnd) 
 
   // A seek past the end of "main" waits at the end, paused; nothing ends.
   ASSERT_TRUE(tracker.SetRow(16 * 30));
-  ASSERT_TRUE(PumpUntil([&] { return app->demoTime == 10.0 && app->IsPlayerPaused(); })) << app->demoTime;
+  ASSERT_TRUE(PumpUntil(pump, [&] { return app->demoTime == 10.0 && app->IsPlayerPaused(); }))
+      << app->demoTime;
   for (int i = 0; i < 10; ++i) pump();
   EXPECT_EQ(app->demoTime, 10.0);
   EXPECT_THAT(services.processExit.codes, ::testing::IsEmpty());
 
   // The tracker gone: said in the title; the demo plays on with its keys.
   tracker.Disconnect();
-  ASSERT_TRUE(PumpUntil([&] { return Title().find("lost the tracker") != std::string::npos; })) << Title();
+  ASSERT_TRUE(PumpUntil(pump, [&] {
+    return Title().find("lost the tracker") != std::string::npos;
+  })) << Title();
   EXPECT_EQ(GetSync().Track(0).Keys().size(), 1u);
 }
 
@@ -168,9 +166,6 @@ TEST_F(EditorSyncTest, TheTrackerSeeksPlaysAndPausesThePreview) {
 namespace Mosa::Testing {
 namespace {
 
-namespace VK = Orka::Platform::VK;
-using Kind = Orka::Platform::WindowMessage::Kind;
-
 // The Sync panel without a tracker: the track of the loaded demo is
 // listed, a key typed in and set shows at once, Ctrl+Z takes it back and
 // Ctrl+Y gives it again, and "Save Demo" writes the keyed track's file.
@@ -200,15 +195,9 @@ TEST_F(EditorSyncTest, TheSyncPanelKeysATrackWithUndoAndSavesItsFile) {
   framework.Frame(0.0);
   EXPECT_THAT(Rows(app->syncPanel->trackList), ElementsAre("edge = 0.75"));
 
-  const auto chord = [&](int32_t key) {
-    framework.Send(Kind::kKeyDown, VK::kControl);
-    framework.Send(Kind::kKeyDown, key);
-    framework.Send(Kind::kKeyUp, key);
-    framework.Send(Kind::kKeyUp, VK::kControl);
-  };
-  chord('Z');
+  Undo();
   EXPECT_TRUE(GetSync().Track(0).Keys().empty());
-  chord('Y');
+  Redo();
   EXPECT_EQ(GetSync().Track(0).Keys().size(), 1u);
 
   ASSERT_TRUE(app->SaveDemo("demo.dem"));
@@ -216,7 +205,7 @@ TEST_F(EditorSyncTest, TheSyncPanelKeysATrackWithUndoAndSavesItsFile) {
   ASSERT_TRUE(ReadSyncTrackFile("sync_edge.track", &saved));
   EXPECT_EQ(saved.Keys(), GetSync().Track(0).Keys());
   // The key is undone after the save: the next save writes the track again.
-  chord('Z');
+  Undo();
   ASSERT_TRUE(app->SaveDemo("demo.dem"));
   ASSERT_TRUE(ReadSyncTrackFile("sync_edge.track", &saved));
   EXPECT_TRUE(saved.Keys().empty());

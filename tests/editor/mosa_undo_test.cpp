@@ -61,15 +61,6 @@ class MosaUndoTest : public EditorShellFixture {
     EXPECT_TRUE(app->SaveDemo("state.dem"));
     return FileBytes("state.dem");
   }
-  void Chord(int32_t key, bool shift = false) {
-    framework.Send(Kind::kKeyDown, VK::kControl);
-    if (shift) framework.Send(Kind::kKeyDown, VK::kShift);
-    Key(key);
-    if (shift) framework.Send(Kind::kKeyUp, VK::kShift);
-    framework.Send(Kind::kKeyUp, VK::kControl);
-  }
-  void Undo() { Chord('Z'); }
-  void Redo() { Chord('Y'); }
   // The title as the editor last set it; the window shows it with the
   // unsaved mark, which the feedback tests check.
   std::string Title() const { return Orka::Platform::GetWindowTitle().Get(); }

@@ -29,10 +29,6 @@ constexpr uint32_t kWaveform = CMusicStrip::kWaveformColor & 0xFFFFFF;
 constexpr uint32_t kBeat = CMusicStrip::kBeatColor & 0xFFFFFF;
 constexpr uint32_t kEffectBoxFace = 0xFFFFFF;
 
-// The strip of the timeline, as laid out, for a group shown whole.
-constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f,
-                kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
 // The timeline's "+".
 constexpr Place kZoomIn{0.925f, 0.975f};
 

@@ -10,12 +10,8 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/builder_set.h"
 #include "demo/demo.h"
@@ -23,7 +19,6 @@
 #include "demo/effect.h"
 #include "demo/group.h"
 #include "editor/name_picker.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/editor_session.h"
@@ -33,27 +28,15 @@ namespace Mosa::Testing {
 namespace {
 
 using Orka::Platform::Image;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kShots = "parameter-window-out";
 
-constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
-float LayerY(int layer) { return kStripTop + (layer + 0.5f) * (kStripBottom - kStripTop) / 8.0f; }
-
 constexpr Place kUpperButton{0.05f, 0.2625f}, kUpperNameBox{0.15f, 0.2625f};
-constexpr Place kSaveFileBox{0.1825f, 0.1367f};
 const PixelRegion kParameters = Area(0.0f, 0.3f, 0.5f, 0.96f);
 const PixelRegion kPicker = Area(CNamePicker::kLeft, CNamePicker::kRight, 0.45f, 0.67f);
 
 // The draw-mesh effect's rows: its string, its int, its two vectors.
 constexpr int kMeshRow = 0, kPositionIndexRow = 1;
-
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 struct SavedEffect {
   std::string meshId;
@@ -64,13 +47,8 @@ struct SavedEffect {
 // the effect's two values as the document has them.
 SavedEffect SaveAndRead(EditorSession& editor, const std::string& folder,
                         const std::string& fileName, int nameLength) {
-  editor.Click(kFileTab);
-  editor.Retype(kSaveFileBox, nameLength, fileName);
-  editor.Click(kSaveDemo);
+  EXPECT_TRUE(editor.SaveAs(folder, fileName, nameLength)) << fileName << " was not saved";
   const std::string path = folder + "/" + fileName;
-  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
-  while (!std::filesystem::exists(path) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   SavedEffect saved;
   Orka::App::CBuilderSet builders;
   ResetDemoModel();
@@ -116,9 +94,9 @@ TEST_F(ParameterWindowTest, ReturnStoresNoControlCharacterAndADragIsOneUndoStep)
   // A draw-mesh effect placed on the timeline.
   editor.Click(kEffectsTab);
   editor.Click(Row(0.0f, 0.05f, drawMeshRow));
-  editor.Click(Place{0.40f, LayerY(0)});
+  editor.Click(Place{0.40f, RowY(0)});
   // A right click on its box shows its parameters.
-  editor.RightClick(Place{0.45f, LayerY(0)});
+  editor.RightClick(Place{0.45f, RowY(0)});
   steps.Step("02_effect_placed", kParameters);
 
   // Its mesh row picked: the picker offers the two meshes.

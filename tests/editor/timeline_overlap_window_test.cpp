@@ -23,7 +23,6 @@
 #include "app/builder_set.h"
 #include "demo/demo.h"
 #include "demo/demo_document.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/editor_session.h"
@@ -35,10 +34,6 @@ namespace {
 using Orka::Platform::Image;
 constexpr const char* kFolder = "timeline-overlap-out";
 
-constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f,
-                kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
 // The middle of lane k of n in a layer's row.
 float LaneY(int layer, int k, int n) {
   return kStripTop + layer * kRowHeight + (k + 0.5f) * kRowHeight / n;
@@ -46,18 +41,9 @@ float LaneY(int layer, int k, int n) {
 float XOfTime(double t, double length) {
   return kStripLeft + static_cast<float>(t / length) * (kStripRight - kStripLeft);
 }
-constexpr float kRulerY = 0.745f;
 constexpr Place kCreate{0.05f, 0.4625f};
-constexpr Place kLengthBox{0.3625f, 0.7125f}, kStartBox{0.8125f, 0.7125f},
-    kEndBox{0.9375f, 0.7125f};
+constexpr Place kLengthBox{0.3625f, 0.7125f}, kEndBox{0.9375f, 0.7125f};
 const PixelRegion kPlayButton = Area(0.425f, 0.55f, 0.7f, 0.725f);
-
-int CameraRow() {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), "Mosa::CEffectCamera");
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
 
 struct SavedEffect {
   std::string name, className;
@@ -94,7 +80,7 @@ const SavedEffect* Find(const std::vector<SavedEffect>& effects, const std::stri
 class TimelineOverlapWindowTest : public XWindowTest {};
 
 TEST_F(TimelineOverlapWindowTest, OverlapsStartEndBoxesClipboardAndTheGroupsEnd) {
-  const int cameraRow = CameraRow();
+  const int cameraRow = EffectClassRow("Mosa::CEffectCamera");
   ASSERT_GE(cameraRow, 0);
   TempFolder work;
   EditorSession editor(display->Display(), screen.get(), work.Path());

@@ -13,7 +13,6 @@
 // Skips where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +24,6 @@
 #include "demo/demo.h"
 #include "demo/demo_document.h"
 #include "effects/effect_draw_visual.h"
-#include "patterns/builder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_test_support.h"
 #include "tests/support/editor_session.h"
@@ -41,21 +39,12 @@ void Keep(const Image& shot, const std::string& name) {
   KeepShot(shot, "timeline-window-out", name);
 }
 
-// The strip of the timeline (a 60 s group over its whole width) and its rows.
-constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f,
-                kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
-// The time at the pixel column that x falls on.
+// The time at the pixel column that x falls on (a 60 s group fills the
+// strip).
 double TimeAtPixel(float x) {
   const float pictureX = static_cast<float>(Px(x)) / kEditorWidth;
   return (pictureX - kStripLeft) / (kStripRight - kStripLeft) * 60.0;
 }
-// The ruler band above the strip.
-constexpr float kRulerY = 0.745f;
-// The start box of the current effect, above the timeline.
-constexpr Place kStartBox{0.8125f, 0.7125f};
-
 // The curve editor in the timeline's place.
 constexpr Place kNewCurve{0.3395f, 0.9558f};
 constexpr Place kFirstCurve{0.355f, 0.7557f};
@@ -79,14 +68,6 @@ int RectangleEdge(const Image& shot) {
   for (int x = kPictureBand.x; x < kPictureBand.x + kPictureBand.width; ++x)
     if (RgbAt(shot, x, y) == kPictureGrey) return x;
   return kPictureBand.x + kPictureBand.width;
-}
-
-// The row of a class in the Effects panel's class list.
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
 // The row of "x2" in the parameter list of a rectangle effect: bools and

@@ -13,7 +13,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +25,6 @@
 #include "demo/demo.h"
 #include "demo/demo_document.h"
 #include "demo/effect.h"
-#include "patterns/builder.h"
 #include "patterns/object_registry.h"
 #include "tests/support/child_process.h"
 #include "tests/support/editor_session.h"
@@ -40,21 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kShots = "undo-window-out";
 
-// The rows of the timeline strip.
-constexpr float kStripTop = 0.765f, kStripBottom = 0.93f;
-constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
-float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
-
-// The File panel's save row: the file-name box and "Save Demo".
-constexpr Place kSaveFileBox{0.1825f, 0.1367f};
-
-int EffectClassRow(const std::string& className) {
-  Orka::App::CBuilderSet builders;
-  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
-  const auto found = std::find(names.begin(), names.end(), className);
-  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-}
-
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -64,16 +47,8 @@ std::string FileBytes(const std::string& path) {
 // the last save, nameLength characters); the document once it is written.
 std::string SaveAs(EditorSession& editor, const std::string& folder, const std::string& fileName,
                    int nameLength) {
-  editor.Click(kFileTab);
-  editor.Retype(kSaveFileBox, nameLength, fileName);
-  editor.Click(kSaveDemo);
-  const std::string path = folder + "/" + fileName;
-  const auto deadline = Clock::now() + std::chrono::seconds(int(kEditorDeadline));
-  // The save replaces the file in one step: once it is there, it is whole.
-  while (!std::filesystem::exists(path) && Clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(std::filesystem::exists(path)) << fileName << " was not saved";
-  return FileBytes(path);
+  EXPECT_TRUE(editor.SaveAs(folder, fileName, nameLength)) << fileName << " was not saved";
+  return FileBytes(folder + "/" + fileName);
 }
 
 class UndoWindowTest : public XWindowTest {};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,10 @@
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "app/builder_set.h"
+#include "demo/effect.h"
+#include "patterns/builder.h"
 
 namespace Mosa::Testing {
 
@@ -64,6 +69,17 @@ void KeepShot(const Image& shot, const std::string& folder, const std::string& n
   if (shot.argb.empty()) return;
   Orka::Platform::WritePngFile(ScreenshotFolder(folder) + "/" + name + ".png", shot.width,
                                shot.height, shot.argb);
+}
+
+bool MessageShown(const Image& shot) {
+  return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
+}
+
+int EffectClassRow(const std::string& className) {
+  Orka::App::CBuilderSet builders;
+  const auto names = Orka::Patterns::IBuilder<IEffect>::RegisteredNames();
+  const auto found = std::find(names.begin(), names.end(), className);
+  return found == names.end() ? -1 : static_cast<int>(found - names.begin());
 }
 
 void XWindowTest::SetUp() {
@@ -119,14 +135,11 @@ bool EditorSession::WaitForWindow() {
 }
 
 bool EditorSession::DismissMessage(const std::string& folder, const std::string& name) {
-  auto messageShown = [](const Image& shot) {
-    return RgbAt(shot, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar;
-  };
-  const Image shown = WaitFor(messageShown);
+  const Image shown = WaitFor(MessageShown);
   if (shown.argb.empty()) return false;
   if (!name.empty()) KeepShot(shown, folder, name);
   Click(kMessageOk);
-  if (WaitFor([&](const Image& s) { return !messageShown(s); }).argb.empty()) return false;
+  if (WaitFor([](const Image& s) { return !MessageShown(s); }).argb.empty()) return false;
   return !Settle().argb.empty();
 }
 
@@ -274,13 +287,23 @@ void EditorSession::Retype(Place box, int oldLength, const std::string& text) {
   Type(text);
 }
 
+bool EditorSession::SaveAs(const std::string& folder, const std::string& fileName, int oldLength) {
+  Click(kFileTab);
+  Retype(kSaveFileBox, oldLength, fileName);
+  Click(kSaveDemo);
+  const std::string path = folder + "/" + fileName;
+  const auto deadline = DeadlineIn(kEditorDeadline);
+  while (!std::filesystem::exists(path) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return std::filesystem::exists(path);
+}
+
 ChildOutcome EditorSession::Exit() {
   Click(kFileTab);
   Click(kExit);
   // With edits no save has seen, the editor asks first: "Discard".
   const Image asked = Settle();
-  if (!asked.argb.empty() && RgbAt(asked, Px(kMessageCaption.x), Py(kMessageCaption.y)) == kCaptionBar)
-    Click(kUnsavedDiscard);
+  if (!asked.argb.empty() && MessageShown(asked)) Click(kUnsavedDiscard);
   return program_.Wait();
 }
 

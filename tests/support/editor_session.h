@@ -45,6 +45,8 @@ constexpr Place kFileTab{0.05f, 0.0125f}, kMeshesTab{0.15f, 0.0125f},
     kModifiersTab{0.25f, 0.0125f}, kTexturesTab{0.05f, 0.0375f}, kGroupsTab{0.15f, 0.0375f},
     kEffectsTab{0.25f, 0.0375f};
 constexpr Place kSaveDemo{0.0625f, 0.1367f}, kExit{0.0625f, 0.2267f};
+// The File panel's file-name box of "Save Demo".
+constexpr Place kSaveFileBox{0.1825f, 0.1367f};
 constexpr Place kParameterBox{0.15f, 0.945f};
 constexpr Place kPlay{0.4875f, 0.7125f}, kCurvesTimeline{0.65f, 0.7125f};
 constexpr Place kMessageOk{0.5f, 0.5475f};
@@ -52,12 +54,29 @@ constexpr Place kMessageOk{0.5f, 0.5475f};
 constexpr Place kUnsavedDiscard{0.5f, 0.5475f};
 // The caption bar of the message box.
 constexpr Place kMessageCaption{0.32f, 0.395f};
+// Whether shot shows a message box (its caption bar at kMessageCaption):
+// the editor's messages and its question about unsaved edits alike.
+bool MessageShown(const Orka::Platform::Image& shot);
 // Row k of a list whose left and top edges are at left, top.
 inline Place Row(float left, float top, int k) {
   return Place{left + 0.05f, top + 0.024f + 0.016f * k};
 }
 // Where the timeline and the curve editor take turns.
 inline const PixelRegion kTimeline = Area(0.3f, 1.0f, 0.725f, 1.0f);
+// The timeline's strip (the shown group over its whole width) and its
+// eight rows, one a layer.
+constexpr float kStripLeft = 0.315f, kStripRight = 0.985f, kStripTop = 0.765f, kStripBottom = 0.93f;
+constexpr float kRowHeight = (kStripBottom - kStripTop) / 8.0f;
+// The middle of a layer's row.
+inline float RowY(int layer) { return kStripTop + (layer + 0.5f) * kRowHeight; }
+// The ruler band above the strip.
+constexpr float kRulerY = 0.745f;
+// The start box of the picked effect, above the timeline.
+constexpr Place kStartBox{0.8125f, 0.7125f};
+
+// The row of a class in the Effects panel's class list (the registered
+// effect classes in their order); -1 when no such class is registered.
+int EffectClassRow(const std::string& className);
 
 // A folder of the build for a test's screenshots (made when missing), and
 // a screenshot written there as NAME.png (nothing for an empty image).
@@ -138,6 +157,12 @@ class EditorSession {
   void Backspaces(int count) { Key("BackSpace", count); }
   // Clicks a text box, empties it and types text.
   void Retype(Place box, int oldLength, const std::string& text);
+  // "Save Demo" under fileName: clicks "File", retypes the save box (which
+  // holds oldLength characters, "demo.dem" or the name of the last save),
+  // clicks "Save Demo" and waits for folder/fileName. The save replaces the
+  // file in one step, so once it is there it is whole. False when it did
+  // not appear before the deadline.
+  bool SaveAs(const std::string& folder, const std::string& fileName, int oldLength);
   // Clicks "File", then "Exit" (and "Discard" when the editor asks about
   // unsaved edits), and waits for the program to end; its outcome.
   ChildOutcome Exit();

@@ -65,6 +65,11 @@ void SyncTracker::Disconnect() {
   peerClosed_ = false;
 }
 
+bool PumpUntil(const SyncTracker::Pump& pump, const std::function<bool()>& done) {
+  for (int i = 0; i < 3000 && !done(); ++i) Breathe(pump);
+  return done();
+}
+
 bool SyncTracker::Accept(const Pump& pump, double seconds, bool greeting) {
   Disconnect();
   rows_.clear();

@@ -74,4 +74,8 @@ class SyncTracker {
   bool peerClosed_ = false;
 };
 
+// For in-process tests: runs pump until done() holds, for at most 3000
+// rounds; whether done() holds then.
+bool PumpUntil(const SyncTracker::Pump& pump, const std::function<bool()>& done);
+
 }  // namespace Mosa::Testing
