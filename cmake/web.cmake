@@ -46,6 +46,7 @@ set(MOSA_WEB_PLATFORM_SOURCES
   platform/services/services_web.cpp
   platform/services/startup_trace.cpp
   platform/video/video_decoder_web.cpp
+  platform/window/frame_stats.cpp
   platform/window/web_framework.cpp
   platform/window/web_page.cpp)
 list(TRANSFORM MOSA_WEB_PLATFORM_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)

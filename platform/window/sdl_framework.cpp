@@ -52,16 +52,6 @@ WindowMessage KeyMessage(WindowMessage::Kind kind, int32_t key) {
   return message;
 }
 
-const char* FormatName(Format format) {
-  switch (format) {
-    case Format::kA8R8G8B8: return "A8R8G8B8";
-    case Format::kX8R8G8B8: return "X8R8G8B8";
-    case Format::kUnknown: break;
-  }
-  return "UNKNOWN";
-}
-
-constexpr double kStatsInterval = 0.5;         // seconds between frame statistics
 constexpr auto kHeadlessFrame = std::chrono::microseconds(16667);  // live offscreen pacing
 
 }  // namespace
@@ -114,13 +104,6 @@ std::vector<WindowMessage> WindowMessagesFromEvent(const SDL_Event& event, float
       break;
   }
   return messages;
-}
-
-std::string FormatFrameStats(double framesPerSecond, const SurfaceDesc& backBuffer) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.2f fps (%ux%u), %s", framesPerSecond, backBuffer.width,
-                backBuffer.height, FormatName(backBuffer.format));
-  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -408,18 +391,9 @@ void SdlFramework::SetPlayLength(double seconds) {
 }
 
 void SdlFramework::UpdateFrameStats(double time) {
-  if (frame_ == 1) {  // the first frame starts the count
-    statsTime_ = time;
-    statsFrames_ = 0;
-    return;
-  }
-  ++statsFrames_;
-  const double span = time - statsTime_;
-  if (span >= kStatsInterval) {
-    frameStats_ = FormatFrameStats(static_cast<double>(statsFrames_) / span, BackBuffer());
-    statsTime_ = time;
-    statsFrames_ = 0;
-  }
+  double framesPerSecond = 0.0;
+  if (frameRate_.Count(time, &framesPerSecond))
+    frameStats_ = FormatFrameStats(framesPerSecond, BackBuffer());
 }
 
 // ---------------------------------------------------------------------------

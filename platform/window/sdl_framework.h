@@ -29,6 +29,7 @@
 #include "platform/framework.h"
 #include "platform/output/offline_render.h"
 #include "platform/output/png_sequence.h"
+#include "platform/window/frame_stats.h"
 #include "platform/window_message.h"
 
 struct SDL_Window;
@@ -61,9 +62,6 @@ struct SdlFrameworkOptions {
 std::vector<WindowMessage> WindowMessagesFromEvent(const SDL_Event& event,
                                                    float pixelScaleX = 1.0f,
                                                    float pixelScaleY = 1.0f);
-
-// "30.00 fps (1024x768), X8R8G8B8"
-std::string FormatFrameStats(double framesPerSecond, const SurfaceDesc& backBuffer);
 
 class SdlFramework final : public Framework {
  public:
@@ -152,8 +150,7 @@ class SdlFramework final : public Framework {
   bool closing_ = false;
   uint64_t frame_ = 0;
   std::chrono::steady_clock::time_point loopStart_;
-  double statsTime_ = 0.0;
-  uint64_t statsFrames_ = 0;
+  FrameRateCounter frameRate_;
   std::string frameStats_;
 };
 

@@ -19,15 +19,8 @@ namespace Orka::Platform {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-constexpr double kStatsInterval = 0.5;  // seconds between frame-rate updates
 
 WebFramework* g_framework = nullptr;
-
-std::string FrameStats(double framesPerSecond, uint32_t width, uint32_t height) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.2f fps (%ux%u), X8R8G8B8", framesPerSecond, width, height);
-  return text;
-}
 
 void LoopFrame() {
   if (g_framework) g_framework->Frame();
@@ -169,7 +162,7 @@ Result WebFramework::CreateDevice(uint32_t adapter, bool windowed, uint32_t widt
     ShowPageNotice(PageNotice::kError, "The graphics device could not start: " + error);
     return kFail;
   }
-  frameStats_ = FrameStats(0.0, width, height);
+  frameStats_ = FormatFrameStats(0.0, device_->GetBackBufferDesc());
   if (callbacks_.deviceCreated &&
       !Succeeded(callbacks_.deviceCreated(device_.get(), device_->GetBackBufferDesc()))) {
     ShowPageNotice(PageNotice::kError, "The program could not set up the device");
@@ -245,15 +238,9 @@ void WebFramework::Frame() {
     }
   }
 
-  if (frame_ == 1) {
-    statsTime_ = time;
-    statsFrames_ = 0;
-  } else if (++statsFrames_, time - statsTime_ >= kStatsInterval) {
-    const SurfaceDesc back = device_->GetBackBufferDesc();
-    frameStats_ = FrameStats(statsFrames_ / (time - statsTime_), back.width, back.height);
-    statsTime_ = time;
-    statsFrames_ = 0;
-  }
+  double framesPerSecond = 0.0;
+  if (frameRate_.Count(time, &framesPerSecond))
+    frameStats_ = FormatFrameStats(framesPerSecond, device_->GetBackBufferDesc());
   Publish();
   if (closing_) emscripten_cancel_main_loop();
 }

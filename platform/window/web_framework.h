@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/framework.h"
+#include "platform/window/frame_stats.h"
 #include "platform/window/web_page.h"
 
 namespace Orka::Platform {
@@ -90,8 +91,7 @@ class WebFramework final : public Framework {
   uint64_t frame_ = 0;   // loop iterations
   uint64_t drawn_ = 0;   // frames that showed the demo (not the load frame)
   std::string frameStats_;
-  double statsTime_ = 0.0;
-  uint32_t statsFrames_ = 0;
+  FrameRateCounter frameRate_;
   std::function<double()> demoTime_, musicTime_;
 
   // The fixed step: the timer shows frame stepped_ of fps per second.
