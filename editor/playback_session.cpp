@@ -144,7 +144,7 @@ void CPlaybackSession::BeginPlayback() {
   }
   const CGroup* main = host_.PlayingDemo().FindGroup("main");
   if (main && startTime_ > main->length) {
-    Platform::DebugString("ERROR: cannot start " + std::string(kDefaultDocument) + " at " +
+    Platform::ErrorString("ERROR: cannot start " + std::string(kDefaultDocument) + " at " +
                           EffectTimeText(startTime_) + " s: its group \"main\" ends at " +
                           EffectTimeText(main->length) + " s\n");
     Platform::GetProcessExit().Exit(1);
@@ -247,7 +247,7 @@ void CPlaybackSession::RefuseIfEndless() {
   const std::string why = main                  ? "its group \"main\" has no finite length"
                           : demo.groups.empty() ? "it holds no groups"
                                                 : "it has no group \"main\"";
-  Platform::DebugString(std::string("ERROR: cannot render ") + kDefaultDocument + ": " + why +
+  Platform::ErrorString(std::string("ERROR: cannot render ") + kDefaultDocument + ": " + why +
                         ", so the demo never ends; --frames N renders N frames of it\n");
   Platform::GetProcessExit().Exit(1);
 }

@@ -1,9 +1,9 @@
 // The web player's system services: the page.
 //
 // The timer is the page's monotonic clock (performance.now()). Message
-// boxes and the debug output's error lines (those that begin with "ERROR"
-// or "Error") are shown on the page as well as in the browser's console;
-// the rest of the debug output goes to the console only. The cursor is the
+// boxes and the debug output's errors (ErrorString) are shown on the page
+// as well as in the browser's console; the rest of the debug output goes
+// to the console only. The cursor is the
 // canvas's CSS cursor, the title the document's. No program is launched.
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -36,26 +36,17 @@ class PageMessageBoxes : public MessageBoxes {
 
 class PageDebugOutput : public DebugOutput {
  public:
-  void Debug(const std::string& text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    // Whole lines only: a message may come in pieces.
-    pending_ += text;
-    size_t end = 0;
-    while ((end = pending_.find('\n')) != std::string::npos) {
-      const std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (line.rfind("ERROR", 0) == 0 || line.rfind("Error", 0) == 0 ||
-          line.find(": ERROR:") != std::string::npos)
-        ShowPageNotice(PageNotice::kError, line);
-    }
+  void Debug(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+  void Error(const std::string& text) override {
+    Debug(text);
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    ShowPageNotice(PageNotice::kError, line);
   }
   void Print(const std::string& text) override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
-
- private:
-  std::string pending_;
 };
 
 class PageCursors : public Cursors {
