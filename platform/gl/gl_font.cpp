@@ -44,7 +44,29 @@ uint32_t NextCodePoint(std::string_view text, size_t* i) {
   return code;
 }
 
+// The line of text that starts at *start, without its '\n' and a '\r'
+// before it; *start moves past the '\n' (beyond the end after the last).
+std::string_view NextLine(std::string_view text, size_t* start) {
+  size_t end = text.find('\n', *start);
+  if (end == std::string_view::npos) end = text.size();
+  size_t contentEnd = end;
+  if (contentEnd > *start && text[contentEnd - 1] == '\r') --contentEnd;
+  const std::string_view line = text.substr(*start, contentEnd - *start);
+  *start = end + 1;
+  return line;
+}
+
 }  // namespace
+
+uint32_t FontWeight(const FontDesc& desc) {
+  return std::clamp<uint32_t>(desc.weight ? desc.weight : 400, 1, 1000);
+}
+
+double PixelsPerEm(const FontDesc& desc, double cellInEms) {
+  if (desc.height < 0) return -double(desc.height);
+  if (desc.height > 0 && cellInEms > 0.0) return desc.height / cellInEms;
+  return 16.0;
+}
 
 GLFont::GLFont(std::shared_ptr<GLDeviceLink> link) : link_(std::move(link)) {}
 
@@ -155,15 +177,8 @@ int32_t GLFont::MeasureLine(std::string_view line) {
 int32_t GLFont::MeasureText(const std::string& text) {
   int32_t widest = 0;
   size_t lineStart = 0;
-  while (lineStart <= text.size()) {
-    size_t lineEnd = text.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = text.size();
-    size_t contentEnd = lineEnd;
-    if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
-    widest = std::max(widest,
-                      MeasureLine(std::string_view(text).substr(lineStart, contentEnd - lineStart)));
-    lineStart = lineEnd + 1;
-  }
+  while (lineStart <= text.size())
+    widest = std::max(widest, MeasureLine(NextLine(text, &lineStart)));
   return widest;
 }
 
@@ -184,12 +199,7 @@ int32_t GLFont::DrawText(const std::string& text, const PixelRect& rect, uint32_
   vertices_.clear();
   size_t lineStart = 0;
   for (size_t lineIndex = 0; lineIndex < lineCount; ++lineIndex) {
-    size_t lineEnd = text.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = text.size();
-    size_t contentEnd = lineEnd;
-    if (contentEnd > lineStart && text[contentEnd - 1] == '\r') --contentEnd;
-    const std::string_view line = std::string_view(text).substr(lineStart, contentEnd - lineStart);
-    lineStart = lineEnd + 1;
+    const std::string_view line = NextLine(text, &lineStart);
 
     int32_t left = rect.left;
     if (flags & kTextCenter) left = rect.left + ((rect.right - rect.left) - MeasureLine(line)) / 2;

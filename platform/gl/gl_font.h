@@ -27,6 +27,14 @@ namespace Orka::Platform {
 // Later calls do nothing; without the call the first font loads it itself.
 void PreloadFontConfiguration();
 
+// What a font description asks of a face, whichever way glyphs are made:
+// its weight, 1 to 1000 (400 when unset), and its size in pixels per em:
+// the em itself for a negative height, the height over the cell (ascent
+// plus descent, cellInEms ems) for a positive one, 16 for 0 or an unknown
+// cell.
+uint32_t FontWeight(const FontDesc& desc);
+double PixelsPerEm(const FontDesc& desc, double cellInEms);
+
 class GLFont final : public Font {
  public:
   // Null when no face matches or FreeType cannot open it.

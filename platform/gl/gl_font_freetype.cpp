@@ -21,8 +21,6 @@ namespace Orka::Platform {
 
 namespace {
 
-constexpr int32_t kDefaultPixelsPerEm = 16;
-
 // Fontconfig's configuration is loaded once per process and released at
 // exit (the fonts keep nothing of fontconfig after they opened their face).
 bool LoadFontconfig() {
@@ -59,8 +57,7 @@ bool GLFont::OpenFace(const FontDesc& desc) {
   FcPatternAddString(pattern, FC_FAMILY,
                      reinterpret_cast<const FcChar8*>(desc.face.empty() ? "Arial"
                                                                         : desc.face.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT,
-                      FcWeightFromOpenType(int(std::clamp<uint32_t>(desc.weight ? desc.weight : 400, 1, 1000))));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(int(FontWeight(desc))));
   FcPatternAddInteger(pattern, FC_SLANT, desc.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -92,10 +89,7 @@ bool GLFont::OpenFace(const FontDesc& desc) {
     cellDescent = os2->usWinDescent;
   }
   const double unitsPerEm = face->units_per_EM ? face->units_per_EM : 2048;
-  double pixelsPerEm = kDefaultPixelsPerEm;
-  if (desc.height < 0) pixelsPerEm = -double(desc.height);
-  if (desc.height > 0 && cellAscent + cellDescent > 0)
-    pixelsPerEm = desc.height * unitsPerEm / (cellAscent + cellDescent);
+  const double pixelsPerEm = PixelsPerEm(desc, (cellAscent + cellDescent) / unitsPerEm);
   if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(pixelsPerEm * 64)), 72, 72))
     return false;
   ascent_ = int32_t(std::lround(cellAscent * pixelsPerEm / unitsPerEm));

@@ -15,7 +15,6 @@ namespace Orka::Platform {
 
 namespace {
 
-constexpr int32_t kDefaultPixelsPerEm = 16;
 constexpr uint32_t kMaxGlyphSide = 512;
 
 // Writes ascent and descent in pixels (of a font at 1000 px per em, as
@@ -84,7 +83,7 @@ EM_JS(int, DrawGlyphJs, (const char* css, int codePoint, double* out, uint8_t* c
 });
 
 std::string CssFont(const FontDesc& desc) {
-  const uint32_t weight = std::clamp<uint32_t>(desc.weight ? desc.weight : 400, 1, 1000);
+  const uint32_t weight = FontWeight(desc);
   std::string face = desc.face.empty() ? "Arial" : desc.face;
   face.erase(std::remove_if(face.begin(), face.end(),
                             [](char c) { return c == '"' || c == '\\' || c == ';'; }),
@@ -100,9 +99,7 @@ bool GLFont::OpenFace(const FontDesc& desc) {
   cssFont_ = CssFont(desc);
   if (!FontMetricsJs(cssFont_.c_str(), metrics)) return false;
   const double cell = metrics[0] + metrics[1];
-  double pixelsPerEm = kDefaultPixelsPerEm;
-  if (desc.height < 0) pixelsPerEm = -double(desc.height);
-  if (desc.height > 0 && cell > 0) pixelsPerEm = desc.height / cell;
+  const double pixelsPerEm = PixelsPerEm(desc, cell);
   const std::string size = std::to_string(pixelsPerEm) + "px";
   cssFont_.replace(cssFont_.find("PX"), 2, size);
   ascent_ = int32_t(std::lround(metrics[0] * pixelsPerEm));
