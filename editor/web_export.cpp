@@ -118,9 +118,14 @@ std::string CWebExport::FindPlayer(const std::string& programPath) {
   const fs::path program = fs::canonical(programPath, error);
   if (error) return {};
   const fs::path folder = program.parent_path();
+  // The web build beside this program's build first, then a player beside
+  // the program itself, then the installed one. Unlike the program's other
+  // files (platform/installed_files.h), the folder of the program comes
+  // before the installation here, and the player sits in a folder of its
+  // own in each place.
   for (const fs::path& candidate :
        {folder.parent_path() / "build-web" / "player", folder / "player",
-        folder.parent_path() / "share" / "mosa" / "web"}) {
+        Orka::Platform::InstalledDataFolder(folder) / "web"}) {
     bool complete = true;
     for (const std::string& file : PlayerFiles())
       complete = complete && fs::is_regular_file(candidate / file, error);

@@ -189,5 +189,22 @@ TEST_F(WebExportTest, ThePlayerIsFoundBesideTheBuild) {
   EXPECT_EQ(CWebExport::FindPlayer((build / "mosa").string()), "");
 }
 
+// Each place holds a whole player; the first in the order is taken, and
+// the next once it is gone.
+TEST_F(WebExportTest, ThePlayerIsLookedForBesideTheBuildThenTheProgramThenTheInstallation) {
+  const fs::path bin = root_ / "bin";
+  WriteFile(bin / "mosa", "program");
+  const std::vector<fs::path> places = {root_ / "build-web" / "player", bin / "player",
+                                        root_ / "share" / "mosa" / "web"};
+  for (const fs::path& place : places)
+    for (const std::string& file : CWebExport::PlayerFiles()) WriteFile(place / file, "x");
+  for (const fs::path& place : places) {
+    SCOPED_TRACE(place.string());
+    EXPECT_EQ(CWebExport::FindPlayer((bin / "mosa").string()), fs::canonical(place).string());
+    fs::remove_all(place);
+  }
+  EXPECT_EQ(CWebExport::FindPlayer((bin / "mosa").string()), "");
+}
+
 }  // namespace
 }  // namespace Mosa
