@@ -5,7 +5,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <system_error>
 
 #include "demo/demo_document.h"
@@ -13,6 +15,7 @@
 #include "demo/sync.h"
 #include "editor/effect_file_copy.h"
 #include "platform/installed_files.h"
+#include "platform/regular_file.h"
 
 namespace Mosa {
 
@@ -115,9 +118,14 @@ std::string CWebExport::FindPlayer(const std::string& programPath) {
   const fs::path program = fs::canonical(programPath, error);
   if (error) return {};
   const fs::path folder = program.parent_path();
+  // The web build beside this program's build first, then a player beside
+  // the program itself, then the installed one. Unlike the program's other
+  // files (platform/installed_files.h), the folder of the program comes
+  // before the installation here, and the player sits in a folder of its
+  // own in each place.
   for (const fs::path& candidate :
        {folder.parent_path() / "build-web" / "player", folder / "player",
-        folder.parent_path() / "share" / "mosa" / "web"}) {
+        Orka::Platform::InstalledDataFolder(folder) / "web"}) {
     bool complete = true;
     for (const std::string& file : PlayerFiles())
       complete = complete && fs::is_regular_file(candidate / file, error);
@@ -128,16 +136,26 @@ std::string CWebExport::FindPlayer(const std::string& programPath) {
 
 bool CWebExport::ListDemoFiles(const std::string& demoDir, WebExportReport* report) {
   const fs::path folder(demoDir);
-  std::ifstream in(folder / kDocument, std::ios::binary);
-  if (!in) {
-    report->error = "no document " + (folder / kDocument).string();
+  const std::string document = (folder / kDocument).string();
+  // Only a regular file is read: a FIFO in its place would hold the export
+  // up for good, waiting for a writer.
+  Orka::Platform::FileRefusal refusal;
+  std::optional<std::string> bytes =
+      Orka::Platform::RegularFile::Open(document, kDocumentFile, &refusal).ReadAll();
+  if (!bytes) {
+    if (refusal.missing)
+      report->error = "no document " + document;
+    else if (!refusal.reason.empty())
+      report->error = refusal.reason;  // "document X is not a regular file (a FIFO); not read"
+    else
+      report->error = "the document " + document + " cannot be read";
     return false;
   }
+  std::istringstream in(std::move(*bytes), std::ios::binary);
   DocumentRecords records;
   RecordsStop stop;
   if (!ReadDocumentRecords(in, records, &stop)) {
-    report->error = "the document " + (folder / kDocument).string() + " ends early (" +
-                    stop.where + ")";
+    report->error = "the document " + document + " ends early (" + stop.where + ")";
     return false;
   }
   std::set<std::string> texts;

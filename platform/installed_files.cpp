@@ -20,11 +20,16 @@ fs::path ProgramFolder(std::string* error) {
   return program.parent_path();
 }
 
+fs::path InstalledDataFolder(const fs::path& programFolder) {
+  if (programFolder.empty()) return {};
+  return (programFolder / ".." / "share" / "mosa").lexically_normal();
+}
+
 std::vector<fs::path> InstalledFilePlaces(const fs::path& demoFolder, const fs::path& programFolder) {
   std::vector<fs::path> places;
   if (!demoFolder.empty()) places.push_back(demoFolder);
   if (!programFolder.empty()) {
-    places.push_back((programFolder / ".." / "share" / "mosa").lexically_normal());
+    places.push_back(InstalledDataFolder(programFolder));
     places.push_back(programFolder);
   }
   return places;

@@ -15,6 +15,11 @@ namespace Orka::Platform {
 // the reason in error when given, when the system does not tell.
 std::filesystem::path ProgramFolder(std::string* error = nullptr);
 
+// Where an installation keeps the program's files: PREFIX/share/mosa for
+// a program in PREFIX/bin (programFolder/../share/mosa). Empty when
+// programFolder is.
+std::filesystem::path InstalledDataFolder(const std::filesystem::path& programFolder);
+
 // The places looked at for a file of the program, in order: demoFolder
 // (left out when empty), programFolder/../share/mosa, programFolder (both
 // left out when programFolder is empty).

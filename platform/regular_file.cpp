@@ -27,50 +27,60 @@ std::string_view TypeOf(mode_t mode) {
   return "";
 }
 
-// True when st is a regular file the kind accepts; otherwise reports why not.
-bool Acceptable(const struct stat& st, const std::string& path, const FileKind& kind) {
-  const std::string named = "ERROR: " + std::string(kind.name) + " " + path;
+// True when st is a regular file the kind accepts; otherwise says why not.
+bool Acceptable(const struct stat& st, const std::string& path, const FileKind& kind,
+                FileRefusal* refusal) {
+  const std::string named = std::string(kind.name) + " " + path;
   if (!S_ISREG(st.st_mode)) {
-    ErrorString(named + " is not a regular file" + std::string(TypeOf(st.st_mode)) +
-                "; not read\n");
+    refusal->reason =
+        named + " is not a regular file" + std::string(TypeOf(st.st_mode)) + "; not read";
     return false;
   }
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kind.maxBytes) {
-    ErrorString(named + " is too large: " + std::to_string(st.st_size) + " bytes, at most " +
-                std::to_string(kind.maxBytes) + "; not read\n");
+    refusal->reason = named + " is too large: " + std::to_string(st.st_size) + " bytes, at most " +
+                      std::to_string(kind.maxBytes) + "; not read";
     return false;
   }
   return true;
 }
 
-// A file that is missing or out of reach: the line that names it, beside
+// A file that is missing or out of reach: the text that names it, beside
 // the reader's own message (which often names no file).
-void ReportUnopened(const std::string& path, const FileKind& kind, int error) {
-  ErrorString("ERROR: " + std::string(kind.name) + " " + path + " cannot be opened: " +
-              std::strerror(error) + "\n");
+void Unopened(const std::string& path, const FileKind& kind, int error, FileRefusal* refusal) {
+  refusal->reason =
+      std::string(kind.name) + " " + path + " cannot be opened: " + std::strerror(error);
+  refusal->missing = true;
 }
 
 }  // namespace
 
 RegularFile RegularFile::Open(const std::string& path, const FileKind& kind) {
+  FileRefusal refusal;
+  RegularFile file = Open(path, kind, &refusal);
+  if (!refusal.reason.empty()) ErrorString("ERROR: " + refusal.reason + "\n");
+  return file;
+}
+
+RegularFile RegularFile::Open(const std::string& path, const FileKind& kind, FileRefusal* refusal) {
+  *refusal = FileRefusal();
   // Watched whether or not it opens now: a missing file that appears later,
   // or a broken one that is fixed, is read again.
   GetFileWatch().Watch(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    ReportUnopened(path, kind, errno);
+    Unopened(path, kind, errno, refusal);
     return {};
   }
-  if (!Acceptable(st, path, kind)) return {};
+  if (!Acceptable(st, path, kind, refusal)) return {};
   // Non-blocking, so that a FIFO put in the file's place since the stat
   // does not hold up the open; the fstat then refuses it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    ReportUnopened(path, kind, errno);
+    Unopened(path, kind, errno, refusal);
     return {};
   }
   RegularFile file(fd, 0);
-  if (::fstat(fd, &st) != 0 || !Acceptable(st, path, kind)) return {};
+  if (::fstat(fd, &st) != 0 || !Acceptable(st, path, kind, refusal)) return {};
   file.size_ = static_cast<uint64_t>(st.st_size);
   // Readers and the libraries they hand the descriptor to expect blocking reads.
   const int flags = ::fcntl(fd, F_GETFL);

@@ -28,6 +28,18 @@ struct FileKind {
   uint64_t maxBytes;
 };
 
+// Why Open gave a closed object, for a reader that words the failure
+// itself: the text of the line Open puts on the debug output, without the
+// "ERROR: " before it and the line end ("model file X is not a regular
+// file (a FIFO); not read"). Empty when the file opened.
+struct FileRefusal {
+  std::string reason;
+  // The file could not be reached at all (no such file, or out of reach:
+  // the look at it or the open failed), as against one refused for its
+  // kind or size.
+  bool missing = false;
+};
+
 // A regular file opened for reading, closed with the object.
 class RegularFile {
  public:
@@ -38,6 +50,9 @@ class RegularFile {
   // debug output naming the file and the reason, beside whatever message
   // the reader shows.
   static RegularFile Open(const std::string& path, const FileKind& kind);
+  // The same, without the line: why the file was not opened is left in
+  // *refusal (cleared when it opened).
+  static RegularFile Open(const std::string& path, const FileKind& kind, FileRefusal* refusal);
 
   RegularFile() = default;
   ~RegularFile();

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build, tests, benchmarks
   cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  # prlimit: the resource limits tests put on the programs they start
+  util-linux
   # the benchmark table from the benchmarks' JSON (scripts/bench.sh)
   jq
   # fuzzers and sanitizers (clang's libFuzzer runtime)

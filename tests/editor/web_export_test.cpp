@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "demo/document_records.h"
+#include "tests/support/held_fifo.h"
 
 namespace Mosa {
 namespace {
@@ -146,6 +148,12 @@ TEST_F(WebExportTest, FailuresSayWhy) {
        "must not be the demo folder"},
       {"no player", [this] { WriteDocument({}, {}); fs::remove(player_ / "mosa.wasm"); }, "site",
        "mosa.wasm"},
+      {"a folder for a document",
+       [this] {
+         fs::remove(demo_ / "demo.dem");
+         fs::create_directory(demo_ / "demo.dem");
+       },
+       "site", "is not a regular file (a folder)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -154,6 +162,20 @@ TEST_F(WebExportTest, FailuresSayWhy) {
     EXPECT_FALSE(CWebExport(player_.string()).Export(demo_.string(), (root_ / c.out).string(), &report));
     EXPECT_NE(report.error.find(c.said), std::string::npos) << report.error;
   }
+}
+
+// The write end is held, so an export that opened the FIFO anyway would
+// wait for more bytes until the pipe's watchdog lets go, and then fail
+// for another reason.
+TEST_F(WebExportTest, AFifoForADocumentIsRefusedWithoutWaiting) {
+  Testing::HeldFifo fifo((demo_ / "demo.dem").string(), std::chrono::seconds(3));
+  ASSERT_TRUE(fifo.IsOpen());
+  WebExportReport report;
+  EXPECT_FALSE(
+      CWebExport(player_.string()).Export(demo_.string(), (root_ / "site").string(), &report));
+  EXPECT_EQ(report.error, "document " + (demo_ / "demo.dem").string() +
+                              " is not a regular file (a FIFO); not read");
+  EXPECT_FALSE(fs::exists(root_ / "site"));
 }
 
 TEST_F(WebExportTest, ThePlayerIsFoundBesideTheBuild) {
@@ -165,6 +187,23 @@ TEST_F(WebExportTest, ThePlayerIsFoundBesideTheBuild) {
             fs::canonical(root_ / "build-web" / "player").string());
   fs::remove(root_ / "build-web" / "player" / "index.html");
   EXPECT_EQ(CWebExport::FindPlayer((build / "mosa").string()), "");
+}
+
+// Each place holds a whole player; the first in the order is taken, and
+// the next once it is gone.
+TEST_F(WebExportTest, ThePlayerIsLookedForBesideTheBuildThenTheProgramThenTheInstallation) {
+  const fs::path bin = root_ / "bin";
+  WriteFile(bin / "mosa", "program");
+  const std::vector<fs::path> places = {root_ / "build-web" / "player", bin / "player",
+                                        root_ / "share" / "mosa" / "web"};
+  for (const fs::path& place : places)
+    for (const std::string& file : CWebExport::PlayerFiles()) WriteFile(place / file, "x");
+  for (const fs::path& place : places) {
+    SCOPED_TRACE(place.string());
+    EXPECT_EQ(CWebExport::FindPlayer((bin / "mosa").string()), fs::canonical(place).string());
+    fs::remove_all(place);
+  }
+  EXPECT_EQ(CWebExport::FindPlayer((bin / "mosa").string()), "");
 }
 
 }  // namespace

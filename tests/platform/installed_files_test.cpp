@@ -38,6 +38,8 @@ TEST(InstalledFiles, PlacesRunFromTheDemoFolderToTheInstallationToBesideTheProgr
             (std::vector<fs::path>{"/d", "/p/share/mosa", "/p/bin"}));
   EXPECT_EQ(InstalledFilePlaces({}, "/p/bin"), (std::vector<fs::path>{"/p/share/mosa", "/p/bin"}));
   EXPECT_EQ(InstalledFilePlaces("/d", {}), (std::vector<fs::path>{"/d"}));
+  EXPECT_EQ(InstalledDataFolder("/p/bin"), fs::path("/p/share/mosa"));
+  EXPECT_EQ(InstalledDataFolder({}), fs::path());
 }
 
 TEST(InstalledFiles, TheFirstPlaceHoldingTheFileWins) {

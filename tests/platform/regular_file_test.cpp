@@ -87,7 +87,26 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFileOrTooLargeWithTheReason) {
     services.debugOutput.debug.clear();
     EXPECT_FALSE(RegularFile::Open(c.path, kTiny).IsOpen());
     EXPECT_THAT(Debug(), ElementsAre("ERROR: tiny file " + c.path + " " + c.reason + "; not read\n"));
+    // A reader that words the failure itself gets the same text, and no line.
+    FileRefusal refusal;
+    EXPECT_FALSE(RegularFile::Open(c.path, kTiny, &refusal).IsOpen());
+    EXPECT_EQ(refusal.reason, "tiny file " + c.path + " " + c.reason + "; not read");
+    EXPECT_FALSE(refusal.missing);
+    EXPECT_EQ(Debug().size(), 1u);
   }
+}
+
+TEST_F(RegularFileTest, TheRefusalTellsAMissingFileAndIsClearedWhenTheFileOpens) {
+  FileRefusal refusal;
+  EXPECT_FALSE(RegularFile::Open(folder.File("missing"), kTiny, &refusal).IsOpen());
+  EXPECT_EQ(refusal.reason,
+            "tiny file " + folder.File("missing") + " cannot be opened: No such file or directory");
+  EXPECT_TRUE(refusal.missing);
+  Write("three", "xyz");
+  EXPECT_TRUE(RegularFile::Open(folder.File("three"), kTiny, &refusal).IsOpen());
+  EXPECT_EQ(refusal.reason, "");
+  EXPECT_FALSE(refusal.missing);
+  EXPECT_THAT(Debug(), IsEmpty());
 }
 
 // The limit looks at the size only: a sparse file over it is refused

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,38 +60,6 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// posix_spawn cannot set a resource limit in the child: fork, then only
-// calls that are safe between fork and exec. Everything the child needs
-// is prepared before the fork.
-pid_t SpawnWithFileSizeLimit(const std::string& program, const char* outTarget,
-                             const char* errTarget, const ChildOptions& options, char** argv,
-                             char** envp) {
-  if (program.find('/') == std::string::npos) return -1;
-  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int out = ::open(outTarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int err = ::open(errTarget, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  // The soft limit only: the hard one stays, so that a test can raise the
-  // child's limit again while it runs.
-  rlimit limit{};
-  ::getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(options.fileSizeLimit);
-  const char* workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
-  pid_t pid = -1;
-  if (in >= 0 && out >= 0 && err >= 0) pid = ::fork();
-  if (pid == 0) {
-    if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
-        ::dup2(err, STDERR_FILENO) < 0 || (workDir && ::chdir(workDir) != 0) ||
-        ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-      ::_exit(127);
-    ::execve(program.c_str(), argv, envp);
-    ::_exit(127);
-  }
-  for (int fd : {in, out, err}) {
-    if (fd >= 0) ::close(fd);
-  }
-  return pid;
-}
-
 }  // namespace
 
 bool HaveProgram(const std::string& name) {
@@ -135,20 +102,18 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const ChildOption
   if (!options.workDir.empty())
     posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
 
-  std::vector<std::string> args = argv;
+  // posix_spawn cannot set a resource limit in the child: prlimit sets the
+  // soft one ("N:" leaves the hard one, so that a test can raise the limit
+  // again while the program runs) and then execs the program, which so
+  // keeps the pid that is returned here.
+  std::vector<std::string> args;
+  if (options.fileSizeLimit > 0)
+    args = {"prlimit", "--fsize=" + std::to_string(options.fileSizeLimit) + ":", "--"};
+  args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char*> argPointers = Pointers(args);
   std::vector<char*> envPointers = Pointers(env);
   pid_t pid = -1;
-  if (options.fileSizeLimit > 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    pid = SpawnWithFileSizeLimit(args[0], outTarget, errTarget, options, argPointers.data(),
-                                 envPointers.data());
-    if (pid <= 0) return false;
-    pid_ = pid;
-    exited_ = false;
-    return true;
-  }
   const int spawned =
       posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);

@@ -20,8 +20,8 @@ struct ChildOptions {
   bool capture = true;               // collect stdout and stderr
   double timeoutSeconds = 120.0;     // killed after this long
   // The child's file-size limit in bytes (the soft RLIMIT_FSIZE, set in
-  // the child before the program starts; the hard one stays, so it can be
-  // raised again); 0 leaves it as it is. argv[0] must then be a path.
+  // the child by prlimit before the program starts; the hard one stays, so
+  // it can be raised again); 0 leaves it as it is.
   uint64_t fileSizeLimit = 0;
 };
 

@@ -8,19 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/services.h"
-
 namespace Mosa::Import {
 namespace {
-
-// Keeps the refusal lines RegularFile puts on the debug output while a
-// file is opened.
-class RefusalLines : public Orka::Platform::DebugOutput {
- public:
-  void Debug(const std::string& text) override { lines += text; }
-  void Print(const std::string&) override {}
-  std::string lines;
-};
 
 // A regular file opened for reading, read with pread at its own position.
 class ModelFileStream : public Assimp::IOStream {
@@ -71,17 +60,12 @@ class ModelFileStream : public Assimp::IOStream {
 
 Orka::Platform::RegularFile OpenModelFile(const std::string& path, std::string* why,
                                           bool* missing) {
-  RefusalLines lines;
-  Orka::Platform::DebugOutput& before = Orka::Platform::GetDebugOutput();
-  Orka::Platform::SetDebugOutput(&lines);
-  Orka::Platform::RegularFile file = Orka::Platform::RegularFile::Open(path, kModelFile);
-  Orka::Platform::SetDebugOutput(&before);
+  Orka::Platform::FileRefusal refusal;
+  Orka::Platform::RegularFile file = Orka::Platform::RegularFile::Open(path, kModelFile, &refusal);
   if (!file.IsOpen()) {
-    // "ERROR: model file X is not a regular file (a FIFO); not read\n"
-    *why = lines.lines;
-    if (why->rfind("ERROR: ", 0) == 0) why->erase(0, 7);
-    while (!why->empty() && why->back() == '\n') why->pop_back();
-    *missing = why->empty() || why->find("cannot be opened") != std::string::npos;
+    // "model file X is not a regular file (a FIFO); not read"
+    *why = refusal.reason;
+    *missing = why->empty() || refusal.missing;
     if (why->empty()) *why = "model file " + path + " cannot be read";
   }
   return file;
